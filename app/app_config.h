@@ -1,0 +1,26 @@
+// What the command line asked for; shared by the headless and windowed loops.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/runtime.h"
+
+namespace app {
+
+struct AppConfig {
+    engine::RuntimeOptions runtime;
+    int startScene = 0;                 // --scene
+    std::optional<int> frames;          // --frames
+    std::optional<double> seconds;      // --seconds
+    float dt = 1.0f / 60.0f;            // --dt (headless fixed step)
+    std::string inputScript;            // --input
+    std::string dumpFile;               // --dump
+    std::string screenshotFile;         // --screenshot (windowed)
+};
+
+// The windowed game (window, renderer, SDL input). Returns the exit code.
+// Defined only in the windowed build.
+int RunWindowed(const AppConfig& config);
+
+}  // namespace app

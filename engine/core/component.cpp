@@ -1,0 +1,53 @@
+#include "engine/core/component.h"
+
+#include "engine/core/behaviour.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+Transform& Component::GetTransform() const { return _object->GetTransform(); }
+
+Runtime& Component::GetRuntime() const { return _object->GetRuntime(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (!_object || !_object->ActiveInHierarchy()) return;
+    if (enabled) {
+        GoLive();
+    } else {
+        GoDead();
+    }
+}
+
+void Component::ObjectActivated() {
+    if (_destroyed) return;
+    if (!_awoken) {
+        _awoken = true;
+        Awake();
+    }
+    if (_enabled && _object->ActiveInHierarchy()) GoLive();
+}
+
+void Component::ObjectDeactivated() {
+    GoDead();
+    // Leaving the active tree ends routines; switching the behaviour off does not.
+    if (Behaviour* b = AsBehaviour()) b->StopAllRoutines();
+}
+
+void Component::GoLive() {
+    if (_live || _destroyed) return;
+    _live = true;
+    if (Behaviour* b = AsBehaviour()) GetRuntime().BehaviourLive(*b);
+    OnEnable();
+}
+
+void Component::GoDead() {
+    if (!_live) return;
+    _live = false;
+    if (Behaviour* b = AsBehaviour()) GetRuntime().BehaviourDead(*b);
+    OnDisable();
+}
+
+}  // namespace engine

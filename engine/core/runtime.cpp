@@ -1,0 +1,194 @@
+#include "engine/core/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "engine/animation/animation_system.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/routines/routines.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tweens.h"
+
+namespace engine {
+
+namespace {
+std::vector<StartupHook>& StartupHooks() {
+    static std::vector<StartupHook> hooks;
+    return hooks;
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
+    if (_options.dataDir.empty()) _options.dataDir = Platform::DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(_options.dataDir, ec);
+
+    _trace = std::make_unique<Trace>(_time);
+    _log = std::make_unique<Log>(*_trace, _options.logToFile && !ec ? _options.dataDir / "tidyrow.log"
+                                                                     : std::filesystem::path(),
+                                 _options.logToStderr);
+    if (ec) _log->Warn("cannot create the data folder {}: {}", _options.dataDir.string(), ec.message());
+    if (!_options.traceFile.empty() && !_trace->OpenFile(_options.traceFile))
+        _log->Error("cannot open the trace file {}", _options.traceFile.string());
+
+    uint64_t seed = _options.seed;
+    if (seed == 0)
+        seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    _random = std::make_unique<Random>(seed);
+    _platform = std::make_unique<Platform>(_options.device, _options.dataDir);
+    _input = std::make_unique<Input>(!_options.device);
+    _haptics = std::make_unique<Haptics>(*_trace);
+    _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");
+    _routines = std::make_unique<Routines>(_time);
+    _tweens = std::make_unique<Tweens>(*this);
+    _physics = std::make_unique<PhysicsWorld>(*this);
+    _navigation = std::make_unique<Navigation>(*this);
+    _animation = std::make_unique<AnimationSystem>(*this);
+    _scenes = std::make_unique<SceneManager>(*this);
+
+    _keptScene = std::make_unique<Scene>(*this, "KeptAlive", -1);
+    _keptScene->GoLive();
+    _activeScene = std::make_unique<Scene>(*this, "Untitled", -1);
+    _activeScene->GoLive();
+}
+
+Runtime::~Runtime() {
+    // Scenes first: their components call back into the services while they go.
+    if (_activeScene) _activeScene->Unload();
+    if (_keptScene) _keptScene->Unload();
+    _activeScene.reset();
+    _keptScene.reset();
+    _scenes.reset();
+    _animation.reset();
+    _navigation.reset();
+    _physics.reset();
+    _tweens.reset();
+    _routines.reset();
+    _prefs.reset();
+    _log->Flush();
+    _trace->Flush();
+}
+
+void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
+    if (_activeScene) _activeScene->Unload();
+    _activeScene = std::move(scene);
+    _physics->SetGravity(_activeScene->Settings().gravity);
+    _navigation->Build(*_activeScene);
+    _activeScene->GoLive();
+}
+
+void Runtime::KeepAcrossLoads(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->Parent()) root = root->Parent();
+    if (&root->GetScene() == _keptScene.get()) return;
+    root->GetScene().MoveTo(*root, *_keptScene);
+}
+
+void Runtime::AddStartupHook(StartupHook hook) { StartupHooks().push_back(std::move(hook)); }
+
+void Runtime::ClearStartupHooks() { StartupHooks().clear(); }
+
+void Runtime::RunStartupHooks() {
+    if (_startupHooksRan) return;
+    _startupHooksRan = true;
+    for (const StartupHook& hook : StartupHooks()) hook(*this);
+}
+
+void Runtime::Frame(float unscaledSeconds) {
+    _time.BeginFrame(unscaledSeconds);
+    if (onFrameInput) onFrameInput();
+    _physics->Step();
+    RunStarts();
+    RunUpdates();
+    _navigation->Update(_time.DeltaTime());
+    _routines->Advance();
+    _tweens->Advance();
+    RunLateUpdates();
+    _animation->Update(_time.DeltaTime());
+    if (onRender) onRender();
+    _scenes->EndOfFrame();
+    _input->EndFrame();
+    CompactUpdateList();
+}
+
+void Runtime::BehaviourLive(Behaviour& b) {
+    if (!b._started) {
+        if (!b._queuedForStart) {
+            b._queuedForStart = true;
+            _startQueue.push_back(&b);
+        }
+        return;
+    }
+    if (b._updateSlot < 0) {
+        b._updateSlot = static_cast<int>(_updateList.size());
+        _updateList.push_back(&b);
+    }
+}
+
+void Runtime::BehaviourDead(Behaviour& b) {
+    if (b._updateSlot >= 0) {
+        _updateList[static_cast<size_t>(b._updateSlot)] = nullptr;
+        b._updateSlot = -1;
+        _updateListHasHoles = true;
+    }
+}
+
+void Runtime::ForgetScene(Scene& scene) {
+    auto inScene = [&](Behaviour* b) { return b && &b->Object().GetScene() == &scene; };
+    std::erase_if(_startQueue, inScene);
+    for (Behaviour*& b : _startBatch)
+        if (inScene(b)) b = nullptr;
+}
+
+void Runtime::RunStarts() {
+    if (_startQueue.empty()) return;
+    // Behaviours that go live during these Start calls begin next frame.
+    _startBatch.swap(_startQueue);
+    for (size_t i = 0; i < _startBatch.size(); ++i) {
+        Behaviour* b = _startBatch[i];
+        if (!b) continue;
+        b->_queuedForStart = false;
+        if (b->_started || !b->IsActiveAndEnabled()) continue;
+        b->_started = true;
+        b->Start();
+        if (b->IsActiveAndEnabled()) BehaviourLive(*b);
+    }
+    _startBatch.clear();
+}
+
+void Runtime::RunUpdates() {
+    const size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Behaviour* b = _updateList[i]) b->Update();
+}
+
+void Runtime::RunLateUpdates() {
+    const size_t count = _updateList.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Behaviour* b = _updateList[i]) b->LateUpdate();
+}
+
+void Runtime::CompactUpdateList() {
+    if (!_updateListHasHoles) return;
+    size_t j = 0;
+    for (Behaviour* b : _updateList) {
+        if (!b) continue;
+        b->_updateSlot = static_cast<int>(j);
+        _updateList[j++] = b;
+    }
+    _updateList.resize(j);
+    _updateListHasHoles = false;
+}
+
+}  // namespace engine

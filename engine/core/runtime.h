@@ -1,0 +1,137 @@
+// The runtime: one object that owns the clock, the scenes, the frame loop and
+// every service the game asks of the platform. Nothing in the engine is global,
+// so a test makes a fresh Runtime and throws it away.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class AnimationSystem;
+class Behaviour;
+class Haptics;
+class Input;
+class Log;
+class Navigation;
+class PhysicsWorld;
+class Platform;
+class Prefs;
+class Random;
+class Routines;
+class Scene;
+class SceneManager;
+class SceneObject;
+class Trace;
+class Tweens;
+
+struct RuntimeOptions {
+    // Where scene files, templates and the build list live.
+    std::filesystem::path contentDir = TIDYROW_CONTENT_DIR;
+    // The player's data folder (prefs, log). Empty: $XDG_DATA_HOME/tidyrow or
+    // ~/.local/share/tidyrow.
+    std::filesystem::path dataDir;
+    uint64_t seed = 0;            // 0: seeded from the wall clock
+    bool device = false;          // emulate a phone: no keyboard, not a development build
+    bool headless = true;
+    bool logToFile = true;        // tidyrow.log in the data folder
+    bool logToStderr = true;
+    std::filesystem::path traceFile;  // empty: no trace file (the in-memory trace still works)
+};
+
+// Called once before the first scene (for example to load saved money).
+using StartupHook = std::function<void(class Runtime&)>;
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const RuntimeOptions& Options() const { return _options; }
+
+    Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
+    ObjectTable& Objects() { return _objects; }
+    Routines& GetRoutines() { return *_routines; }
+    Tweens& GetTweens() { return *_tweens; }
+    PhysicsWorld& Physics() { return *_physics; }
+    Navigation& GetNavigation() { return *_navigation; }
+    AnimationSystem& Animation() { return *_animation; }
+    SceneManager& Scenes() { return *_scenes; }
+    Prefs& GetPrefs() { return *_prefs; }
+    Random& GetRandom() { return *_random; }
+    Log& GetLog() { return *_log; }
+    Trace& GetTrace() { return *_trace; }
+    Input& GetInput() { return *_input; }
+    Haptics& GetHaptics() { return *_haptics; }
+    Platform& GetPlatform() { return *_platform; }
+
+    // The scene of the current level, and the one for objects kept across loads.
+    Scene& ActiveScene() { return *_activeScene; }
+    Scene& KeptScene() { return *_keptScene; }
+    // Replaces the active scene now: the old one unloads, `scene` goes live.
+    void SwapActiveScene(std::unique_ptr<Scene> scene);
+    // Moves a top-level object (and its subtree) into the kept-alive scene.
+    void KeepAcrossLoads(SceneObject& object);
+
+    // Start-up hooks registered here run once, in order, from RunStartupHooks().
+    static void AddStartupHook(StartupHook hook);
+    static void ClearStartupHooks();
+    void RunStartupHooks();
+
+    // One whole frame of the given real length (clamped to Time::kMaxFrameSeconds).
+    void Frame(float unscaledSeconds);
+
+    // Called inside Frame: after the clock advances (input for this frame), and
+    // between the animation update and the scene change (drawing).
+    std::function<void()> onFrameInput;
+    std::function<void()> onRender;
+
+    // [internal] bookkeeping of behaviours as they go live and dead.
+    void BehaviourLive(Behaviour& behaviour);
+    void BehaviourDead(Behaviour& behaviour);
+    // [internal] drops queued work of a scene's behaviours before it unloads.
+    void ForgetScene(Scene& scene);
+
+private:
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void CompactUpdateList();
+
+    RuntimeOptions _options;
+    Time _time;
+    ObjectTable _objects;
+    std::unique_ptr<Log> _log;
+    std::unique_ptr<Trace> _trace;
+    std::unique_ptr<Random> _random;
+    std::unique_ptr<Platform> _platform;
+    std::unique_ptr<Input> _input;
+    std::unique_ptr<Haptics> _haptics;
+    std::unique_ptr<Prefs> _prefs;
+    std::unique_ptr<Routines> _routines;
+    std::unique_ptr<Tweens> _tweens;
+    std::unique_ptr<PhysicsWorld> _physics;
+    std::unique_ptr<Navigation> _navigation;
+    std::unique_ptr<AnimationSystem> _animation;
+    std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<Scene> _keptScene;
+    std::unique_ptr<Scene> _activeScene;
+
+    std::vector<Behaviour*> _startQueue;
+    std::vector<Behaviour*> _startBatch;
+    std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
+    bool _updateListHasHoles = false;
+    bool _startupHooksRan = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/scene/fields.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : _scene(&scene), _name(std::move(name)), _transform(*this) {
+    _handle = scene.GetRuntime().Objects().Add(this);
+}
+
+SceneObject::~SceneObject() {
+    // Later components may depend on earlier ones (a mover on its collider).
+    while (!_components.empty()) _components.pop_back();
+    _scene->GetRuntime().Objects().Remove(_handle);
+}
+
+Runtime& SceneObject::GetRuntime() const { return _scene->GetRuntime(); }
+
+SceneObject* SceneObject::Parent() const {
+    return _transform.Parent() ? &_transform.Parent()->Object() : nullptr;
+}
+
+bool SceneObject::SceneIsLive() const { return _scene->IsLive() && !_scene->_unloading; }
+
+bool SceneObject::ParentActiveInHierarchy() const {
+    const SceneObject* p = Parent();
+    return p ? p->_activeInHierarchy : true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    const bool shouldBeActive = active && ParentActiveInHierarchy() && SceneIsLive();
+    if (shouldBeActive != _activeInHierarchy) PropagateActive(shouldBeActive);
+}
+
+void SceneObject::PropagateActive(bool active) {
+    _activeInHierarchy = active;
+    for (size_t i = 0; i < _components.size(); ++i) {
+        // A callback switched this object again; that call has brought the rest along.
+        if (_activeInHierarchy != active) return;
+        if (active) {
+            _components[i]->ObjectActivated();
+        } else {
+            _components[i]->ObjectDeactivated();
+        }
+    }
+    const auto& children = _transform.Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (_activeInHierarchy != active) return;
+        SceneObject& child = children[i]->Object();
+        if (child._activeSelf && child._activeInHierarchy != active) child.PropagateActive(active);
+    }
+}
+
+Component& SceneObject::AddComponentPtr(std::unique_ptr<Component> component) {
+    Component& ref = *component;
+    ref.Attach(*this);
+    if (ref._typeName.empty()) ref._typeName = ComponentRegistry::Global().NameOf(typeid(ref));
+    _components.push_back(std::move(component));
+    if (_activeInHierarchy) ref.ObjectActivated();
+    return ref;
+}
+
+void SceneObject::OnParentChanged() {
+    SceneObject* parent = Parent();
+    if (parent && parent->_scene != _scene) _scene->MoveTo(*this, *parent->_scene);
+    if (parent) {
+        _scene->RemoveRoot(*this);
+    } else {
+        _scene->AddRoot(*this);
+    }
+    const bool shouldBeActive = _activeSelf && ParentActiveInHierarchy() && SceneIsLive();
+    if (shouldBeActive != _activeInHierarchy) PropagateActive(shouldBeActive);
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+    for (Transform* child : _transform.Children())
+        if (child->Object().Name() == name) return &child->Object();
+    return nullptr;
+}
+
+size_t SceneObject::RootIndex() const {
+    const auto& roots = _scene->Roots();
+    return static_cast<size_t>(std::find(roots.begin(), roots.end(), this) - roots.begin());
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+
+namespace engine {
+
+void Transform::SetLocalPosition(Vec3 p) {
+    _localPosition = p;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(Quat r) {
+    _localRotation = glm::normalize(r);
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    _localScale = s;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalPose(Vec3 position, Quat rotation, Vec3 scale) {
+    _localPosition = position;
+    _localRotation = glm::normalize(rotation);
+    _localScale = scale;
+    MarkWorldDirty();
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    if (_worldDirty) {
+        Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                     glm::scale(Mat4(1.0f), _localScale);
+        _world = _parent ? _parent->LocalToWorld() * local : local;
+        _worldDirty = false;
+    }
+    return _world;
+}
+
+Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+
+void Transform::SetPosition(Vec3 world) {
+    if (_parent) {
+        SetLocalPosition(_parent->InverseTransformPoint(world));
+    } else {
+        SetLocalPosition(world);
+    }
+}
+
+Quat Transform::Rotation() const {
+    return _parent ? glm::normalize(_parent->Rotation() * _localRotation) : _localRotation;
+}
+
+void Transform::SetRotation(Quat world) {
+    SetLocalRotation(_parent ? glm::inverse(_parent->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(Vec3 world, Quat rotation) {
+    SetPosition(world);
+    SetRotation(rotation);
+}
+
+Vec3 Transform::LossyScale() const {
+    return _parent ? _parent->LossyScale() * _localScale : _localScale;
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    assert(parent != this && "SetParent: an object cannot be its own parent");
+    if (parent && parent->IsChildOf(*this)) {
+        assert(!"SetParent: the new parent is below this object");
+        return;
+    }
+    const Vec3 worldPosition = Position();
+    const Quat worldRotation = Rotation();
+    const Vec3 worldScale = LossyScale();
+
+    if (_parent) std::erase(_parent->_children, this);
+    _parent = parent;
+    if (_parent) _parent->_children.push_back(this);
+
+    if (keepWorldPose) {
+        const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3(1.0f);
+        for (int i = 0; i < 3; ++i)
+            _localScale[i] = std::abs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i]
+                                                                : worldScale[i];
+        _localRotation = _parent ? glm::normalize(glm::inverse(_parent->Rotation()) * worldRotation)
+                                 : worldRotation;
+        _localPosition = _parent ? _parent->InverseTransformPoint(worldPosition) : worldPosition;
+    }
+    MarkWorldDirty();
+    _owner->OnParentChanged();
+}
+
+size_t Transform::SiblingIndex() const {
+    if (!_parent) return _owner->RootIndex();
+    const auto& s = _parent->_children;
+    return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::AddWatcher(TransformWatcher* watcher) { _watchers.push_back(watcher); }
+
+void Transform::RemoveWatcher(TransformWatcher* watcher) { std::erase(_watchers, watcher); }
+
+void Transform::MarkWorldDirty() {
+    // Children under an already dirty parent were marked when it was.
+    _worldDirty = true;
+    for (TransformWatcher* w : _watchers) w->OnTransformChanged();
+    for (Transform* child : _children) child->MarkWorldDirty();
+}
+
+}  // namespace engine

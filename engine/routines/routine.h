@@ -1,0 +1,89 @@
+// Timed routines: C++20 coroutines that a behaviour starts and the runtime
+// resumes between frames. A routine waits seconds of scaled time, seconds of
+// unscaled time, or one frame; each wait copies its value when it begins.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+// Seconds of scaled time; 0 or less waits one frame.
+struct WaitSeconds {
+    float seconds = 0.0f;
+};
+// Seconds of unscaled time (unaffected by the time scale); 0 or less waits one frame.
+struct WaitSecondsUnscaled {
+    float seconds = 0.0f;
+};
+// Resumes in the next frame.
+struct WaitFrame {};
+
+enum class WaitKind { Frame, Scaled, Unscaled };
+
+// Names one started routine; empty once it has ended or been stopped.
+struct RoutineHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+class Routine {
+public:
+    struct promise_type {
+        WaitKind waitKind = WaitKind::Frame;
+        float waitSeconds = 0.0f;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+
+        std::suspend_always await_transform(WaitSeconds w) {
+            waitKind = w.seconds > 0 ? WaitKind::Scaled : WaitKind::Frame;
+            waitSeconds = w.seconds;
+            return {};
+        }
+        std::suspend_always await_transform(WaitSecondsUnscaled w) {
+            waitKind = w.seconds > 0 ? WaitKind::Unscaled : WaitKind::Frame;
+            waitSeconds = w.seconds;
+            return {};
+        }
+        std::suspend_always await_transform(WaitFrame) {
+            waitKind = WaitKind::Frame;
+            waitSeconds = 0.0f;
+            return {};
+        }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : _h(h) {}
+    Routine(Routine&& other) noexcept : _h(std::exchange(other._h, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (_h) _h.destroy();
+            _h = std::exchange(other._h, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (_h) _h.destroy();
+    }
+
+    // Hands the coroutine frame to the scheduler.
+    Handle Release() { return std::exchange(_h, {}); }
+
+private:
+    Handle _h;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/routines/routines.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+namespace {
+// Sums of frame times drift; a wait that is due within this is due.
+constexpr double kDueSlackSeconds = 1e-6;
+}  // namespace
+
+Routines::~Routines() {
+    for (Slot& s : _slots)
+        if (s.coroutine) s.coroutine.destroy();
+}
+
+RoutineHandle Routines::Start(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    uint32_t index;
+    if (!_free.empty()) {
+        index = _free.back();
+        _free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(_slots.size());
+        _slots.push_back({});
+    }
+    Slot& s = _slots[index];
+    s.coroutine = h;
+    s.owner = &owner;
+    s.stopRequested = false;
+    ++_running;
+    const RoutineHandle handle{index, s.generation};
+    owner._routines.push_back(handle);
+    Resume(index);
+    return Live(index) && _slots[index].generation == handle.generation ? handle : RoutineHandle{};
+}
+
+void Routines::Stop(RoutineHandle handle) {
+    if (!IsRunning(handle)) return;
+    Slot& s = _slots[handle.index];
+    if (s.resuming) {
+        // Destroying a frame that is executing is undefined; end it when it suspends.
+        s.stopRequested = true;
+        return;
+    }
+    Finish(handle.index);
+}
+
+bool Routines::IsRunning(RoutineHandle handle) const {
+    return handle && handle.index < _slots.size() &&
+           _slots[handle.index].generation == handle.generation && Live(handle.index);
+}
+
+void Routines::Advance() {
+    const uint64_t frame = _time.FrameCount();
+    // Routines started during this pass wait for the next frame.
+    const size_t count = _slots.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        Slot& s = _slots[i];
+        if (!s.coroutine || s.resuming || s.waitingSince >= frame) continue;
+        bool due = true;
+        if (s.kind == WaitKind::Scaled) due = _time.Elapsed() + kDueSlackSeconds >= s.resumeAt;
+        if (s.kind == WaitKind::Unscaled)
+            due = _time.UnscaledElapsed() + kDueSlackSeconds >= s.resumeAt;
+        if (due) Resume(i);
+    }
+}
+
+void Routines::Resume(uint32_t index) {
+    Routine::Handle h = _slots[index].coroutine;
+    _slots[index].resuming = true;
+    h.resume();  // may start routines and grow _slots: re-fetch the slot afterwards
+    Slot& s = _slots[index];
+    s.resuming = false;
+    if (h.done() || s.stopRequested) {
+        Finish(index);
+        return;
+    }
+    const auto& promise = h.promise();
+    s.kind = promise.waitKind;
+    s.waitingSince = _time.FrameCount();
+    if (s.kind == WaitKind::Scaled) s.resumeAt = _time.Elapsed() + promise.waitSeconds;
+    if (s.kind == WaitKind::Unscaled) s.resumeAt = _time.UnscaledElapsed() + promise.waitSeconds;
+}
+
+void Routines::Finish(uint32_t index) {
+    Slot& s = _slots[index];
+    Routine::Handle h = std::exchange(s.coroutine, {});
+    const RoutineHandle handle{index, s.generation};
+    if (s.owner) std::erase(s.owner->_routines, handle);
+    s.owner = nullptr;
+    if (++s.generation == 0) s.generation = 1;
+    _free.push_back(index);
+    --_running;
+    h.destroy();
+}
+
+}  // namespace engine

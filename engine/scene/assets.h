@@ -1,0 +1,76 @@
+// Shared assets loaded by path inside content/: templates, materials,
+// animation controllers, pictures. Each asset type A provides
+//   static std::shared_ptr<A> LoadAsset(const std::filesystem::path& file,
+//                                       const std::string& contentPath,
+//                                       Assets& assets, Problems& problems);
+// which returns null (with problems) when the file is bad. Loaded assets are
+// cached per path and type; the cache is safe to use from the loading worker.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "engine/scene/problem.h"
+
+namespace engine {
+
+class Assets {
+public:
+    explicit Assets(std::filesystem::path contentDir) : _contentDir(std::move(contentDir)) {}
+
+    const std::filesystem::path& ContentDir() const { return _contentDir; }
+
+    // The file for a path inside content/; nullopt and a reason when the path is
+    // empty, absolute, or leaves content/ (through "..").
+    std::optional<std::filesystem::path> Resolve(std::string_view contentPath,
+                                                 std::string& whyNot) const;
+
+    // The cached or freshly loaded asset; null with problems added when it
+    // cannot be had. A failed load is not cached, so a fixed file loads next time.
+    template <class A>
+    std::shared_ptr<const A> Get(std::string_view contentPath, Problems& problems) {
+        const Key key{std::type_index(typeid(A)), std::string(contentPath)};
+        {
+            std::lock_guard lock(_mutex);
+            auto it = _cache.find(key);
+            if (it != _cache.end()) return std::static_pointer_cast<const A>(it->second);
+        }
+        std::string whyNot;
+        auto file = Resolve(contentPath, whyNot);
+        if (!file) {
+            problems.push_back({std::string(contentPath), "", whyNot});
+            return nullptr;
+        }
+        std::shared_ptr<A> asset = A::LoadAsset(*file, std::string(contentPath), *this, problems);
+        if (!asset) return nullptr;
+        std::lock_guard lock(_mutex);
+        _cache[key] = asset;
+        return asset;
+    }
+
+    // Adds an asset made in code under a path (tests, generated content).
+    template <class A>
+    void Put(std::string_view contentPath, std::shared_ptr<A> asset) {
+        std::lock_guard lock(_mutex);
+        _cache[{std::type_index(typeid(A)), std::string(contentPath)}] = std::move(asset);
+    }
+
+    void Clear() {
+        std::lock_guard lock(_mutex);
+        _cache.clear();
+    }
+
+private:
+    using Key = std::pair<std::type_index, std::string>;
+    std::filesystem::path _contentDir;
+    std::mutex _mutex;
+    std::map<Key, std::shared_ptr<const void>> _cache;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/scene/engine_types.h"
+
+namespace engine {
+
+void RegisterUiTypes() {}
+
+}  // namespace engine
