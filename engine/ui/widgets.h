@@ -1,0 +1,128 @@
+// Interface widgets as plain data: text labels, images, progress bars and
+// buttons, laid out by a UiRect inside a Canvas. The headless build keeps them
+// as data (the dump and the trace read them); the windowed build draws them
+// and routes touches and clicks to buttons.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/scene/fields.h"
+
+namespace engine {
+
+enum class CanvasMode { Screen, World };
+template <>
+struct EnumNames<CanvasMode> {
+    static constexpr std::pair<CanvasMode, const char*> kNames[] = {{CanvasMode::Screen, "Screen"},
+                                                                    {CanvasMode::World, "World"}};
+};
+
+// The root of a group of widgets. Screen canvases scale with the screen from a
+// reference size; world canvases float at their object's pose, facing the camera.
+class Canvas : public Component {
+public:
+    CanvasMode mode = CanvasMode::Screen;
+    Vec2 referenceSize{1080.0f, 1920.0f};  // screen canvases: design size in pixels
+    float worldUnitsPerPixel = 0.01f;       // world canvases: metres per design pixel
+    int sortOrder = 0;                      // higher draws on top
+
+    static void Describe(Fields<Canvas>& f);
+};
+
+// Where a widget sits inside its parent rectangle (the canvas for top-level
+// widgets): anchors as fractions of the parent, then an offset and size in
+// design pixels around the pivot.
+class UiRect : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.0f, 0.0f};
+    Vec2 sizeDelta{100.0f, 100.0f};
+
+    static void Describe(Fields<UiRect>& f);
+};
+
+enum class TextAlign { Left, Center, Right };
+template <>
+struct EnumNames<TextAlign> {
+    static constexpr std::pair<TextAlign, const char*> kNames[] = {
+        {TextAlign::Left, "Left"}, {TextAlign::Center, "Center"}, {TextAlign::Right, "Right"}};
+};
+
+class Text : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    float fontSize = 48.0f;  // design pixels
+    TextAlign align = TextAlign::Center;
+    bool bold = true;
+
+    const std::string& GetText() const { return _text; }
+    // Changing the text is an observable effect: it is traced.
+    void SetText(std::string text);
+
+    static void Describe(Fields<Text>& f);
+
+private:
+    std::string _text;
+};
+
+// A picture (a texture path inside content/) or a plain colour.
+class Image : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    std::string sprite;  // texture path inside content/, empty for a plain colour
+    // Which part is filled (0..1), for radial or bar images; 1 draws all.
+    float fillAmount = 1.0f;
+
+    static void Describe(Fields<Image>& f);
+};
+
+class ProgressBar : public Component {
+public:
+    Color backgroundColor{0.15f, 0.15f, 0.2f, 0.8f};
+    Color fillColor{0.35f, 0.85f, 0.35f, 1.0f};
+
+    float MinValue() const { return _minValue; }
+    float MaxValue() const { return _maxValue; }
+    float Value() const { return _value; }
+    void SetMinValue(float v);
+    void SetMaxValue(float v);
+    // Clamped to [MinValue, MaxValue].
+    void SetValue(float v);
+    // Where the value stands between min and max, 0..1.
+    float Normalized() const;
+
+    static void Describe(Fields<ProgressBar>& f);
+
+private:
+    float _minValue = 0.0f;
+    float _maxValue = 1.0f;
+    float _value = 0.0f;
+};
+
+// A press bound in the scene file to a named operation of a component, with
+// at most one integer argument.
+class Button : public Component {
+public:
+    bool interactable = true;
+    Color color{1, 1, 1, 1};
+
+    // Runs the bound operation when the button is enabled, interactable and
+    // active in the tree; returns whether it ran.
+    bool Press();
+    // Binds in code (tests, generated content).
+    void Bind(Component* target, const OperationInfo* operation, int argument = 0);
+    bool IsBound() const { return _target != nullptr && _operation != nullptr; }
+
+    static void Describe(Fields<Button>& f);
+
+private:
+    Component* _target = nullptr;
+    const OperationInfo* _operation = nullptr;
+    int _argument = 0;
+};
+
+}  // namespace engine
