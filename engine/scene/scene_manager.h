@@ -1,14 +1,71 @@
-// Scene loading by build index (stub; the full module replaces this).
+// Scenes by build index: the build list (content/build.json), synchronous and
+// asynchronous loads that switch at the end of a frame, and validation of
+// scene and template files for `tidyrow check`.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/assets.h"
+#include "engine/scene/problem.h"
+
 namespace engine {
+
 class Runtime;
+class Scene;
+
+// A load started with LoadSceneAsync: read and prepared on the loading worker,
+// switched in at the end of the first frame after it is ready.
+class AsyncLoad {
+public:
+    virtual ~AsyncLoad() = default;
+    // 0..1, updated each frame while loading.
+    virtual float Progress() const = 0;
+    // True once the new scene is active (or the load failed).
+    virtual bool IsDone() const = 0;
+    // True when the load failed; Problems() says why.
+    virtual bool Failed() const = 0;
+    virtual const Problems& GetProblems() const = 0;
+};
+
 class SceneManager {
 public:
-    explicit SceneManager(Runtime& runtime) : _runtime(runtime) {}
-    // Applies a requested scene change and advances asynchronous loads.
-    void EndOfFrame() {}
+    explicit SceneManager(Runtime& runtime);
+    ~SceneManager();
+
+    Assets& GetAssets();
+
+    // Reads content/build.json. False (with problems) when it is missing or bad.
+    bool LoadBuildList(Problems& problems);
+    // Number of scenes in the build list.
+    int SceneCount() const;
+    // Content path of a scene in the build list ("" when out of range).
+    std::string ScenePath(int buildIndex) const;
+    // Build index of the active scene; -1 for a scene not from the build list.
+    int ActiveSceneBuildIndex() const;
+
+    // Replaces the active scene with build scene `buildIndex` at the end of this
+    // frame. A bad index or file logs each problem and keeps the current scene.
+    void LoadScene(int buildIndex);
+    // Starts reading the scene on the loading worker; it replaces the active
+    // scene at the end of the first frame after it is ready.
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
+    // Loads now (start-up and tests). False with problems, and nothing changed, on failure.
+    bool LoadSceneNow(int buildIndex, Problems& problems);
+    bool LoadSceneFileNow(const std::string& contentPath, Problems& problems);
+
+    // Every problem of a scene or template file (content path); empty when good.
+    Problems CheckFile(const std::string& contentPath);
+    // The build list and every scene in it.
+    Problems CheckBuildList();
+
+    // Called by the runtime at the end of each frame.
+    void EndOfFrame();
+
 private:
-    Runtime& _runtime;
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
 };
+
 }  // namespace engine
