@@ -1,6 +1,7 @@
 // What the command line asked for; shared by the headless and windowed loops.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,11 @@ struct AppConfig {
     std::string dumpFile;               // --dump
     std::string screenshotFile;         // --screenshot (windowed)
 };
+
+// Makes the runtime for a run: registers engine and game types, reads the
+// build list, runs the start-up hooks and loads the start scene. Null with a
+// message (one line per problem) when any of that fails.
+std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& error);
 
 // The windowed game (window, renderer, SDL input). Returns the exit code.
 // Defined only in the windowed build.

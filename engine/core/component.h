@@ -30,6 +30,10 @@ public:
 
     // The registered type name (as in scene files); empty for unregistered types.
     std::string_view TypeName() const { return _typeName; }
+    // True for components that make their object a moving body (the character
+    // mover, the navigation agent): contacts need a body on one side.
+    virtual bool IsBody() const { return false; }
+
     // The id the scene file gave this component, if any.
     const std::string& Id() const { return _id; }
     void SetId(std::string id) { _id = std::move(id); }
