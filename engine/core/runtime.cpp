@@ -69,6 +69,7 @@ Runtime::~Runtime() {
     if (_keptScene) _keptScene->Unload();
     _activeScene.reset();
     _keptScene.reset();
+    while (!_owned.empty()) _owned.pop_back();
     _scenes.reset();
     _animation.reset();
     _navigation.reset();

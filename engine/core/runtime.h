@@ -83,6 +83,10 @@ public:
     // Moves a top-level object (and its subtree) into the kept-alive scene.
     void KeepAcrossLoads(SceneObject& object);
 
+    // Keeps `thing` alive until the runtime ends (it dies before the services do);
+    // for game-level helpers such as event subscriptions that live for the run.
+    void Own(std::shared_ptr<void> thing) { _owned.push_back(std::move(thing)); }
+
     // Start-up hooks registered here run once, in order, from RunStartupHooks().
     static void AddStartupHook(StartupHook hook);
     static void ClearStartupHooks();
@@ -132,6 +136,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     bool _updateListHasHoles = false;
     bool _startupHooksRan = false;
+    std::vector<std::shared_ptr<void>> _owned;
 };
 
 }  // namespace engine

@@ -56,8 +56,10 @@ void Scene::RegisterId(SceneObject& object) {
 void Scene::GoLive() {
     if (_live) return;
     _live = true;
-    for (size_t i = 0; i < _roots.size(); ++i) {
-        SceneObject* root = _roots[i];
+    // A copy: creation may move an object to the kept-alive scene or add roots.
+    const std::vector<SceneObject*> roots = _roots;
+    for (SceneObject* root : roots) {
+        if (&root->GetScene() != this) continue;
         if (root->_activeSelf && !root->_activeInHierarchy) root->PropagateActive(true);
     }
 }
