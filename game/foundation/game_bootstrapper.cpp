@@ -1,0 +1,15 @@
+#include "game/foundation/game_bootstrapper.h"
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+
+namespace CodeBase::Infrastructure {
+
+void GameBootstrapper::Awake() {
+    // No check for an earlier instance: a second bootstrapper makes a second
+    // Game, which replaces the input service with one of the same kind.
+    _game = std::make_unique<Game>(GetRuntime());
+    GetRuntime().KeepAcrossLoads(Object());
+}
+
+}  // namespace CodeBase::Infrastructure

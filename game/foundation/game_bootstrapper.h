@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/behaviour.h"
+#include "engine/scene/fields.h"
+#include "game/foundation/game.h"
+
+namespace CodeBase::Infrastructure {
+
+// Creates the Game when created, and lives for the whole run.
+class GameBootstrapper : public engine::Behaviour {
+public:
+    static void Describe(engine::Fields<GameBootstrapper>&) {}
+
+protected:
+    void Awake() override;
+
+private:
+    std::unique_ptr<Game> _game;
+};
+
+}  // namespace CodeBase::Infrastructure

@@ -1,0 +1,72 @@
+#include "game/foundation/game_wallet.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/prefs.h"
+#include "game/foundation/prefs_constants.h"
+
+namespace Tidyrow::Scripts::Wallet {
+
+using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+
+void GameWallet::SetMoney(int value) {
+    const int previous = currentMoney;
+    currentMoney = value;
+    OnChangeMoney.Raise();
+    // A handler may have changed the money again; classify what stands now.
+    const int now = currentMoney;
+    if (now < previous) {
+        OnMoneySpend.Raise("Money", previous - now, "Upgrade");
+    } else {
+        OnMoneyGained.Raise("Money", now - previous);
+    }
+}
+
+void GameWallet::SetDiamonds(int value) {
+    currentDiamonds = value;
+    OnChangeDiamond.Raise();
+}
+
+void GameWallet::Initialize(engine::Prefs& prefs) {
+    currentMoney = prefs.GetInt(PrefsConstants::Money, 0);
+}
+
+void GameWallet::SaveWallet(engine::Prefs& prefs) { prefs.SetInt(PrefsConstants::Money, currentMoney); }
+
+void GameWallet::RegisterStartupHook() {
+    engine::Runtime::AddStartupHook([](engine::Runtime& runtime) {
+        Initialize(runtime.GetPrefs());
+        TraceFor(runtime);
+    });
+}
+
+void GameWallet::TraceFor(engine::Runtime& runtime) {
+    // The subscriptions die with the runtime, so a later runtime in the same
+    // process (tests) never writes into a gone trace.
+    auto subscriptions = std::make_shared<std::vector<engine::Subscription>>();
+    engine::Trace& trace = runtime.GetTrace();
+    subscriptions->push_back(
+        OnChangeMoney.Subscribe([&trace] { trace.Record("money", {{"value", currentMoney}}); }));
+    subscriptions->push_back(OnMoneyGained.Subscribe([&trace](std::string currency, int amount) {
+        trace.Record("money_gained", {{"currency", currency}, {"amount", amount}});
+    }));
+    subscriptions->push_back(
+        OnMoneySpend.Subscribe([&trace](std::string currency, int amount, std::string item) {
+            trace.Record("money_spent", {{"currency", currency}, {"amount", amount}, {"item", item}});
+        }));
+    runtime.Own(subscriptions);
+}
+
+void GameWallet::ResetForTests() {
+    currentMoney = 0;
+    currentDiamonds = 0;
+    OnChangeMoney.Clear();
+    OnMoneyGained.Clear();
+    OnMoneySpend.Clear();
+    OnChangeDiamond.Clear();
+}
+
+}  // namespace Tidyrow::Scripts::Wallet

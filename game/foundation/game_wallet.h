@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/event.h"
+
+namespace engine {
+class Prefs;
+class Runtime;
+}  // namespace engine
+
+namespace Tidyrow::Scripts::Wallet {
+
+// The player's money for the whole run. Every change goes through SetMoney,
+// which announces it and tells gains from spending.
+class GameWallet {
+public:
+    GameWallet() = delete;
+
+    static int Money() { return currentMoney; }
+    static void SetMoney(int value);
+    static int Diamonds() { return currentDiamonds; }
+    static void SetDiamonds(int value);
+
+    // Loads the saved money; run once by a start-up hook before the first scene.
+    static void Initialize(engine::Prefs& prefs);
+    // Writes the money to the saved progress (only when a level is left for the next).
+    static void SaveWallet(engine::Prefs& prefs);
+
+    // The start-up hook: loads the money and traces every change for the run.
+    static void RegisterStartupHook();
+    // Forgets money and handlers (tests start from a fresh wallet).
+    static void ResetForTests();
+
+    static inline engine::Event<> OnChangeMoney;
+    static inline engine::Event<std::string, int> OnMoneyGained;
+    static inline engine::Event<std::string, int, std::string> OnMoneySpend;
+    static inline engine::Event<> OnChangeDiamond;
+
+private:
+    static void TraceFor(engine::Runtime& runtime);
+
+    static inline int currentMoney = 0;
+    static inline int currentDiamonds = 0;
+};
+
+}  // namespace Tidyrow::Scripts::Wallet
