@@ -60,9 +60,10 @@ public:
     bool bold = true;
 
     const std::string& GetText() const { return _text; }
-    // Changing the text is an observable effect: it is traced.
+    // Changing the text is an observable effect: it is traced (setting the same text is not a change).
     void SetText(std::string text);
 
+    // Fields as above, plus "text" (the initial text, not traced).
     static void Describe(Fields<Text>& f);
 
 private:
@@ -87,20 +88,29 @@ public:
 
     float MinValue() const { return _minValue; }
     float MaxValue() const { return _maxValue; }
-    float Value() const { return _value; }
+    // Always within [MinValue, MaxValue].
+    float Value() const { return Clamp(_value); }
+    // A new minimum above the maximum raises the maximum with it; the value is re-clamped.
     void SetMinValue(float v);
+    // A new maximum below the minimum lowers the minimum with it; the value is re-clamped.
     void SetMaxValue(float v);
-    // Clamped to [MinValue, MaxValue].
+    // Clamped to [MinValue, MaxValue]; NaN counts as MinValue.
     void SetValue(float v);
-    // Where the value stands between min and max, 0..1.
+    // Where the value stands between min and max, 0..1 (0 when min equals max).
     float Normalized() const;
 
+    // The file's minValue, maxValue and value are read as one description, in
+    // any order: the value is clamped to the file's range, not to the defaults.
     static void Describe(Fields<ProgressBar>& f);
 
 private:
+    float Clamp(float v) const;
+
     float _minValue = 0.0f;
     float _maxValue = 1.0f;
-    float _value = 0.0f;
+    float _value = 0.0f;  // clamped by every setter; the file's value is clamped on read
+    bool _fileSetMin = false;  // while loading: both bounds given, so an inverted pair is reported
+    bool _fileSetMax = false;
 };
 
 // A press bound in the scene file to a named operation of a component, with
@@ -116,7 +126,13 @@ public:
     // Binds in code (tests, generated content).
     void Bind(Component* target, const OperationInfo* operation, int argument = 0);
     bool IsBound() const { return _target != nullptr && _operation != nullptr; }
+    Component* Target() const { return _target; }
+    const OperationInfo* Operation() const { return _operation; }
+    int Argument() const { return _argument; }
 
+    // Fields: interactable, color, and the press as
+    //   "onClick": {"target": "<component id or object id>", "operation": "Name", "argument": 3}
+    // where "argument" is given exactly when the operation takes an integer.
     static void Describe(Fields<Button>& f);
 
 private:

@@ -1,0 +1,459 @@
+#include "engine/prefs/prefs.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace engine {
+
+// [SECTION] SQLite helpers
+
+namespace {
+
+// Marks the file as ours ("TdyP"), so a stray database under our name is told apart.
+constexpr int kApplicationId = 0x54647950;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'float')),"
+    " value NOT NULL CHECK (typeof(value) = CASE type WHEN 'int' THEN 'integer' ELSE 'real' END)"
+    ") WITHOUT ROWID";
+
+constexpr const char* kTypeInt = "int";
+constexpr const char* kTypeFloat = "float";
+
+// One prepared statement for the length of a scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Prepared() const { return _rc == SQLITE_OK; }
+    int PrepareCode() const { return _rc; }
+    sqlite3_stmt* Get() const { return _stmt; }
+
+private:
+    sqlite3_stmt* _stmt = nullptr;
+    int _rc = SQLITE_OK;
+};
+
+bool IsDamageCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text.empty() ? sqlite3_errstr(rc) : text;
+}
+
+// Runs a statement that returns at most one row and hands back its first column
+// as text; false (with rc) when it fails.
+bool QueryText(sqlite3* db, const char* sql, std::string& out, int& rc) {
+    Statement s(db, sql);
+    if (!s.Prepared()) {
+        rc = s.PrepareCode();
+        return false;
+    }
+    rc = sqlite3_step(s.Get());
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.Get(), 0));
+        out = text ? text : "";
+        rc = SQLITE_OK;
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        out.clear();
+        rc = SQLITE_OK;
+        return true;
+    }
+    return false;
+}
+
+bool QueryInt(sqlite3* db, const char* sql, int64_t& out, int& rc) {
+    std::string text;
+    if (!QueryText(db, sql, text, rc)) return false;
+    out = text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+bool Exec(sqlite3* db, const char* sql, int& rc) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+int StepAndReset(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc;
+}
+
+// A file URI for SQLite: everything outside the unreserved set is percent-encoded,
+// so a '?' or '#' in the folder name cannot turn into a URI parameter.
+std::string FileUri(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+std::string UtcTimestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+    return text;
+}
+
+// The float as the shortest decimal that reads back as it, so the trace shows
+// 0.1 rather than 0.10000000149011612.
+double TraceNumber(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    std::from_chars(text, result.ptr, shortest);
+    return shortest;
+}
+
+}  // namespace
+
+// [SECTION] Opening
+
+Prefs::Prefs(Log& log, Trace& trace, const std::filesystem::path& file)
+    : _log(log), _trace(trace), _file(file) {
+    Open();
+}
+
+Prefs::~Prefs() { Close(); }
+
+void Prefs::Open() {
+    std::string why;
+    const OpenResult result = TryOpen(why);
+    if (result == OpenResult::Ok) return;
+    Close();
+    _values.clear();
+
+    if (result == OpenResult::Damaged) {
+        std::filesystem::path movedTo;
+        std::string moveWhy;
+        if (!MoveAside(movedTo, moveWhy)) {
+            // Never write over a file we could not keep: play on in memory.
+            _log.Error("prefs: {} is damaged ({}) and cannot be moved aside ({}); playing with defaults, "
+                       "nothing will be saved this session",
+                       _file.string(), why, moveWhy);
+            return;
+        }
+        _log.Error("prefs: {} is damaged ({}); moved it to {} and started a fresh file with defaults",
+                   _file.string(), why, movedTo.string());
+        if (TryOpen(why) == OpenResult::Ok) return;
+        Close();
+        _values.clear();
+        _log.Error("prefs: cannot create a fresh {} ({}); keeping preferences in memory only, nothing will be "
+                   "saved this session",
+                   _file.string(), why);
+        return;
+    }
+
+    // Not damaged, only out of reach for writing (a read-only folder, a locked
+    // file): the file stays as it is, and whatever it holds is still worth playing with.
+    LoadReadOnlyCopy();
+    _log.Error("prefs: cannot open {} for writing ({}); keeping preferences in memory only ({} saved values "
+               "read), nothing will be saved this session",
+               _file.string(), why, _values.size());
+}
+
+Prefs::OpenResult Prefs::TryOpen(std::string& why) {
+    int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why = ErrorText(_db, rc);
+        return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+    }
+    sqlite3_extended_result_codes(_db, 1);
+    // Another copy of the game may hold the file for a moment; wait rather than fail.
+    sqlite3_busy_timeout(_db, 1000);
+    if (sqlite3_db_readonly(_db, "main") == 1) {
+        why = "the file is read-only";
+        return OpenResult::Unusable;
+    }
+    auto fail = [&](const char* what) {
+        why = std::string(what) + ": " + ErrorText(_db, rc);
+        return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+    };
+
+    // Nothing is written before the file is known to be ours and whole: a
+    // damaged file is moved aside exactly as it was found.
+    std::string integrity;
+    if (!QueryText(_db, "PRAGMA integrity_check", integrity, rc)) return fail("integrity check failed");
+    if (integrity != "ok") {
+        why = "integrity check failed: " + integrity;
+        return OpenResult::Damaged;
+    }
+
+    int64_t applicationId = 0;
+    int64_t version = 0;
+    int64_t objects = 0;
+    if (!QueryInt(_db, "PRAGMA application_id", applicationId, rc) ||
+        !QueryInt(_db, "PRAGMA user_version", version, rc) ||
+        !QueryInt(_db, "SELECT count(*) FROM sqlite_master", objects, rc))
+        return fail("cannot read the schema");
+
+    const bool fresh = applicationId == 0 && version == 0 && objects == 0;
+    if (!fresh && applicationId != kApplicationId) {
+        why = "wrong schema: not a prefs file of this game (application id " + std::to_string(applicationId) + ")";
+        return OpenResult::Damaged;
+    }
+    if (!fresh && version != kSchemaVersion) {
+        why = "wrong schema: version " + std::to_string(version) + ", this game reads version " +
+              std::to_string(kSchemaVersion);
+        return OpenResult::Damaged;
+    }
+    if (!fresh) {
+        if (const OpenResult r = LoadAll(why); r != OpenResult::Ok) return r;
+    }
+
+    // Write-ahead log: a commit is one append and one sync of the log, where a
+    // rollback journal needs at least two syncs, so a set costs less on phone
+    // storage. With synchronous FULL the log is synced at every commit, so a set
+    // is durable once SetInt/SetFloat returns; closing folds the log back in.
+    std::string mode;
+    if (!QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc)) return fail("cannot switch to the write-ahead log");
+    if (mode != "wal") _log.Warn("prefs: {} runs in journal mode {} (write-ahead log unavailable)", _file.string(), mode);
+    if (!Exec(_db, "PRAGMA synchronous=FULL", rc)) return fail("cannot set synchronous writes");
+
+    if (fresh) {
+        // A new (or empty) file. One transaction, so a crash here leaves an empty file, not half a schema.
+        const bool created = Exec(_db, "BEGIN IMMEDIATE", rc) && Exec(_db, kCreateSchema, rc) &&
+                             Exec(_db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc) &&
+                             Exec(_db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), rc) &&
+                             Exec(_db, "COMMIT", rc);
+        if (!created) {
+            const OpenResult r = fail("cannot create the prefs table");
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return r;
+        }
+    }
+
+    const bool prepared =
+        (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "ROLLBACK", -1, &_rollback, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                                 &_upsert, nullptr)) == SQLITE_OK;
+    if (!prepared) return fail("wrong schema");
+    return OpenResult::Ok;
+}
+
+Prefs::OpenResult Prefs::LoadAll(std::string& why) {
+    Statement select(_db, "SELECT key, type, value FROM prefs");
+    if (!select.Prepared()) {
+        const int rc = select.PrepareCode();
+        why = "wrong schema: " + ErrorText(_db, rc);
+        return IsDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : OpenResult::Unusable;
+    }
+    int rc;
+    while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = select.Get();
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_TEXT) {
+            why = "wrong schema: a row without a text key and type";
+            return OpenResult::Damaged;
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+        const int valueType = sqlite3_column_type(row, 2);
+        Value value;
+        if (type == kTypeInt && valueType == SQLITE_INTEGER) {
+            const sqlite3_int64 n = sqlite3_column_int64(row, 2);
+            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+                why = "key \"" + key + "\" holds an int outside 32 bits";
+                return OpenResult::Damaged;
+            }
+            value.type = Type::Int;
+            value.intValue = static_cast<int>(n);
+        } else if (type == kTypeFloat && valueType == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(row, 2);
+            if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
+                why = "key \"" + key + "\" holds a float outside 32 bits";
+                return OpenResult::Damaged;
+            }
+            value.type = Type::Float;
+            value.floatValue = static_cast<float>(d);
+        } else {
+            why = "wrong schema: key \"" + key + "\" has type \"" + type + "\" and a value that does not match it";
+            return OpenResult::Damaged;
+        }
+        _values[std::move(key)] = value;
+    }
+    if (rc != SQLITE_DONE) {
+        why = "cannot read the values: " + ErrorText(_db, rc);
+        return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+    }
+    return OpenResult::Ok;
+}
+
+bool Prefs::MoveAside(std::filesystem::path& movedTo, std::string& why) {
+    const std::string stamp = UtcTimestamp();
+    std::filesystem::path target = _file.string() + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec);
+         ++n)
+        target = _file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+
+    std::filesystem::rename(_file, target, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    movedTo = target;
+    // The log and its index belong to the damaged file: left here, SQLite would
+    // replay them into the fresh one. Moved with it, the pair still opens as one database.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path from = _file.string() + companion;
+        if (!std::filesystem::exists(from, ec)) continue;
+        std::filesystem::rename(from, target.string() + companion, ec);
+        if (ec) {
+            why = "cannot move " + from.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Prefs::LoadReadOnlyCopy() {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(_file, ec)) return;
+    // Immutable: nothing is written, not even the log's index, which a read-only folder would refuse.
+    const std::string uri = FileUri(_file) + "?immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::string integrity;
+    int64_t applicationId = 0;
+    int64_t version = 0;
+    std::string why;
+    const bool ours = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) && integrity == "ok" &&
+                      QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
+                      QueryInt(_db, "PRAGMA user_version", version, rc) && applicationId == kApplicationId &&
+                      version == kSchemaVersion;
+    if (!ours || LoadAll(why) != OpenResult::Ok) _values.clear();
+    Close();
+}
+
+void Prefs::Close() {
+    for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_upsert}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+}
+
+// [SECTION] Reading and writing
+
+int Prefs::GetInt(std::string_view key, int defaultValue) const {
+    const auto it = _values.find(key);
+    return it != _values.end() && it->second.type == Type::Int ? it->second.intValue : defaultValue;
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) const {
+    const auto it = _values.find(key);
+    return it != _values.end() && it->second.type == Type::Float ? it->second.floatValue : defaultValue;
+}
+
+bool Prefs::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+
+void Prefs::SetInt(std::string_view key, int value) {
+    Value v;
+    v.type = Type::Int;
+    v.intValue = value;
+    Set(key, v);
+    if (_trace.Active()) _trace.Record("pref", {{"key", key}, {"type", kTypeInt}, {"value", value}});
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    assert(!std::isnan(value) && "Prefs::SetFloat: NaN is not a value that can be saved");
+    if (std::isnan(value)) {
+        _log.Error("prefs: SetFloat(\"{}\", NaN) ignored: NaN is not a value that can be saved", key);
+        return;
+    }
+    Value v;
+    v.type = Type::Float;
+    v.floatValue = value;
+    Set(key, v);
+    if (_trace.Active())
+        _trace.Record("pref", {{"key", key}, {"type", kTypeFloat}, {"value", TraceNumber(value)}});
+}
+
+void Prefs::Set(std::string_view key, const Value& value) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        it = _values.emplace(std::string(key), value).first;
+    } else {
+        it->second = value;
+    }
+    if (_db) WriteThrough(it->first);
+}
+
+bool Prefs::WriteThrough(const std::string& key) {
+    // One transaction per set. Values that failed to reach the disk earlier go
+    // in with it, so a passing fault (a full disk) loses nothing once it clears.
+    bool ok = StepAndReset(_begin) == SQLITE_DONE;
+    for (auto it = _unsaved.begin(); ok && it != _unsaved.end(); ++it)
+        if (*it != key) ok = WriteRow(*it, _values.find(*it)->second);
+    ok = ok && WriteRow(key, _values.find(key)->second);
+    ok = ok && StepAndReset(_commit) == SQLITE_DONE;
+    if (ok) {
+        _unsaved.clear();
+        if (_writeFailureLogged) _log.Info("prefs: saving to {} works again", _file.string());
+        _writeFailureLogged = false;
+        return true;
+    }
+    const std::string why = sqlite3_errmsg(_db);
+    if (!sqlite3_get_autocommit(_db)) StepAndReset(_rollback);
+    _unsaved.insert(key);
+    if (!_writeFailureLogged) {
+        _log.Error("prefs: cannot save \"{}\" to {} ({}); keeping it in memory and retrying with the next change",
+                   key, _file.string(), why);
+        _writeFailureLogged = true;
+    }
+    return false;
+}
+
+bool Prefs::WriteRow(const std::string& key, const Value& value) {
+    sqlite3_bind_text(_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value.type == Type::Int) {
+        sqlite3_bind_text(_upsert, 2, kTypeInt, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(_upsert, 3, value.intValue);
+    } else {
+        sqlite3_bind_text(_upsert, 2, kTypeFloat, -1, SQLITE_STATIC);
+        sqlite3_bind_double(_upsert, 3, static_cast<double>(value.floatValue));
+    }
+    return StepAndReset(_upsert) == SQLITE_DONE;
+}
+
+}  // namespace engine

@@ -1,0 +1,266 @@
+#include "engine/ui/widgets.h"
+
+#include <cassert>
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/trace.h"
+#include "engine/scene/assets.h"
+
+namespace engine {
+
+// [SECTION] Checked readers for values with limits
+
+namespace {
+
+bool ReadNumber(float& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_number()) {
+        ctx.Error("expected a number");
+        return false;
+    }
+    out = v.get<float>();
+    return true;
+}
+
+template <class T>
+void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
+    f.AddCustom(name, "number above 0", [member](T& c, const Json& v, LoadContext& ctx) {
+        float n = 0.0f;
+        if (!ReadNumber(n, v, ctx)) return;
+        if (!(n > 0.0f)) return ctx.Error("must be above 0");
+        c.*member = n;
+    });
+}
+
+}  // namespace
+
+// [SECTION] Canvas and layout
+
+void Canvas::Describe(Fields<Canvas>& f) {
+    f.Add("mode", &Canvas::mode);
+    f.AddCustom("referenceSize", "[width, height] above 0", [](Canvas& c, const Json& v, LoadContext& ctx) {
+        Vec2 size;
+        if (!detail::ReadFloats<2>(&size.x, v, ctx)) return;
+        if (!(size.x > 0.0f && size.y > 0.0f)) return ctx.Error("width and height must be above 0");
+        c.referenceSize = size;
+    });
+    AddPositive(f, "worldUnitsPerPixel", &Canvas::worldUnitsPerPixel);
+    f.Add("sortOrder", &Canvas::sortOrder);
+}
+
+void UiRect::Describe(Fields<UiRect>& f) {
+    f.Add("anchorMin", &UiRect::anchorMin);
+    f.Add("anchorMax", &UiRect::anchorMax);
+    f.Add("pivot", &UiRect::pivot);
+    f.Add("anchoredPosition", &UiRect::anchoredPosition);
+    f.Add("sizeDelta", &UiRect::sizeDelta);
+}
+
+// [SECTION] Text
+
+void Text::SetText(std::string text) {
+    if (text == _text) return;
+    _text = std::move(text);
+    Trace& trace = GetRuntime().GetTrace();
+    if (!trace.Active()) return;
+    const SceneObject& object = Object();
+    trace.Record("text", {{"object", object.Id().empty() ? object.Name() : object.Id()}, {"text", _text}});
+}
+
+void Text::Describe(Fields<Text>& f) {
+    f.Add("color", &Text::color);
+    AddPositive(f, "fontSize", &Text::fontSize);
+    f.Add("align", &Text::align);
+    f.Add("bold", &Text::bold);
+    // The text the file starts with is content, not a change: it is not traced.
+    f.AddCustom("text", "string", [](Text& t, const Json& v, LoadContext& ctx) {
+        FieldTraits<std::string>::Read(t._text, v, ctx);
+    });
+}
+
+// [SECTION] Image
+
+void Image::Describe(Fields<Image>& f) {
+    f.Add("color", &Image::color);
+    f.AddCustom("sprite", "texture path inside content/", [](Image& image, const Json& v, LoadContext& ctx) {
+        std::string path;
+        if (!v.is_string()) return ctx.Error("expected a texture path inside content/ (string)");
+        path = v.get<std::string>();
+        if (!path.empty()) {
+            std::string whyNot;
+            if (!ctx.GetAssets().Resolve(path, whyNot)) return ctx.Error(whyNot);
+        }
+        image.sprite = std::move(path);
+    });
+    f.AddCustom("fillAmount", "number 0..1", [](Image& image, const Json& v, LoadContext& ctx) {
+        float n = 0.0f;
+        if (!ReadNumber(n, v, ctx)) return;
+        if (n < 0.0f || n > 1.0f) return ctx.Error("must be between 0 and 1");
+        image.fillAmount = n;
+    });
+}
+
+// [SECTION] Progress bar
+
+float ProgressBar::Clamp(float v) const {
+    if (!(v >= _minValue)) return _minValue;  // also NaN
+    if (v > _maxValue) return _maxValue;
+    return v;
+}
+
+void ProgressBar::SetMinValue(float v) {
+    _minValue = v;
+    if (_maxValue < _minValue) _maxValue = _minValue;
+    _value = Clamp(_value);
+}
+
+void ProgressBar::SetMaxValue(float v) {
+    _maxValue = v;
+    if (_minValue > _maxValue) _minValue = _maxValue;
+    _value = Clamp(_value);
+}
+
+void ProgressBar::SetValue(float v) { _value = Clamp(v); }
+
+float ProgressBar::Normalized() const {
+    const float range = _maxValue - _minValue;
+    if (!(range > 0.0f)) return 0.0f;
+    return (Value() - _minValue) / range;
+}
+
+void ProgressBar::Describe(Fields<ProgressBar>& f) {
+    f.Add("backgroundColor", &ProgressBar::backgroundColor);
+    f.Add("fillColor", &ProgressBar::fillColor);
+    // Raw stores: the three are one description, read in whatever order the
+    // loader goes, and Value() clamps against the final range.
+    f.AddCustom("minValue", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
+        if (!ReadNumber(bar._minValue, v, ctx)) return;
+        bar._fileSetMin = true;
+        if (bar._fileSetMax && bar._minValue > bar._maxValue) ctx.Error("minValue is above maxValue");
+    });
+    f.AddCustom("maxValue", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
+        if (!ReadNumber(bar._maxValue, v, ctx)) return;
+        bar._fileSetMax = true;
+        if (bar._fileSetMin && bar._minValue > bar._maxValue) ctx.Error("maxValue is below minValue");
+    });
+    f.AddCustom("value", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
+        ReadNumber(bar._value, v, ctx);
+    });
+}
+
+// [SECTION] Button and its press binding
+
+namespace {
+
+// Components made from a scene file carry their registered name; ones added in
+// code are found by their C++ type.
+const TypeInfo* DescribeComponent(const Component& component) {
+    const ComponentRegistry& registry = ComponentRegistry::Global();
+    if (const TypeInfo* info = registry.Describe(component)) return info;
+    const std::string_view name = registry.NameOf(typeid(component));
+    return name.empty() ? nullptr : registry.Find(name);
+}
+
+bool AnyTypeHasOperation(std::string_view operation) {
+    const ComponentRegistry& registry = ComponentRegistry::Global();
+    for (const std::string& name : registry.Names())
+        if (const TypeInfo* info = registry.Find(name); info && info->FindOperation(operation)) return true;
+    return false;
+}
+
+constexpr const char* kBindingShape =
+    "expected {\"target\": \"<component or object id>\", \"operation\": \"<name>\", \"argument\": <integer, "
+    "only for operations that take one>}";
+
+void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
+    if (v.is_null()) {
+        button.Bind(nullptr, nullptr);
+        return;
+    }
+    if (!v.is_object()) return ctx.Error(kBindingShape);
+
+    bool ok = true;
+    for (const auto& item : v.items()) {
+        if (item.key() != "target" && item.key() != "operation" && item.key() != "argument") {
+            ctx.Error("unknown key \"" + item.key() + "\" in the press binding; " + kBindingShape);
+            ok = false;
+        }
+    }
+    auto readName = [&](const char* key, const char* what) -> std::string {
+        const auto it = v.find(key);
+        if (it == v.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+            ctx.Error(std::string("the press binding needs \"") + key + "\": " + what);
+            ok = false;
+            return {};
+        }
+        return it->get<std::string>();
+    };
+    const std::string target = readName("target", "a component or object id");
+    const std::string operation = readName("operation", "the name of an operation");
+
+    const bool hasArgument = v.contains("argument");
+    int argument = 0;
+    if (hasArgument) {
+        const Json& a = v["argument"];
+        if (!a.is_number_integer()) {
+            ctx.Error("\"argument\" must be an integer");
+            ok = false;
+        } else if (a.get<int64_t>() < INT32_MIN || a.get<int64_t>() > INT32_MAX) {
+            ctx.Error("\"argument\" is out of 32-bit range");
+            ok = false;
+        } else {
+            argument = static_cast<int>(a.get<int64_t>());
+        }
+    }
+    if (!ok) return;
+    if (!AnyTypeHasOperation(operation)) return ctx.Error("no component type has an operation \"" + operation + "\"");
+
+    // The checks below need the target's type, known only once the id resolves;
+    // the loader resolves ids before the load ends, while `ctx` is still alive.
+    ctx.DeferComponent(
+        target, "component with an operation \"" + operation + "\"",
+        [operation](Component& c) -> Component* {
+            const TypeInfo* info = DescribeComponent(c);
+            return info && info->FindOperation(operation) ? &c : nullptr;
+        },
+        [&button, &ctx, target, operation, hasArgument, argument](Component* c) {
+            const TypeInfo* info = c ? DescribeComponent(*c) : nullptr;
+            const OperationInfo* op = info ? info->FindOperation(operation) : nullptr;
+            if (!op) {
+                const std::string type = info ? info->name : std::string("an unregistered type");
+                return ctx.Error("\"" + target + "\" (" + type + ") has no operation \"" + operation + "\"");
+            }
+            if (hasArgument && !op->takesInt)
+                return ctx.Error(info->name + "." + operation + " takes no argument; remove \"argument\"");
+            if (!hasArgument && op->takesInt)
+                return ctx.Error(info->name + "." + operation + " takes an integer; add \"argument\"");
+            button.Bind(c, op, argument);
+        });
+}
+
+}  // namespace
+
+bool Button::Press() {
+    if (!IsActiveAndEnabled() || !interactable || !IsBound()) return false;
+    _operation->call(*_target, _argument);
+    return true;
+}
+
+void Button::Bind(Component* target, const OperationInfo* operation, int argument) {
+    const bool consistent = (target == nullptr) == (operation == nullptr);
+    assert(consistent && "Button::Bind: give both a target and an operation, or neither to unbind");
+    const bool argumentFits = !operation || operation->takesInt || argument == 0;
+    assert(argumentFits && "Button::Bind: an argument given to an operation that takes none");
+    if (!consistent || !argumentFits) return;
+    _target = target;
+    _operation = operation;
+    _argument = argument;
+}
+
+void Button::Describe(Fields<Button>& f) {
+    f.Add("interactable", &Button::interactable);
+    f.Add("color", &Button::color);
+    f.AddCustom("onClick", "press binding {target, operation, argument}", ReadPressBinding);
+}
+
+}  // namespace engine

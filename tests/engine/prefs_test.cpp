@@ -1,0 +1,388 @@
+// Saved preferences: what a player finds after a restart, after a damaged
+// file, in a folder that cannot be written, and after the game is killed
+// in the middle of saving.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/prefs.h"
+#include "support/test_runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// [SECTION] Fixtures
+
+// A prefs file in its own folder; each Open() is a fresh start of the game.
+class PrefsTest : public testing::Test {
+public:  // the case tables below reach in through a reference
+    PrefsTest() { trace.SetCapture(true); }
+
+    std::unique_ptr<engine::Prefs> Open() { return std::make_unique<engine::Prefs>(log, trace, file); }
+
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        for (const auto& r : trace.Of("log"))
+            if (r["level"] == "error") lines.push_back(r["message"].get<std::string>());
+        return lines;
+    }
+
+    std::vector<fs::path> MovedAside() const {
+        std::vector<fs::path> moved;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                moved.push_back(entry.path());
+        }
+        return moved;
+    }
+
+    testing_support::TempDir dir;
+    fs::path file = dir.Path() / "prefs.sqlite";
+    engine::Time time;
+    engine::Trace trace{time};
+    engine::Log log{trace, {}, false};
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file directly, as another program (or a damaged disk) would.
+void ExecSql(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// [SECTION] Values and types
+
+TEST_F(PrefsTest, ValuesComeBackAfterARestart) {
+    const std::string oddKey = "x'); DROP TABLE prefs; --";
+    {
+        auto prefs = Open();
+        ASSERT_TRUE(prefs->IsPersistent());
+        prefs->SetInt("Money", 120);
+        prefs->SetInt("Money", 340);  // the latest set wins
+        prefs->SetInt("min", std::numeric_limits<int>::min());
+        prefs->SetInt("max", std::numeric_limits<int>::max());
+        prefs->SetFloat("volume", 0.1f);
+        prefs->SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+        prefs->SetFloat("huge", -std::numeric_limits<float>::infinity());
+        prefs->SetInt("changesType", 4);
+        prefs->SetFloat("changesType", 2.5f);
+        prefs->SetInt(oddKey, 7);
+        prefs->SetInt("", 1);
+        prefs->SetInt(std::string("with\0nul", 8), 9);
+    }
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetInt("Money"), 340);
+    EXPECT_EQ(prefs->GetInt("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(prefs->GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_EQ(prefs->GetFloat("volume"), 0.1f);
+    EXPECT_EQ(prefs->GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(prefs->GetFloat("huge"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(prefs->GetFloat("changesType"), 2.5f);
+    EXPECT_EQ(prefs->GetInt("changesType", -1), -1);
+    EXPECT_EQ(prefs->GetInt(oddKey), 7);
+    EXPECT_EQ(prefs->GetInt(""), 1);
+    EXPECT_EQ(prefs->GetInt(std::string("with\0nul", 8)), 9);
+    EXPECT_FALSE(prefs->HasKey("with"));
+    EXPECT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PrefsTest, IntsAndFloatsAreSeparateAndHasKeySeesBoth) {
+    auto prefs = Open();
+    EXPECT_FALSE(prefs->HasKey("level"));
+    EXPECT_EQ(prefs->GetInt("level", 3), 3);
+    prefs->SetInt("level", 5);
+    prefs->SetFloat("progress", 0.5f);
+
+    EXPECT_TRUE(prefs->HasKey("level"));
+    EXPECT_TRUE(prefs->HasKey("progress"));
+    EXPECT_EQ(prefs->GetInt("level", 3), 5);
+    EXPECT_EQ(prefs->GetFloat("level", 9.0f), 9.0f) << "an int key read as a float gives the default";
+    EXPECT_EQ(prefs->GetFloat("progress", 9.0f), 0.5f);
+    EXPECT_EQ(prefs->GetInt("progress", 3), 3) << "a float key read as an int gives the default";
+}
+
+TEST_F(PrefsTest, EverySetIsTraced) {
+    auto prefs = Open();
+    prefs->SetInt("Money", 25);
+    prefs->SetInt("Money", 25);
+    prefs->SetFloat("volume", 0.1f);
+    const auto records = trace.Of("pref");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["key"], "Money");
+    EXPECT_EQ(records[0]["type"], "int");
+    EXPECT_EQ(records[0]["value"], 25);
+    EXPECT_EQ(records[1], records[0]) << "a set of the same value is still a set";
+    EXPECT_EQ(records[2]["type"], "float");
+    EXPECT_EQ(records[2]["value"].dump(), "0.1") << "the float as written, not its double expansion";
+}
+
+// [SECTION] Damaged and unusable files
+
+TEST_F(PrefsTest, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(PrefsTest&)> damage;
+        const char* reason;  // in the log line
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](PrefsTest& t) { WriteBytes(t.file, std::string("this is not a database at all\n") + std::string(3000, 'x')); },
+         "not a database"},
+        {"another program's database",
+         [](PrefsTest& t) { ExecSql(t.file, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);"); },
+         "wrong schema"},
+        {"a newer schema version",
+         [](PrefsTest& t) {
+             t.Open()->SetInt("Money", 5);
+             ExecSql(t.file, "PRAGMA user_version = 7;");
+         },
+         "version 7"},
+        {"a row that breaks the table's checks",
+         [](PrefsTest& t) {
+             t.Open()->SetInt("Money", 5);
+             ExecSql(t.file, "PRAGMA ignore_check_constraints = ON; UPDATE prefs SET value = 'lots' WHERE key = 'Money';");
+         },
+         "integrity check failed"},
+        {"a table without checks holding a value of the wrong type",
+         [](PrefsTest& t) {
+             t.Open()->SetInt("Money", 5);
+             ExecSql(t.file,
+                     "CREATE TABLE loose (key TEXT PRIMARY KEY, type TEXT, value);"
+                     "INSERT INTO loose VALUES ('Money', 'int', 'lots');"
+                     "DROP TABLE prefs; ALTER TABLE loose RENAME TO prefs;");
+         },
+         "does not match"},
+        {"a damaged page",
+         [](PrefsTest& t) {
+             {
+                 auto prefs = t.Open();
+                 for (int i = 0; i < 300; ++i) prefs->SetInt("key number " + std::to_string(i) + std::string(60, '.'), i);
+             }
+             std::string bytes = ReadBytes(t.file);
+             ASSERT_GT(bytes.size(), 4u * 4096u);
+             // Page 3 is a leaf of the prefs table: scribble over its header.
+             for (size_t i = 2 * 4096; i < 2 * 4096 + 16; ++i) bytes[i] = static_cast<char>(0xEE);
+             WriteBytes(t.file, bytes);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        trace.ClearRecords();
+        c.damage(*this);
+        const std::string damagedBytes = ReadBytes(file);
+        trace.ClearRecords();
+
+        auto prefs = Open();
+        EXPECT_TRUE(prefs->IsPersistent());
+        EXPECT_FALSE(prefs->HasKey("Money"));
+        EXPECT_EQ(prefs->GetInt("Money", 10), 10);
+
+        const auto moved = MovedAside();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(ReadBytes(moved[0]) == damagedBytes) << "the damaged file is kept as it was";
+        const auto errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("damaged"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(moved[0].filename().string()), std::string::npos) << errors[0];
+
+        // The fresh file saves again.
+        prefs->SetInt("Money", 42);
+        prefs.reset();
+        EXPECT_EQ(Open()->GetInt("Money"), 42);
+        EXPECT_EQ(MovedAside().size(), 1u);
+    }
+}
+
+TEST_F(PrefsTest, ASecondDamageKeepsTheFirstMovedFile) {
+    WriteBytes(file, "first garbage, long enough to be a header of something....................");
+    Open();
+    WriteBytes(file, "second garbage, also long enough to be a header of something..............");
+    Open();
+    const auto moved = MovedAside();
+    ASSERT_EQ(moved.size(), 2u);
+    std::vector<std::string> contents = {ReadBytes(moved[0]), ReadBytes(moved[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents[0].rfind("first", 0), 0u);
+    EXPECT_EQ(contents[1].rfind("second", 0), 0u);
+}
+
+TEST_F(PrefsTest, AnEmptyFileIsAFreshStartNotDamage) {
+    WriteBytes(file, "");  // what a kill right after the file was created leaves
+    Open()->SetInt("Money", 3);
+    EXPECT_EQ(Open()->GetInt("Money"), 3);
+    EXPECT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+    EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PrefsTest, UnusableFolderKeepsPrefsInMemoryAndLogsOnce) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(PrefsTest&)> make;  // the prefs path to use
+    };
+    const Case cases[] = {
+        {"the folder is a file",
+         [](PrefsTest& t) {
+             WriteBytes(t.dir.Path() / "notAFolder", "x");
+             return t.dir.Path() / "notAFolder" / "prefs.sqlite";
+         }},
+        {"the file is a folder",
+         [](PrefsTest& t) {
+             fs::create_directories(t.file);
+             return t.file;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.ClearRecords();
+        const fs::path path = c.make(*this);
+        engine::Prefs prefs(log, trace, path);
+        EXPECT_FALSE(prefs.IsPersistent());
+        prefs.SetInt("Money", 8);
+        prefs.SetFloat("volume", 0.5f);
+        prefs.SetInt("Money", 9);
+        EXPECT_EQ(prefs.GetInt("Money"), 9);
+        EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
+        EXPECT_EQ(trace.Of("pref").size(), 3u);
+        EXPECT_EQ(ErrorLines().size(), 1u) << testing::PrintToString(ErrorLines());
+        EXPECT_TRUE(MovedAside().empty()) << "a file we cannot open is not damaged: it stays where it is";
+    }
+}
+
+// [SECTION] A writer killed at random moments
+
+// Set number n of the writer: even numbers set an int key, odd ones a float key,
+// over a few keys so every round overwrites earlier values.
+struct PlannedSet {
+    std::string key;
+    bool isFloat;
+    int intValue;
+    float floatValue;
+};
+PlannedSet Planned(int64_t n) {
+    if (n % 2 == 0) return {"int" + std::to_string((n / 2) % 7), false, static_cast<int>(n), 0.0f};
+    return {"float" + std::to_string((n / 2) % 5), true, 0, static_cast<float>(n % 1000000) + 0.5f};
+}
+
+// The child: sets values one after another and reports each number once its set has returned.
+[[noreturn]] void RunWriter(const fs::path& file, int64_t first, int reportFd) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    engine::Time time;
+    engine::Trace trace(time);
+    engine::Log log(trace, {}, false);
+    engine::Prefs prefs(log, trace, file);
+    for (int64_t n = first; n < first + 900000; ++n) {
+        const PlannedSet set = Planned(n);
+        if (set.isFloat)
+            prefs.SetFloat(set.key, set.floatValue);
+        else
+            prefs.SetInt(set.key, set.intValue);
+        if (write(reportFd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) break;
+    }
+    _exit(0);
+}
+
+bool Holds(const engine::Prefs& prefs, const PlannedSet& set) {
+    return set.isFloat ? prefs.GetFloat(set.key, -1.0f) == set.floatValue : prefs.GetInt(set.key, -1) == set.intValue;
+}
+
+TEST_F(PrefsTest, AKilledWriterLeavesEveryCompletedSetOnDisk) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::map<std::string, PlannedSet> onDisk;  // the last set of each key known to be on disk
+    int64_t totalReported = 0;
+
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int64_t first = int64_t{round} * 1000000;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            RunWriter(file, first, fds[1]);
+        }
+        close(fds[1]);
+
+        std::vector<int64_t> reported;
+        if (round == 0) {
+            // The first kill may land while the file and its table are being made.
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(rng)));
+        } else {
+            int64_t n;
+            if (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported.push_back(n);
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 40000)(rng)));
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own";
+        for (int64_t n; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) reported.push_back(n);
+        close(fds[0]);
+        totalReported += static_cast<int64_t>(reported.size());
+
+        for (int64_t n : reported) onDisk[Planned(n).key] = Planned(n);
+        // The set after the last report may or may not have finished.
+        const PlannedSet inFlight = Planned(reported.empty() ? first : reported.back() + 1);
+
+        trace.ClearRecords();
+        auto prefs = Open();
+        ASSERT_TRUE(prefs->IsPersistent());
+        ASSERT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+        ASSERT_TRUE(MovedAside().empty());
+        for (const auto& [key, set] : onDisk) {
+            SCOPED_TRACE(key);
+            EXPECT_TRUE(Holds(*prefs, set) || (key == inFlight.key && Holds(*prefs, inFlight)));
+        }
+        if (!onDisk.count(inFlight.key) && prefs->HasKey(inFlight.key)) {
+            EXPECT_TRUE(Holds(*prefs, inFlight));
+        }
+        if (Holds(*prefs, inFlight)) onDisk[inFlight.key] = inFlight;
+    }
+    EXPECT_GT(totalReported, 0) << "the writer never completed a set: the test proved nothing";
+}
+
+}  // namespace
