@@ -27,7 +27,7 @@ public:
     const std::filesystem::path& ContentDir() const { return _contentDir; }
 
     // The file for a path inside content/; nullopt and a reason when the path is
-    // empty, absolute, or leaves content/ (through "..").
+    // empty, absolute, or leaves content/ (through ".." or a symbolic link).
     std::optional<std::filesystem::path> Resolve(std::string_view contentPath,
                                                  std::string& whyNot) const;
 
@@ -52,6 +52,14 @@ public:
         std::lock_guard lock(_mutex);
         _cache[key] = asset;
         return asset;
+    }
+
+    // The asset if it is already loaded; null otherwise (never reads a file).
+    template <class A>
+    std::shared_ptr<const A> Find(std::string_view contentPath) {
+        std::lock_guard lock(_mutex);
+        auto it = _cache.find({std::type_index(typeid(A)), std::string(contentPath)});
+        return it == _cache.end() ? nullptr : std::static_pointer_cast<const A>(it->second);
     }
 
     // Adds an asset made in code under a path (tests, generated content).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+
+#include <cxxabi.h>
 
 namespace engine {
 
@@ -21,6 +24,15 @@ void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
         return;
     }
     detail::ReadFloats<4>(&out.x, v, ctx);
+}
+
+std::string detail::ComponentTypeLabel(const std::type_info& type) {
+    if (std::string_view name = ComponentRegistry::Global().NameOf(type); !name.empty()) return std::string(name);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string label = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return label;
 }
 
 ComponentRegistry& ComponentRegistry::Global() {

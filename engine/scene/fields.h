@@ -191,6 +191,12 @@ struct FieldTraits<Transform*> {
     }
 };
 
+namespace detail {
+// The name a reference message uses for a wanted component type: its registered
+// name, else its C++ name (interfaces are not registered).
+std::string ComponentTypeLabel(const std::type_info& type);
+}  // namespace detail
+
 // Pointers to components (or to interfaces that components implement).
 template <class C>
 struct FieldTraits<C*, std::enable_if_t<std::is_class_v<C> && !std::is_same_v<C, SceneObject> &&
@@ -203,7 +209,7 @@ struct FieldTraits<C*, std::enable_if_t<std::is_class_v<C> && !std::is_same_v<C,
         }
         if (!v.is_string()) return ctx.Error("expected a component or object id (string)");
         ctx.DeferComponent(
-            v.get<std::string>(), TypeName(),
+            v.get<std::string>(), detail::ComponentTypeLabel(typeid(C)),
             [](Component& c) -> Component* { return dynamic_cast<C*>(&c) ? &c : nullptr; },
             [&out](Component* c) { out = dynamic_cast<C*>(c); });
     }
@@ -226,8 +232,12 @@ struct FieldTraits<std::vector<M>> {
 struct FieldInfo {
     std::string name;
     std::string typeName;
-    // Reads the file's value into the component.
+    // Reads the file's value into the component. Readers may run during
+    // validation on a component that belongs to no object, on the loading
+    // worker: they set the component's own values and call nothing else.
     std::function<void(Component&, const Json&, LoadContext&)> read;
+    // The file must set it (for a reference: to an id, not null).
+    bool required = false;
 };
 
 struct OperationInfo {
@@ -275,6 +285,11 @@ public:
                                 [read = std::move(read)](Component& c, const Json& v, LoadContext& ctx) {
                                     read(static_cast<T&>(c), v, ctx);
                                 }});
+        return *this;
+    }
+    // Marks the field added last as one the file must set.
+    Fields& Required() {
+        if (!_info.fields.empty()) _info.fields.back().required = true;
         return *this;
     }
     // A named operation buttons can be bound to.

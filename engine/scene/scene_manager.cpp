@@ -1,15 +1,410 @@
-// Placeholder so the runtime links until the scene loader lands.
 #include "engine/scene/scene_manager.h"
 
+#include <atomic>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/trace.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/template.h"
 
 namespace engine {
-struct SceneManager::Impl {
-    explicit Impl(Runtime& r) : assets(r.Options().contentDir) {}
-    Assets assets;
+
+// [SECTION] Asynchronous loads
+
+namespace {
+
+constexpr const char* kBuildListPath = "build.json";
+// The part of an async load's progress the worker's reading covers; building
+// the objects on the main thread is the rest.
+constexpr float kReadShareOfProgress = 0.9f;
+
+class AsyncJob final : public AsyncLoad {
+public:
+    AsyncJob(int index, std::string scenePath) : buildIndex(index), path(std::move(scenePath)) {}
+
+    float Progress() const override { return progress; }
+    bool IsDone() const override { return done; }
+    bool Failed() const override { return failed; }
+    const Problems& GetProblems() const override { return problems; }
+
+    void Fail(Problems why) {
+        problems = std::move(why);
+        failed = true;
+        done = true;
+        cancel.store(true);
+    }
+
+    const int buildIndex;
+    const std::string path;
+
+    // Shared with the worker.
+    std::atomic<float> workerProgress{0.0f};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> ready{false};
+    // Written by the worker before `ready`, read by the main thread after it.
+    std::unique_ptr<SceneFile> file;
+    Problems workerProblems;
+
+    // Main thread only.
+    float progress = 0.0f;
+    bool done = false;
+    bool failed = false;
+    Problems problems;
 };
+
+std::string SceneNameOf(const std::string& contentPath) {
+    return std::filesystem::path(contentPath).stem().string();
+}
+
+}  // namespace
+
+// [SECTION] State
+
+struct SceneManager::Impl {
+    explicit Impl(Runtime& r) : runtime(r), assets(r.Options().contentDir) {}
+    ~Impl() { StopWorker(); }
+
+    Runtime& runtime;
+    Assets assets;
+
+    bool listTried = false;
+    std::vector<std::string> scenes;
+    std::unordered_map<std::string, int> indexByPath;
+
+    bool syncRequested = false;
+    int syncIndex = -1;
+    std::shared_ptr<AsyncJob> current;  // the async load that will switch
+    bool switching = false;
+
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<AsyncJob>> queue;
+    bool stopping = false;
+
+    Log& GetLog() { return runtime.GetLog(); }
+    // One line per problem, after a line saying what failed.
+    void LogProblems(const Problems& problems, const std::string& what) {
+        GetLog().Error("{}: {} problem(s)", what, problems.size());
+        for (const Problem& p : problems) GetLog().Error("{}", p.ToString());
+    }
+
+    void EnsureList() {
+        if (listTried) return;
+        Problems problems;
+        if (!ReadList(problems)) LogProblems(problems, "the build list cannot be used");
+    }
+    bool ReadList(Problems& problems);
+    bool IndexProblem(int index, Problems& problems) {
+        EnsureList();
+        if (index >= 0 && index < static_cast<int>(scenes.size())) return false;
+        problems.push_back({kBuildListPath, "", "no scene with build index " + std::to_string(index) +
+                                                    " (the build list has " + std::to_string(scenes.size()) + ")"});
+        return true;
+    }
+    int IndexOf(const std::string& path) const {
+        auto it = indexByPath.find(std::filesystem::path(path).lexically_normal().generic_string());
+        return it == indexByPath.end() ? -1 : it->second;
+    }
+
+    std::unique_ptr<SceneFile> Prepare(const std::string& path, Problems& problems, const ReadOptions& options);
+    bool Switch(const SceneFile& file, int buildIndex, Problems& problems);
+    bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
+    void Supersede();
+
+    void StartWorker();
+    void StopWorker();
+    void WorkerLoop();
+};
+
+bool SceneManager::Impl::ReadList(Problems& problems) {
+    listTried = true;
+    scenes.clear();
+    indexByPath.clear();
+    const size_t before = problems.size();
+    Json doc;
+    if (!ReadJsonFile(assets.ContentDir() / kBuildListPath, kBuildListPath, doc, problems)) return false;
+    auto report = [&](std::string pointer, std::string reason) {
+        problems.push_back({kBuildListPath, std::move(pointer), std::move(reason)});
+    };
+    if (!doc.is_object()) {
+        report("", "expected an object with \"scenes\"");
+        return false;
+    }
+    for (const auto& [key, value] : doc.items())
+        if (key != "scenes") report("/" + PointerToken(key), "unknown key '" + key + "'");
+    auto list = doc.find("scenes");
+    if (list == doc.end() || !list->is_array()) {
+        report(list == doc.end() ? "" : "/scenes", "expected \"scenes\": a list of scene paths");
+        return false;
+    }
+    if (list->empty()) report("/scenes", "the build list names no scenes");
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string pointer = "/scenes/" + std::to_string(i);
+        std::string whyNot;
+        if (!entry.is_string()) {
+            report(pointer, "expected a scene path (string)");
+        } else if (!assets.Resolve(entry.get<std::string>(), whyNot)) {
+            report(pointer, whyNot);
+        } else {
+            paths.push_back(entry.get<std::string>());
+        }
+    }
+    if (problems.size() != before) return false;
+    scenes = std::move(paths);
+    for (size_t i = 0; i < scenes.size(); ++i)
+        indexByPath.emplace(std::filesystem::path(scenes[i]).lexically_normal().generic_string(), static_cast<int>(i));
+    return true;
+}
+
+// [SECTION] Loading
+
+std::unique_ptr<SceneFile> SceneManager::Impl::Prepare(const std::string& path, Problems& problems,
+                                                       const ReadOptions& options) {
+    std::string whyNot;
+    auto file = assets.Resolve(path, whyNot);
+    if (!file) {
+        problems.push_back({path, "", whyNot});
+        return nullptr;
+    }
+    return ReadSceneFile(*file, path, SceneFileKind::Scene, assets, problems, options);
+}
+
+bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, Problems& problems) {
+    const size_t before = problems.size();
+    auto scene = std::make_unique<Scene>(runtime, SceneNameOf(file.path), buildIndex);
+    std::vector<SceneObject*> kept;
+    {
+        SceneBuilder builder(*scene, assets, problems);
+        builder.BuildScene(file);
+        builder.ResolveReferences();
+        kept = builder.KeptRoots();
+    }
+    // The scene never went live: dropping it wakes nothing.
+    if (problems.size() != before) return false;
+
+    const std::string name = scene->Name();
+    switching = true;
+    runtime.SwapActiveScene(std::move(scene));
+    for (SceneObject* object : kept) runtime.KeepAcrossLoads(*object);
+    switching = false;
+    runtime.GetTrace().Record("scene_load", {{"index", buildIndex}, {"name", name}, {"path", file.path}});
+    GetLog().Info("scene {} '{}' loaded from {}", buildIndex, name, file.path);
+    return true;
+}
+
+bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Problems& problems) {
+    if (switching) {
+        assert(false && "LoadSceneNow called while a scene is being switched; use LoadScene");
+        GetLog().Error("LoadSceneNow({}) called while a scene is being switched: ignored; use LoadScene", path);
+        problems.push_back({path, "", "a scene is being switched already"});
+        return false;
+    }
+    TemplateLoadSession session;
+    const size_t before = problems.size();
+    auto file = Prepare(path, problems, {});
+    if (!file || problems.size() != before) return false;
+    // The latest request wins over loads still on their way.
+    Supersede();
+    return Switch(*file, buildIndex, problems);
+}
+
+void SceneManager::Impl::Supersede() {
+    syncRequested = false;
+    if (current) {
+        current->Fail({{current->path, "", "superseded by a later scene load"}});
+        current.reset();
+    }
+}
+
+// [SECTION] The loading worker
+
+void SceneManager::Impl::StartWorker() {
+    if (worker.joinable()) return;
+    worker = std::thread([this] { WorkerLoop(); });
+}
+
+void SceneManager::Impl::StopWorker() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        for (auto& job : queue) job->cancel.store(true);
+        if (current) current->cancel.store(true);
+    }
+    wake.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void SceneManager::Impl::WorkerLoop() {
+    for (;;) {
+        std::shared_ptr<AsyncJob> job;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            job = std::move(queue.front());
+            queue.pop_front();
+        }
+        if (!job->cancel.load()) {
+            TemplateLoadSession session;
+            ReadOptions options;
+            options.progress = [&job](float f) { job->workerProgress.store(f, std::memory_order_relaxed); };
+            options.cancel = &job->cancel;
+            job->file = Prepare(job->path, job->workerProblems, options);
+            if (job->cancel.load()) job->file.reset();
+        }
+        job->ready.store(true, std::memory_order_release);
+    }
+}
+
+// [SECTION] SceneManager
+
 SceneManager::SceneManager(Runtime& runtime) : _impl(std::make_unique<Impl>(runtime)) {}
+
 SceneManager::~SceneManager() = default;
+
 Assets& SceneManager::GetAssets() { return _impl->assets; }
-void SceneManager::EndOfFrame() {}
+
+bool SceneManager::LoadBuildList(Problems& problems) { return _impl->ReadList(problems); }
+
+int SceneManager::SceneCount() const {
+    _impl->EnsureList();
+    return static_cast<int>(_impl->scenes.size());
+}
+
+std::string SceneManager::ScenePath(int buildIndex) const {
+    _impl->EnsureList();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_impl->scenes.size())) return {};
+    return _impl->scenes[static_cast<size_t>(buildIndex)];
+}
+
+int SceneManager::ActiveSceneBuildIndex() const { return _impl->runtime.ActiveScene().BuildIndex(); }
+
+void SceneManager::LoadScene(int buildIndex) {
+    Problems problems;
+    if (_impl->IndexProblem(buildIndex, problems)) return _impl->LogProblems(problems, "LoadScene failed; the current scene stays");
+    _impl->Supersede();
+    _impl->syncRequested = true;
+    _impl->syncIndex = buildIndex;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
+    Impl& m = *_impl;
+    Problems problems;
+    if (m.IndexProblem(buildIndex, problems)) {
+        m.LogProblems(problems, "LoadSceneAsync failed; the current scene stays");
+        auto failed = std::make_shared<AsyncJob>(buildIndex, "");
+        failed->Fail(std::move(problems));
+        return failed;
+    }
+    m.Supersede();
+    auto job = std::make_shared<AsyncJob>(buildIndex, m.scenes[static_cast<size_t>(buildIndex)]);
+    m.current = job;
+    {
+        std::lock_guard lock(m.mutex);
+        m.queue.push_back(job);
+    }
+    m.StartWorker();
+    m.wake.notify_one();
+    return job;
+}
+
+bool SceneManager::LoadSceneNow(int buildIndex, Problems& problems) {
+    if (_impl->IndexProblem(buildIndex, problems)) return false;
+    return _impl->LoadFileNow(_impl->scenes[static_cast<size_t>(buildIndex)], buildIndex, problems);
+}
+
+bool SceneManager::LoadSceneFileNow(const std::string& contentPath, Problems& problems) {
+    _impl->EnsureList();
+    return _impl->LoadFileNow(contentPath, _impl->IndexOf(contentPath), problems);
+}
+
+Problems SceneManager::CheckFile(const std::string& contentPath) {
+    Impl& m = *_impl;
+    TemplateLoadSession session;
+    Problems problems;
+    std::string whyNot;
+    auto file = m.assets.Resolve(contentPath, whyNot);
+    if (!file) {
+        problems.push_back({contentPath, "", whyNot});
+        return problems;
+    }
+    // A file of one object and no settings that the build list does not name
+    // is checked as a template: its references may be meant for the scene.
+    bool asTemplate = false;
+    if (m.IndexOf(contentPath) < 0) {
+        Json doc;
+        Problems ignored;
+        if (ReadJsonFile(*file, contentPath, doc, ignored) && doc.is_object() && !doc.contains("settings")) {
+            auto objects = doc.find("objects");
+            asTemplate = objects != doc.end() && objects->is_array() && objects->size() == 1;
+        }
+    }
+    if (asTemplate) {
+        Template::LoadAsset(*file, contentPath, m.assets, problems);
+        return problems;
+    }
+    auto checked = ReadSceneFile(*file, contentPath, SceneFileKind::Scene, m.assets, problems);
+    if (!checked) return problems;
+    // Build it once, never live, to run every reader as a real load would.
+    Scene scratch(m.runtime, "check", -1);
+    SceneBuilder builder(scratch, m.assets, problems);
+    builder.BuildScene(*checked);
+    builder.ResolveReferences();
+    return problems;
+}
+
+Problems SceneManager::CheckBuildList() {
+    TemplateLoadSession session;  // a bad template shared by scenes is reported once
+    Problems problems;
+    if (!_impl->ReadList(problems)) return problems;
+    for (const std::string& path : _impl->scenes) {
+        Problems found = CheckFile(path);
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    return problems;
+}
+
+void SceneManager::EndOfFrame() {
+    Impl& m = *_impl;
+    if (m.syncRequested) {
+        m.syncRequested = false;
+        Problems problems;
+        if (!LoadSceneNow(m.syncIndex, problems))
+            m.LogProblems(problems, fmt::format("LoadScene({}) failed; the current scene stays", m.syncIndex));
+        return;
+    }
+    if (!m.current) return;
+    AsyncJob& job = *m.current;
+    if (!job.ready.load(std::memory_order_acquire)) {
+        job.progress = kReadShareOfProgress * job.workerProgress.load(std::memory_order_relaxed);
+        return;
+    }
+    auto finished = std::move(m.current);
+    Problems problems = std::move(job.workerProblems);
+    if (job.file && problems.empty()) {
+        TemplateLoadSession session;
+        if (m.Switch(*job.file, job.buildIndex, problems)) {
+            job.progress = 1.0f;
+            job.done = true;
+            job.file.reset();
+            return;
+        }
+    }
+    if (problems.empty()) problems.push_back({job.path, "", "the load was cancelled"});
+    m.LogProblems(problems, fmt::format("LoadSceneAsync({}) failed; the current scene stays", job.buildIndex));
+    job.Fail(std::move(problems));
+}
+
 }  // namespace engine

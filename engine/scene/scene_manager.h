@@ -1,6 +1,7 @@
 // Scenes by build index: the build list (content/build.json), synchronous and
 // asynchronous loads that switch at the end of a frame, and validation of
-// scene and template files for `tidyrow check`.
+// scene and template files for `tidyrow check`. A load that finds any problem
+// changes nothing: the current scene stays and each problem is logged.
 #pragma once
 
 #include <memory>
@@ -20,7 +21,7 @@ class Scene;
 class AsyncLoad {
 public:
     virtual ~AsyncLoad() = default;
-    // 0..1, updated each frame while loading.
+    // 0..1, updated at the end of each frame while loading; 1 once switched.
     virtual float Progress() const = 0;
     // True once the new scene is active (or the load failed).
     virtual bool IsDone() const = 0;
@@ -49,13 +50,17 @@ public:
     // frame. A bad index or file logs each problem and keeps the current scene.
     void LoadScene(int buildIndex);
     // Starts reading the scene on the loading worker; it replaces the active
-    // scene at the end of the first frame after it is ready.
+    // scene at the end of the first frame after it is ready. A later load
+    // request supersedes it (it then reports failure).
     std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
-    // Loads now (start-up and tests). False with problems, and nothing changed, on failure.
+    // Loads now (start-up, tools and tests; never from inside a frame). False
+    // with problems, and nothing changed, on failure.
     bool LoadSceneNow(int buildIndex, Problems& problems);
     bool LoadSceneFileNow(const std::string& contentPath, Problems& problems);
 
     // Every problem of a scene or template file (content path); empty when good.
+    // Changes nothing. A file the build list does not name, with one object and
+    // no settings, is checked as a template.
     Problems CheckFile(const std::string& contentPath);
     // The build list and every scene in it.
     Problems CheckBuildList();

@@ -1,0 +1,670 @@
+#include "engine/scene/scene_file.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/scene/template.h"
+
+namespace engine {
+
+// [SECTION] Small helpers
+
+std::string PointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool ReadText(const std::filesystem::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+// Line and column (1-based) of a byte offset, for parse errors.
+void LineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& column) {
+    line = 1;
+    column = 1;
+    const size_t end = std::min(byte, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+// The reader's own words, without the library's prefix.
+std::string ParseErrorReason(const std::string& what) {
+    const std::string marker = "column ";
+    size_t at = what.find(marker);
+    if (at != std::string::npos) {
+        at = what.find(": ", at);
+        if (at != std::string::npos) return "JSON parse error: " + what.substr(at + 2);
+    }
+    at = what.find("] ");
+    return "JSON parse error: " + (at == std::string::npos ? what : what.substr(at + 2));
+}
+
+const Json* Member(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// Reads one value through a field reader, reporting at a fixed pointer.
+class ValueContext final : public LoadContext {
+public:
+    ValueContext(Assets& assets, const std::string& file, Problems& problems, std::string pointer)
+        : _assets(assets), _file(file), _problems(problems), _pointer(std::move(pointer)) {}
+    void Error(std::string reason) override {
+        _problems.push_back({_file, _pointer, std::move(reason)});
+        ++errors;
+    }
+    void DeferObject(std::string, std::function<void(SceneObject&)>) override {
+        assert(false && "object values take no references");
+    }
+    void DeferComponent(std::string, std::string_view, std::function<Component*(Component&)>,
+                        std::function<void(Component*)>) override {
+        assert(false && "object values take no references");
+    }
+    Assets& GetAssets() override { return _assets; }
+    const std::string& File() const override { return _file; }
+    int errors = 0;
+
+private:
+    Assets& _assets;
+    const std::string& _file;
+    Problems& _problems;
+    std::string _pointer;
+};
+
+template <class V>
+bool ReadValue(V& out, const Json& value, Assets& assets, const std::string& file, Problems& problems,
+               std::string pointer) {
+    ValueContext ctx(assets, file, problems, std::move(pointer));
+    FieldTraits<V>::Read(out, value, ctx);
+    return ctx.errors == 0;
+}
+
+}  // namespace
+
+// [SECTION] Template sessions
+
+namespace {
+
+struct SessionState {
+    std::vector<std::string> loading;  // outermost first
+    std::unordered_map<std::string, std::shared_ptr<const Template>, StringHash, std::equal_to<>> used;
+};
+
+thread_local SessionState* tlsSession = nullptr;
+
+}  // namespace
+
+TemplateLoadSession::TemplateLoadSession() {
+    if (tlsSession) return;
+    tlsSession = new SessionState();
+    _owns = true;
+}
+
+TemplateLoadSession::~TemplateLoadSession() {
+    if (!_owns) return;
+    delete tlsSession;
+    tlsSession = nullptr;
+}
+
+bool TemplateIsLoading(std::string_view contentPath) {
+    if (!tlsSession) return false;
+    const auto& loading = tlsSession->loading;
+    return std::find(loading.begin(), loading.end(), contentPath) != loading.end();
+}
+
+std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets, Problems& problems,
+                                            std::string& whyNot) {
+    TemplateLoadSession session;
+    SessionState& state = *tlsSession;
+    whyNot.clear();
+    if (auto it = state.used.find(contentPath); it != state.used.end()) return it->second;
+    if (auto cached = assets.Find<Template>(contentPath)) return cached;
+    if (TemplateIsLoading(contentPath)) {
+        whyNot = "template cycle: ";
+        auto first = std::find(state.loading.begin(), state.loading.end(), contentPath);
+        for (auto it = first; it != state.loading.end(); ++it) whyNot += *it + " -> ";
+        whyNot += std::string(contentPath);
+        return nullptr;
+    }
+    const std::string path(contentPath);
+    std::shared_ptr<const Template> result;
+    std::string reason;
+    auto file = assets.Resolve(contentPath, reason);
+    if (!file) {
+        whyNot = reason;
+    } else if (std::error_code ec; !std::filesystem::is_regular_file(*file, ec)) {
+        whyNot = "template not found: " + path;
+    } else {
+        state.loading.push_back(path);
+        result = assets.Get<Template>(path, problems);
+        state.loading.pop_back();
+    }
+    state.used.emplace(path, result);
+    return result;
+}
+
+EntryRef SeeThroughInstances(const SceneFile& file, int object) {
+    EntryRef ref{&file, object};
+    while (ref.file->objects[static_cast<size_t>(ref.object)].isInstance) {
+        const auto& tmpl = ref.file->objects[static_cast<size_t>(ref.object)].instanceOf;
+        if (!tmpl) return {};
+        ref = {&tmpl->File(), 0};
+    }
+    return ref;
+}
+
+// [SECTION] The reader
+
+namespace {
+
+constexpr const char* kSceneKeys[] = {"settings", "objects"};
+constexpr const char* kSettingsKeys[] = {"gravity", "ambient", "clearColor"};
+constexpr const char* kObjectKeys[] = {"name",  "id",    "active",          "position", "rotation",
+                                       "scale", "keepAcrossLoads", "components", "children", "template"};
+constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
+
+template <size_t N>
+bool OneOf(const std::string& key, const char* const (&keys)[N]) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+bool ValidId(const std::string& id) { return !id.empty() && id.find('/') == std::string::npos; }
+
+// Where an id leads, seen from one file.
+struct Lookup {
+    enum class Kind { Found, NotHere, Dangling, AlreadyReported } kind = Kind::NotHere;
+    const SceneFile* file = nullptr;
+    int object = -1;
+    int component = -1;  // index among the object's components
+    std::string why;     // for Dangling
+};
+
+// "tree1/trunk" names "trunk" inside the instance with id "tree1".
+Lookup LookupStatic(const SceneFile& file, std::string_view id) {
+    const size_t slash = id.find('/');
+    const std::string_view head = id.substr(0, slash);
+    auto it = file.ids.find(head);
+    if (it == file.ids.end()) return {};
+    Lookup found{Lookup::Kind::Found, &file, it->second.object, it->second.component, {}};
+    if (slash == std::string_view::npos) return found;
+    const ObjectEntry& entry = file.objects[static_cast<size_t>(found.object)];
+    if (found.component >= 0 || !entry.isInstance)
+        return {Lookup::Kind::Dangling, nullptr, -1, -1,
+                "'" + std::string(head) + "' is not a template instance, so '" + std::string(id) +
+                    "' names nothing"};
+    if (!entry.instanceOf) return {Lookup::Kind::AlreadyReported, nullptr, -1, -1, {}};
+    Lookup inner = LookupStatic(entry.instanceOf->File(), id.substr(slash + 1));
+    if (inner.kind == Lookup::Kind::NotHere)
+        return {Lookup::Kind::Dangling, nullptr, -1, -1,
+                "template instance '" + std::string(head) + "' has no id '" +
+                    std::string(id.substr(slash + 1)) + "'"};
+    return inner;
+}
+
+class FileReader {
+public:
+    FileReader(SceneFile& out, Assets& assets, Problems& problems, const ReadOptions& options)
+        : _file(out), _assets(assets), _problems(problems), _options(options) {}
+
+    // Checks the parsed document in _file.doc.
+    bool Run();
+
+    // Checks one reference against the ids of the file; used by the check context.
+    void CheckReference(const std::string& id, bool wantsObject, std::string_view typeName,
+                        const std::function<Component*(Component&)>& pick,
+                        const std::function<void(Component*)>* assign, const std::string& pointer);
+    void Report(std::string pointer, std::string reason) {
+        _problems.push_back({_file.path, std::move(pointer), std::move(reason)});
+    }
+    void AddProblem(Problem problem) { _problems.push_back(std::move(problem)); }
+    Assets& GetAssets() { return _assets; }
+    const std::string& Path() const { return _file.path; }
+
+private:
+    bool Cancelled() const { return _options.cancel && _options.cancel->load(std::memory_order_relaxed); }
+    void Progress(float f) {
+        if (_options.progress) _options.progress(f);
+    }
+
+    void ReadTop();
+    void ReadSettings(const Json& settings);
+    void ReadObjects(const Json& list, const std::string& pointer, int parent);
+    void ReadObject(const Json& entry, std::string pointer, int parent);
+    void ReadComponents(const Json& list, const std::string& pointer, int object);
+    void AddId(const std::string& id, IdEntry entry, const std::string& pointer);
+    void CheckFields();
+    void CheckComponent(size_t index, const std::string& pointer);
+    void CheckInstances();
+    Component& Probe(const TypeInfo& type);
+    // The problem with a found target for a reference of this kind; "" when it fits.
+    std::string CheckTarget(const Lookup& target, const std::string& id, bool wantsObject,
+                            std::string_view typeName, const std::function<Component*(Component&)>& pick,
+                            const std::function<void(Component*)>* assign);
+
+    SceneFile& _file;
+    Assets& _assets;
+    Problems& _problems;
+    const ReadOptions& _options;
+    size_t _problemsAtStart = 0;
+    std::unordered_map<std::string, const TypeInfo*, StringHash, std::equal_to<>> _types;
+    std::unordered_map<const TypeInfo*, std::unique_ptr<Component>> _probes;
+    std::vector<std::string> _componentPointers;  // filled only while reading structure
+};
+
+// Reads fields into probe components: nothing is built, references are checked
+// against the file's ids at once.
+class CheckContext final : public SceneLoadContext {
+public:
+    CheckContext(FileReader& reader, const std::string& pointer) : _reader(reader), _base(pointer) {}
+    void SetKey(std::string_view key) { _key = key; }
+    std::string Pointer() const { return _base + "/" + PointerToken(_key); }
+
+    void Error(std::string reason) override { _reader.Report(Pointer(), std::move(reason)); }
+    void DeferObject(std::string id, std::function<void(SceneObject&)>) override {
+        _reader.CheckReference(id, true, {}, {}, nullptr, Pointer());
+    }
+    void DeferComponent(std::string id, std::string_view typeName, std::function<Component*(Component&)> pick,
+                        std::function<void(Component*)> assign) override {
+        _reader.CheckReference(id, false, typeName, pick, &assign, Pointer());
+    }
+    Assets& GetAssets() override { return _reader.GetAssets(); }
+    const std::string& File() const override { return _reader.Path(); }
+    void AddProblem(Problem problem) override { _reader.AddProblem(std::move(problem)); }
+
+private:
+    FileReader& _reader;
+    const std::string& _base;
+    std::string_view _key;
+};
+
+bool FileReader::Run() {
+    _problemsAtStart = _problems.size();
+    if (Cancelled()) return false;
+    ReadTop();
+    Progress(0.35f);
+    if (Cancelled()) return false;
+    CheckFields();
+    if (Cancelled()) return false;
+    CheckInstances();
+    _componentPointers.clear();
+    _componentPointers.shrink_to_fit();
+    return _problems.size() == _problemsAtStart;
+}
+
+void FileReader::ReadTop() {
+    const Json& doc = _file.doc;
+    const bool isTemplate = _file.kind == SceneFileKind::Template;
+    if (!doc.is_object()) return Report("", "expected a JSON object with \"objects\"");
+    for (const auto& [key, value] : doc.items()) {
+        if (!OneOf(key, kSceneKeys)) Report("/" + PointerToken(key), "unknown key '" + key + "'");
+    }
+    if (const Json* settings = Member(doc, "settings")) {
+        if (isTemplate) {
+            Report("/settings", "a template has no settings (they belong to the scene)");
+        } else {
+            ReadSettings(*settings);
+        }
+    }
+    const Json* objects = Member(doc, "objects");
+    if (!objects) {
+        if (isTemplate) Report("", "a template needs \"objects\" with exactly one object");
+        return;
+    }
+    if (!objects->is_array()) return Report("/objects", "expected a list of objects");
+    if (isTemplate && objects->size() != 1)
+        return Report("/objects", "a template has exactly one top-level object, not " +
+                                      std::to_string(objects->size()));
+    _file.objects.reserve(objects->size());
+    ReadObjects(*objects, "/objects", -1);
+}
+
+void FileReader::ReadSettings(const Json& settings) {
+    if (!settings.is_object()) return Report("/settings", "expected an object");
+    SceneSettings& s = _file.settings;
+    for (const auto& [key, value] : settings.items()) {
+        const std::string pointer = "/settings/" + PointerToken(key);
+        if (key == "gravity") {
+            ReadValue(s.gravity, value, _assets, _file.path, _problems, pointer);
+        } else if (key == "ambient") {
+            ReadValue(s.ambient, value, _assets, _file.path, _problems, pointer);
+        } else if (key == "clearColor") {
+            ReadValue(s.clearColor, value, _assets, _file.path, _problems, pointer);
+        } else {
+            std::string known;
+            for (const char* k : kSettingsKeys) known += (known.empty() ? "" : ", ") + std::string(k);
+            Report(pointer, "unknown setting '" + key + "' (known: " + known + ")");
+        }
+    }
+}
+
+void FileReader::ReadObjects(const Json& list, const std::string& pointer, int parent) {
+    for (size_t i = 0; i < list.size(); ++i) ReadObject(list[i], pointer + "/" + std::to_string(i), parent);
+}
+
+void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) {
+    if (!entry.is_object()) return Report(pointer, "expected an object entry");
+    const int index = static_cast<int>(_file.objects.size());
+    _file.objects.emplace_back();
+    // Entries are reached by index from here on: the vector grows below.
+    auto self = [&]() -> ObjectEntry& { return _file.objects[static_cast<size_t>(index)]; };
+    self().pointer = pointer;
+    self().parent = parent;
+    self().firstComponent = static_cast<int>(_file.components.size());
+
+    const Json* tmplPath = Member(entry, "template");
+    for (const auto& [key, value] : entry.items()) {
+        const std::string at = pointer + "/" + PointerToken(key);
+        if (!OneOf(key, kObjectKeys)) {
+            Report(at, "unknown key '" + key + "'");
+        } else if (key == "name") {
+            if (!value.is_string()) {
+                Report(at, "expected a string");
+            } else {
+                self().name = value.get<std::string>();
+                self().sets = self().sets | ObjectSets::Name;
+            }
+        } else if (key == "id") {
+            if (!value.is_string() || !ValidId(value.get<std::string>())) {
+                Report(at, "expected an id: a non-empty string without '/'");
+            } else {
+                self().id = value.get<std::string>();
+            }
+        } else if (key == "active") {
+            if (ReadValue(self().active, value, _assets, _file.path, _problems, at))
+                self().sets = self().sets | ObjectSets::Active;
+        } else if (key == "position") {
+            if (ReadValue(self().position, value, _assets, _file.path, _problems, at))
+                self().sets = self().sets | ObjectSets::Position;
+        } else if (key == "rotation") {
+            if (ReadValue(self().rotation, value, _assets, _file.path, _problems, at))
+                self().sets = self().sets | ObjectSets::Rotation;
+        } else if (key == "scale") {
+            if (ReadValue(self().scale, value, _assets, _file.path, _problems, at))
+                self().sets = self().sets | ObjectSets::Scale;
+        } else if (key == "keepAcrossLoads") {
+            if (ReadValue(self().keepAcrossLoads, value, _assets, _file.path, _problems, at)) {
+                self().sets = self().sets | ObjectSets::Keep;
+                if (parent >= 0 && self().keepAcrossLoads)
+                    Report(at, "only top-level objects can be kept across loads");
+            }
+        } else if (key == "components" && tmplPath) {
+            Report(at, "a template instance cannot add components; add a child object that has them");
+        }
+    }
+
+    if (!self().id.empty()) AddId(self().id, {index, -1}, pointer + "/id");
+
+    if (tmplPath) {
+        self().isInstance = true;
+        if (!tmplPath->is_string()) {
+            Report(pointer + "/template", "expected a template path (string)");
+        } else {
+            std::string whyNot;
+            auto tmpl = UseTemplate(tmplPath->get<std::string>(), _assets, _problems, whyNot);
+            if (!whyNot.empty()) Report(pointer + "/template", whyNot);
+            if (tmpl) {
+                self().instanceOf = tmpl;
+                _file.builtObjectCount += tmpl->File().builtObjectCount;
+                if (!HasSet(self().sets, ObjectSets::Name)) self().name = tmpl->RootName();
+            }
+        }
+    } else {
+        ++_file.builtObjectCount;
+        if (const Json* components = Member(entry, "components")) {
+            if (!components->is_array()) {
+                Report(pointer + "/components", "expected a list of components");
+            } else {
+                ReadComponents(*components, pointer + "/components", index);
+            }
+        }
+    }
+    self().componentCount = static_cast<int>(_file.components.size()) - self().firstComponent;
+
+    if (const Json* children = Member(entry, "children")) {
+        if (!children->is_array()) return Report(pointer + "/children", "expected a list of objects");
+        ReadObjects(*children, pointer + "/children", index);
+    }
+}
+
+void FileReader::ReadComponents(const Json& list, const std::string& pointer, int object) {
+    const int first = static_cast<int>(_file.components.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& entry = list[i];
+        const std::string at = pointer + "/" + std::to_string(i);
+        ComponentEntry component;
+        component.json = &entry;
+        if (!entry.is_object()) {
+            Report(at, "expected a component entry (an object with \"type\")");
+        } else {
+            const Json* type = Member(entry, "type");
+            if (!type) {
+                Report(at, "missing component \"type\"");
+            } else if (!type->is_string()) {
+                Report(at + "/type", "expected a component type name (string)");
+            } else {
+                const std::string& name = type->get_ref<const std::string&>();
+                auto it = _types.find(name);
+                if (it == _types.end()) it = _types.emplace(name, ComponentRegistry::Global().Find(name)).first;
+                component.type = it->second;
+                if (!component.type) Report(at + "/type", "unknown component type '" + name + "'");
+            }
+            if (const Json* id = Member(entry, "id")) {
+                if (!id->is_string() || !ValidId(id->get<std::string>())) {
+                    Report(at + "/id", "expected an id: a non-empty string without '/'");
+                } else {
+                    component.id = id->get<std::string>();
+                    AddId(component.id, {object, static_cast<int>(_file.components.size()) - first}, at + "/id");
+                }
+            }
+            if (const Json* enabled = Member(entry, "enabled"))
+                ReadValue(component.enabled, *enabled, _assets, _file.path, _problems, at + "/enabled");
+        }
+        _file.components.push_back(std::move(component));
+        _componentPointers.push_back(at);
+    }
+}
+
+void FileReader::AddId(const std::string& id, IdEntry entry, const std::string& pointer) {
+    auto [it, added] = _file.ids.try_emplace(id, entry);
+    if (added) return;
+    const IdEntry& first = it->second;
+    std::string firstAt = _file.objects[static_cast<size_t>(first.object)].pointer;
+    if (first.component >= 0) firstAt += "/components/" + std::to_string(first.component);
+    Report(pointer, "duplicate id '" + id + "' (first at " + firstAt + ")");
+}
+
+Component& FileReader::Probe(const TypeInfo& type) {
+    auto& probe = _probes[&type];
+    if (!probe) probe = type.create();
+    return *probe;
+}
+
+void FileReader::CheckFields() {
+    const size_t count = _file.components.size();
+    for (size_t i = 0; i < count; ++i) {
+        CheckComponent(i, _componentPointers[i]);
+        if ((i & 255) == 255) {
+            if (Cancelled()) return;
+            Progress(0.35f + 0.6f * static_cast<float>(i) / static_cast<float>(count));
+        }
+    }
+}
+
+void FileReader::CheckComponent(size_t index, const std::string& pointer) {
+    const ComponentEntry& entry = _file.components[index];
+    if (!entry.type) return;
+    const TypeInfo& type = *entry.type;
+    Component& probe = Probe(type);
+    CheckContext ctx(*this, pointer);
+    for (const auto& [key, value] : entry.json->items()) {
+        if (OneOf(key, kComponentKeys)) continue;
+        const FieldInfo* field = type.FindField(key);
+        ctx.SetKey(key);
+        if (!field) {
+            ctx.Error("unknown field '" + key + "' of " + type.name);
+            continue;
+        }
+        field->read(probe, value, ctx);
+    }
+    for (const FieldInfo& field : type.fields) {
+        if (!field.required) continue;
+        const Json* value = Member(*entry.json, field.name.c_str());
+        if (!value || value->is_null())
+            Report(pointer, "missing required field '" + field.name + "' (" + field.typeName + ")");
+    }
+}
+
+std::string FileReader::CheckTarget(const Lookup& target, const std::string& id, bool wantsObject,
+                                    std::string_view typeName, const std::function<Component*(Component&)>& pick,
+                                    const std::function<void(Component*)>* assign) {
+    if (wantsObject) {
+        if (target.component >= 0) return "id '" + id + "' names a component; an object id is expected here";
+        return {};
+    }
+    auto tryPick = [&](const ComponentEntry& c) -> Component* {
+        return c.type ? pick(Probe(*c.type)) : nullptr;
+    };
+    if (target.component >= 0) {
+        const ObjectEntry& o = target.file->objects[static_cast<size_t>(target.object)];
+        const ComponentEntry& c = target.file->components[static_cast<size_t>(o.firstComponent + target.component)];
+        if (!c.type) return {};
+        Component* picked = tryPick(c);
+        if (!picked) return "component '" + id + "' is a " + c.type->name + ", not a " + std::string(typeName);
+        if (assign && *assign) (*assign)(picked);
+        return {};
+    }
+    const EntryRef ref = SeeThroughInstances(*target.file, target.object);
+    if (!ref.file) return {};
+    const ObjectEntry& o = ref.file->objects[static_cast<size_t>(ref.object)];
+    for (int c = 0; c < o.componentCount; ++c) {
+        if (Component* picked = tryPick(ref.file->components[static_cast<size_t>(o.firstComponent + c)])) {
+            if (assign && *assign) (*assign)(picked);
+            return {};
+        }
+    }
+    return "object '" + id + "' has no " + std::string(typeName) + " component";
+}
+
+void FileReader::CheckReference(const std::string& id, bool wantsObject, std::string_view typeName,
+                                const std::function<Component*(Component&)>& pick,
+                                const std::function<void(Component*)>* assign, const std::string& pointer) {
+    const Lookup target = LookupStatic(_file, id);
+    switch (target.kind) {
+        case Lookup::Kind::Found:
+            if (std::string why = CheckTarget(target, id, wantsObject, typeName, pick, assign); !why.empty())
+                Report(pointer, why);
+            return;
+        case Lookup::Kind::NotHere:
+            if (_file.kind == SceneFileKind::Template) {
+                _file.externals.push_back({id, wantsObject, std::string(typeName), pick, _file.path, pointer});
+            } else {
+                Report(pointer, "dangling reference: no object or component has id '" + id + "'");
+            }
+            return;
+        case Lookup::Kind::Dangling:
+            Report(pointer, "dangling reference: " + target.why);
+            return;
+        case Lookup::Kind::AlreadyReported:
+            return;
+    }
+}
+
+void FileReader::CheckInstances() {
+    // Every instance of one template in this file sees the same ids: check once.
+    std::unordered_set<const Template*> checked;
+    for (const ObjectEntry& entry : _file.objects) {
+        if (!entry.instanceOf || !checked.insert(entry.instanceOf.get()).second) continue;
+        const Template& tmpl = *entry.instanceOf;
+        for (const ExternalRef& ext : tmpl.File().externals) {
+            const Lookup target = LookupStatic(_file, ext.id);
+            std::string why;
+            if (target.kind == Lookup::Kind::Found) {
+                why = CheckTarget(target, ext.id, ext.wantsObject, ext.typeName, ext.pick, nullptr);
+            } else if (target.kind == Lookup::Kind::Dangling) {
+                why = target.why;
+            } else if (target.kind == Lookup::Kind::NotHere) {
+                if (_file.kind == SceneFileKind::Template) {
+                    _file.externals.push_back(ext);
+                    continue;
+                }
+                why = "no object or component has id '" + ext.id + "'";
+            }
+            if (!why.empty())
+                Report(entry.pointer, "dangling reference in template " + ext.file + " (" + ext.pointer +
+                                          "): " + why);
+        }
+    }
+}
+
+}  // namespace
+
+// [SECTION] Entry point
+
+bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentPath, Json& out,
+                  Problems& problems) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        problems.push_back({contentPath, "", "file not found"});
+        return false;
+    }
+    std::string text;
+    if (!ReadText(file, text)) {
+        problems.push_back({contentPath, "", "cannot read the file"});
+        return false;
+    }
+    try {
+        out = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        size_t line = 0, column = 0;
+        LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
+        problems.push_back({contentPath, "line " + std::to_string(line) + ", column " + std::to_string(column),
+                            ParseErrorReason(e.what())});
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, const std::string& contentPath,
+                                         SceneFileKind kind, Assets& assets, Problems& problems,
+                                         const ReadOptions& options) {
+    TemplateLoadSession session;
+    auto out = std::make_unique<SceneFile>();
+    out->path = contentPath;
+    out->kind = kind;
+    if (!ReadJsonFile(file, contentPath, out->doc, problems)) return nullptr;
+    if (options.progress) options.progress(0.2f);
+    FileReader reader(*out, assets, problems, options);
+    if (!reader.Run()) return nullptr;
+    if (options.progress) options.progress(1.0f);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+// Scene and template files, read and checked before any object exists: a file
+// that reaches the builder has no problem left, so loads never half-happen.
+// A checked file keeps its JSON and one entry per object in file order.
+// Used by the scene manager, templates and the builder; game code never needs it.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/problem.h"
+
+namespace engine {
+
+class Template;
+
+enum class SceneFileKind { Scene, Template };
+
+struct ComponentEntry {
+    const TypeInfo* type = nullptr;  // null only in a file that failed
+    const Json* json = nullptr;      // the entry: fields are its keys but type, id, enabled
+    std::string id;                  // local to the file; "" when none
+    bool enabled = true;
+};
+
+// What an object entry sets; for a template instance these override the
+// template's root (the outer instance wins over the inner one).
+enum class ObjectSets : unsigned {
+    None = 0,
+    Name = 1u << 0,
+    Active = 1u << 1,
+    Position = 1u << 2,
+    Rotation = 1u << 3,
+    Scale = 1u << 4,
+    Keep = 1u << 5,
+};
+inline ObjectSets operator|(ObjectSets a, ObjectSets b) {
+    return static_cast<ObjectSets>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+inline bool HasSet(ObjectSets set, ObjectSets bit) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(bit)) != 0;
+}
+
+struct ObjectEntry {
+    std::string pointer;  // JSON pointer of the entry in its file
+    int parent = -1;      // index in SceneFile::objects; -1 at the top of the file
+    std::string name = "Object";
+    std::string id;       // local to the file
+    bool active = true;
+    bool keepAcrossLoads = false;
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+    ObjectSets sets = ObjectSets::None;
+    int firstComponent = 0;  // into SceneFile::components
+    int componentCount = 0;
+    // A template instance: the template's root stands here.
+    bool isInstance = false;
+    std::shared_ptr<const Template> instanceOf;  // null when the template failed
+};
+
+// An id of a file: an object, or one of its components (index among the object's).
+struct IdEntry {
+    int object = -1;
+    int component = -1;
+};
+
+// A reference inside a template to an id the template does not have; it is
+// looked up where the template is used.
+struct ExternalRef {
+    std::string id;
+    bool wantsObject = true;
+    std::string typeName;
+    std::function<Component*(Component&)> pick;
+    std::string file;     // where the reference is written
+    std::string pointer;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using IdMap = std::unordered_map<std::string, IdEntry, StringHash, std::equal_to<>>;
+
+struct SceneFile {
+    std::string path;  // inside content/
+    SceneFileKind kind = SceneFileKind::Scene;
+    Json doc;
+    SceneSettings settings;
+    std::vector<ObjectEntry> objects;  // file order: parents before their children
+    std::vector<ComponentEntry> components;
+    IdMap ids;
+    std::vector<ExternalRef> externals;  // templates only
+    size_t builtObjectCount = 0;         // objects once built, template contents included
+};
+
+struct ReadOptions {
+    std::function<void(float)> progress;  // 0..1 of the reading, from the calling thread
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Reads and parses a JSON file; false with one problem when it is missing,
+// unreadable or not JSON (then with the line and column of the fault).
+bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentPath, Json& out,
+                  Problems& problems);
+
+// Reads and checks a scene or template file. Null, with every problem found,
+// when anything is wrong (or when cancelled: then without problems). Safe on
+// the loading worker: it creates no object and touches no runtime service.
+std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, const std::string& contentPath,
+                                         SceneFileKind kind, Assets& assets, Problems& problems,
+                                         const ReadOptions& options = {});
+
+// The first object of a file's entry once templates are seen through: the entry
+// itself, or the root of the template it instantiates (nested ones too).
+struct EntryRef {
+    const SceneFile* file = nullptr;
+    int object = -1;
+};
+EntryRef SeeThroughInstances(const SceneFile& file, int object);
+
+// While one lives on a thread, every template used on that thread is loaded
+// and reported once, and cycles of templates are caught.
+class TemplateLoadSession {
+public:
+    TemplateLoadSession();
+    ~TemplateLoadSession();
+    TemplateLoadSession(const TemplateLoadSession&) = delete;
+    TemplateLoadSession& operator=(const TemplateLoadSession&) = delete;
+
+private:
+    bool _owns = false;
+};
+
+// A template by content path, loaded once per session. Null when it cannot be
+// had: `whyNot` then says why at the place of use (path outside content/, not
+// found, cycle; empty when the failure was already reported) and problems of
+// the template file itself are added to `problems`.
+std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets, Problems& problems,
+                                            std::string& whyNot);
+// True while the template at that path is being read on this thread.
+bool TemplateIsLoading(std::string_view contentPath);
+
+// The loader's own contexts, which also take problems of other files.
+class SceneLoadContext : public LoadContext {
+public:
+    virtual void AddProblem(Problem problem) = 0;
+};
+
+// "~" and "/" escaped for a JSON pointer token.
+std::string PointerToken(std::string_view key);
+
+}  // namespace engine

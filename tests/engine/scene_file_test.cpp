@@ -1,0 +1,451 @@
+// Scene files: values and their defaults, references by id, templates and
+// their scoped ids, and every kind of bad file failing whole.
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/trace.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/template.h"
+#include "scene_test_fixtures.h"
+
+namespace scene_test {
+namespace {
+
+using engine::Vec3;
+
+bool Near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; }
+
+// [SECTION] Values and references
+
+TEST_F(SceneTest, FileValuesSetWhatTheyNameAndConstructorDefaultsStand) {
+    Write("scenes/a.json", R"({
+      "settings": {"gravity": [0, -20, 0], "ambient": "#ff0000", "clearColor": [0, 0, 1]},
+      "objects": [
+        {"name": "Hero", "id": "hero", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+         "components": [{"type": "SceneTestMover", "height": 2.5, "gait": "Run", "tint": "#00ff0080"}],
+         "children": [{"name": "Body", "active": false,
+                       "components": [{"type": "SceneTestMover", "enabled": false}]}]},
+        {"name": "Plain"}
+      ]})");
+    Load("scenes/a.json");
+
+    engine::SceneObject& hero = Obj("hero");
+    EXPECT_EQ(hero.Name(), "Hero");
+    EXPECT_TRUE(Near(hero.GetTransform().LocalPosition(), {1, 2, 3}));
+    EXPECT_TRUE(Near(hero.GetTransform().Forward(), {1, 0, 0}));  // 90° of yaw turns +z to +x
+    EXPECT_TRUE(Near(hero.GetTransform().LocalScale(), {2, 2, 2}));
+
+    auto* mover = hero.GetComponent<Mover>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_FLOAT_EQ(mover->height, 2.5f);
+    EXPECT_EQ(mover->gait, Gait::Run);
+    EXPECT_NEAR(mover->tint.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(mover->steps, 3);
+    EXPECT_FALSE(mover->sprint);
+    EXPECT_EQ(mover->label, "mover");
+    EXPECT_TRUE(Near(mover->offset, {1, 2, 3}));
+    EXPECT_TRUE(mover->Enabled());
+
+    engine::SceneObject* body = hero.FindChild("Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->ActiveSelf());
+    auto* bodyMover = body->GetComponent<Mover>();
+    ASSERT_NE(bodyMover, nullptr);
+    EXPECT_FALSE(bodyMover->Enabled());
+    EXPECT_FLOAT_EQ(bodyMover->height, 1.8f);
+
+    ASSERT_EQ(Active().Roots().size(), 2u);
+    EXPECT_EQ(Active().Roots()[1]->Name(), "Plain");
+    EXPECT_EQ(Active().Settings().gravity.y, -20.0f);
+    EXPECT_EQ(Active().Settings().ambient, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(Active().Settings().clearColor, engine::Color(0, 0, 1, 1));
+    EXPECT_EQ(Seen().awakes, 1);  // the inactive body's mover waits for its object
+}
+
+TEST_F(SceneTest, ReferencesNameObjectsAndComponentsByIdBeforeAnythingWakes) {
+    Write("scenes/a.json", R"({"objects": [
+        {"name": "Watcher", "components": [
+          {"type": "SceneTestFollower", "target": "hero", "anchor": "post", "mover": "hero",
+           "waypoints": ["post", "hero"]},
+          {"type": "SceneTestFollower", "target": null, "mover": "runMover"}]},
+        {"name": "Hero", "id": "hero", "components": [
+          {"type": "SceneTestMover", "id": "walkMover"},
+          {"type": "SceneTestMover", "id": "runMover", "gait": "Run"}]},
+        {"name": "Post", "id": "post"}
+      ]})");
+    Load("scenes/a.json");
+
+    engine::SceneObject& hero = Obj("hero");
+    engine::SceneObject& post = Obj("post");
+    auto followers = Active().Roots()[0]->GetComponents<Follower>();
+    ASSERT_EQ(followers.size(), 2u);
+    EXPECT_EQ(followers[0]->target, &hero);
+    EXPECT_TRUE(followers[0]->targetSetAtAwake);
+    EXPECT_EQ(followers[0]->anchor, &post.GetTransform());
+    auto movers = hero.GetComponents<Mover>();
+    EXPECT_EQ(followers[0]->mover, movers[0]);  // an object id takes its first component of the type
+    EXPECT_EQ(followers[0]->waypoints, (std::vector<engine::SceneObject*>{&post, &hero}));
+    EXPECT_EQ(followers[1]->target, nullptr);
+    EXPECT_EQ(followers[1]->mover, movers[1]);
+    EXPECT_EQ(movers[1]->Id(), "runMover");
+}
+
+// [SECTION] Templates
+
+class SceneTemplateTest : public SceneTest {
+protected:
+    SceneTemplateTest() {
+        // The eye looks at its own trunk and mover; "hero" belongs to the scene.
+        Write("templates/tree.json", R"({"objects": [
+            {"name": "Tree", "id": "tree", "components": [{"type": "SceneTestMover", "id": "treeMover", "height": 7}],
+             "children": [
+               {"name": "Trunk", "id": "trunk", "position": [0, 1, 0]},
+               {"name": "Eye", "components": [
+                 {"type": "SceneTestFollower", "target": "trunk", "mover": "tree", "anchor": "hero",
+                  "spawn": "templates/tree.json"}]}]}]})");
+        Write("templates/big_tree.json", R"({"objects": [
+            {"template": "templates/tree.json", "id": "inner", "name": "Big", "scale": [2, 2, 2]}]})");
+    }
+
+    static Follower& EyeOf(engine::SceneObject& tree) { return *tree.FindChild("Eye")->GetComponent<Follower>(); }
+};
+
+TEST_F(SceneTemplateTest, InstancesTakeOverridesAndKeepTheirIdsToThemselves) {
+    Write("scenes/a.json", R"({"objects": [
+        {"name": "Hero", "id": "hero"},
+        {"template": "templates/tree.json", "name": "Tree 1", "id": "tree1", "position": [3, 0, 2]},
+        {"template": "templates/tree.json", "id": "tree2", "active": false,
+         "children": [{"name": "Extra", "id": "extra"}]},
+        {"template": "templates/tree.json"},
+        {"template": "templates/big_tree.json", "id": "big", "position": [9, 0, 0]},
+        {"name": "Watcher", "components": [
+          {"type": "SceneTestFollower", "target": "tree1/trunk", "mover": "tree2/treeMover",
+           "waypoints": ["big/inner/trunk", "tree2"]}]}
+      ]})");
+    Load("scenes/a.json");
+
+    engine::SceneObject& hero = Obj("hero");
+    engine::SceneObject& tree1 = Obj("tree1");
+    engine::SceneObject& tree2 = Obj("tree2");
+    engine::SceneObject& anonymous = *Active().Roots()[3];
+    engine::SceneObject& big = Obj("big");
+
+    EXPECT_EQ(tree1.Name(), "Tree 1");
+    EXPECT_TRUE(Near(tree1.GetTransform().Position(), {3, 0, 2}));
+    EXPECT_EQ(tree2.Name(), "Tree");
+    EXPECT_FALSE(tree2.ActiveSelf());
+    EXPECT_EQ(anonymous.Name(), "Tree");
+    EXPECT_EQ(anonymous.Id(), "");
+    EXPECT_EQ(big.Name(), "Big");
+    EXPECT_TRUE(Near(big.GetTransform().LocalScale(), {2, 2, 2}));
+    EXPECT_TRUE(Near(big.GetTransform().Position(), {9, 0, 0}));
+
+    // Each copy's references stay inside the copy; the scene's id is reached from inside.
+    for (engine::SceneObject* tree : {&tree1, &tree2, &anonymous, &big}) {
+        Follower& eye = EyeOf(*tree);
+        EXPECT_EQ(eye.target, tree->FindChild("Trunk"));
+        EXPECT_EQ(eye.mover, tree->GetComponent<Mover>());
+        EXPECT_EQ(eye.anchor, &hero.GetTransform());
+        ASSERT_TRUE(eye.spawn);
+        EXPECT_EQ(eye.spawn->Path(), "templates/tree.json");
+    }
+    EXPECT_FLOAT_EQ(tree1.GetComponent<Mover>()->height, 7.0f);
+
+    // Added children come after the template's own.
+    ASSERT_EQ(tree2.GetTransform().ChildCount(), 3u);
+    EXPECT_EQ(tree2.GetTransform().Child(2).Object().Id(), "extra");
+
+    // From outside, ids inside an instance are reached through the instance's id.
+    EXPECT_EQ(Active().FindById("trunk"), nullptr);
+    EXPECT_EQ(Active().FindById("tree1/trunk"), tree1.FindChild("Trunk"));
+    EXPECT_EQ(tree1.GetComponent<Mover>()->Id(), "tree1/treeMover");
+    Follower& watcher = *Active().Roots()[5]->GetComponent<Follower>();
+    EXPECT_EQ(watcher.target, tree1.FindChild("Trunk"));
+    EXPECT_EQ(watcher.mover, tree2.GetComponent<Mover>());
+    EXPECT_EQ(watcher.waypoints, (std::vector<engine::SceneObject*>{big.FindChild("Trunk"), &tree2}));
+}
+
+TEST_F(SceneTemplateTest, InstantiateDuringPlayActivatesAtOnceAndStartsNextFrame) {
+    Write("scenes/a.json", R"({"objects": [
+        {"name": "Hero", "id": "hero"},
+        {"template": "templates/tree.json", "id": "tree1"}]})");
+    Load("scenes/a.json");
+    Rt().Frames(1);
+    const engine::Template& tree = *EyeOf(Obj("tree1")).spawn;
+    const int awakesBefore = Seen().awakes;
+    const int startsBefore = Seen().starts;
+
+    engine::SceneObject& copy = engine::Instantiate(*Rt(), tree, nullptr, Vec3(5, 0, 0));
+    EXPECT_TRUE(copy.ActiveInHierarchy());
+    EXPECT_EQ(Seen().awakes, awakesBefore + 2);  // the mover and the eye
+    EXPECT_EQ(Seen().starts, startsBefore);
+    EXPECT_TRUE(Near(copy.GetTransform().Position(), {5, 0, 0}));
+    EXPECT_EQ(EyeOf(copy).target, copy.FindChild("Trunk"));
+    EXPECT_EQ(EyeOf(copy).anchor, &Obj("hero").GetTransform());
+    EXPECT_EQ(copy.Id(), "");
+    Rt().Frames(1);
+    EXPECT_EQ(Seen().starts, startsBefore + 2);
+
+    engine::Transform& hero = Obj("hero").GetTransform();
+    engine::SceneObject& child = engine::Instantiate(*Rt(), tree, &hero);
+    EXPECT_EQ(child.Parent(), &Obj("hero"));
+    EXPECT_EQ(EyeOf(child).target, child.FindChild("Trunk"));
+    EXPECT_NE(EyeOf(child).target, EyeOf(copy).target);
+}
+
+// [SECTION] Bad files
+
+struct BadFile {
+    const char* name;
+    std::map<std::string, std::string> files;  // scenes/bad.json is the one loaded
+    std::string file;                          // where the problem is reported
+    std::string pointer;                       // "*" matches any pointer starting with the rest
+    std::string reason;                        // a part of the reason
+};
+
+std::ostream& operator<<(std::ostream& os, const BadFile& c) { return os << c.name; }
+
+const std::string kTree = R"({"objects": [{"name": "Tree", "components": [{"type": "SceneTestMover"}]}]})";
+
+std::vector<BadFile> BadFiles() {
+    return {
+        {"ParseError", {{"scenes/bad.json", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}"}},
+         "scenes/bad.json", "*line 3, column", "JSON parse error"},
+        {"NotAnObject", {{"scenes/bad.json", "[]"}}, "scenes/bad.json", "", "expected a JSON object"},
+        {"UnknownTopKey", {{"scenes/bad.json", R"({"objects": [], "lights": []})"}}, "scenes/bad.json", "/lights",
+         "unknown key 'lights'"},
+        {"UnknownSetting", {{"scenes/bad.json", R"({"settings": {"fog": 1}, "objects": []})"}}, "scenes/bad.json",
+         "/settings/fog", "unknown setting 'fog'"},
+        {"BadSettingValue", {{"scenes/bad.json", R"({"settings": {"ambient": "blue"}, "objects": []})"}},
+         "scenes/bad.json", "/settings/ambient", "expected a colour"},
+        {"UnknownObjectKey", {{"scenes/bad.json", R"({"objects": [{"name": "A", "colour": 1}]})"}},
+         "scenes/bad.json", "/objects/0/colour", "unknown key 'colour'"},
+        {"BadPosition", {{"scenes/bad.json", R"({"objects": [{"position": [1, 2]}]})"}}, "scenes/bad.json",
+         "/objects/0/position", "expected an array of 3 numbers"},
+        {"BadId", {{"scenes/bad.json", R"({"objects": [{"id": "a/b"}]})"}}, "scenes/bad.json", "/objects/0/id",
+         "without '/'"},
+        {"UnknownComponentType", {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/type", "unknown component type 'Nope'"},
+        {"MissingComponentType", {{"scenes/bad.json", R"({"objects": [{"components": [{"height": 1}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0", "missing component \"type\""},
+        {"UnknownField",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "hieght": 2}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/hieght", "unknown field 'hieght' of SceneTestMover"},
+        {"WrongType",
+         {{"scenes/bad.json",
+           R"({"objects": [{"children": [{"components": [{"type": "SceneTestMover", "height": "tall"}]}]}]})"}},
+         "scenes/bad.json", "/objects/0/children/0/components/0/height", "expected a number"},
+        {"WrongEnumName",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "gait": "Fly"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/gait", "expected one of: Walk, Run"},
+        {"DanglingObjectReference",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "ghost"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/target", "dangling reference"},
+        {"DanglingReferenceInList",
+         {{"scenes/bad.json",
+           R"({"objects": [{"id": "a", "components": [{"type": "SceneTestFollower", "waypoints": ["a", "b"]}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/waypoints", "no object or component has id 'b'"},
+        {"ObjectWithoutTheComponent",
+         {{"scenes/bad.json",
+           R"({"objects": [{"id": "post"}, {"components": [{"type": "SceneTestFollower", "mover": "post"}]}]})"}},
+         "scenes/bad.json", "/objects/1/components/0/mover", "object 'post' has no SceneTestMover component"},
+        {"ComponentOfAnotherType",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestFollower", "id": "f", "mover": "f"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/mover", "'f' is a SceneTestFollower, not a SceneTestMover"},
+        {"ComponentIdForAnObject",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestFollower", "id": "f", "target": "f"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/target", "names a component"},
+        {"MissingRequiredReference",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestNeedsMover"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0", "missing required field 'mover'"},
+        {"NullRequiredReference",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestNeedsMover", "mover": null}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0", "missing required field 'mover'"},
+        {"DuplicateId", {{"scenes/bad.json", R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})"}},
+         "scenes/bad.json", "/objects/1/children/0/id", "duplicate id 'a' (first at /objects/0)"},
+        {"DuplicateIdOfComponent",
+         {{"scenes/bad.json", R"({"objects": [{"id": "a", "components": [{"type": "SceneTestMover", "id": "a"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/id", "duplicate id 'a'"},
+        {"KeptChild", {{"scenes/bad.json", R"({"objects": [{"children": [{"keepAcrossLoads": true}]}]})"}},
+         "scenes/bad.json", "/objects/0/children/0/keepAcrossLoads", "only top-level objects"},
+        {"TemplateNotFound", {{"scenes/bad.json", R"({"objects": [{"template": "templates/none.json"}]})"}},
+         "scenes/bad.json", "/objects/0/template", "template not found: templates/none.json"},
+        {"BadTemplate",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
+          {"templates/t.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})"}},
+         "templates/t.json", "/objects/0/components/0/type", "unknown component type"},
+        {"TemplateOfTwoObjects",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
+          {"templates/t.json", R"({"objects": [{}, {}]})"}},
+         "templates/t.json", "/objects", "exactly one top-level object"},
+        {"TemplateWithSettings",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
+          {"templates/t.json", R"({"settings": {}, "objects": [{}]})"}},
+         "templates/t.json", "/settings", "a template has no settings"},
+        {"InstanceWithComponents",
+         {{"scenes/bad.json",
+           R"({"objects": [{"template": "templates/tree.json", "components": [{"type": "SceneTestMover"}]}]})"},
+          {"templates/tree.json", kTree}},
+         "scenes/bad.json", "/objects/0/components", "cannot add components"},
+        {"TemplatePathLeavesContent", {{"scenes/bad.json", R"({"objects": [{"template": "../outside.json"}]})"}},
+         "scenes/bad.json", "/objects/0/template", "leaves content/"},
+        {"AbsoluteTemplatePath", {{"scenes/bad.json", R"({"objects": [{"template": "/etc/hostname"}]})"}},
+         "scenes/bad.json", "/objects/0/template", "not absolute"},
+        {"TemplateCycle",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/a.json"}]})"},
+          {"templates/a.json", R"({"objects": [{"name": "A", "children": [{"template": "templates/b.json"}]}]})"},
+          {"templates/b.json", R"({"objects": [{"name": "B", "children": [{"template": "templates/a.json"}]}]})"}},
+         "templates/b.json", "/objects/0/children/0/template",
+         "template cycle: templates/a.json -> templates/b.json -> templates/a.json"},
+        {"TemplateOfItself",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/a.json"}]})"},
+          {"templates/a.json", R"({"objects": [{"children": [{"template": "templates/a.json"}]}]})"}},
+         "templates/a.json", "/objects/0/children/0/template", "template cycle"},
+        {"TemplateNeedsAnIdTheSceneLacks",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
+          {"templates/t.json", R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "hero"}]}]})"}},
+         "scenes/bad.json", "/objects/0",
+         "dangling reference in template templates/t.json (/objects/0/components/0/target)"},
+        {"IdMissingInsideInstance",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/tree.json", "id": "t1"},
+             {"components": [{"type": "SceneTestFollower", "target": "t1/nope"}]}]})"},
+          {"templates/tree.json", kTree}},
+         "scenes/bad.json", "/objects/1/components/0/target", "template instance 't1' has no id 'nope'"},
+        {"BadTemplateRef",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestFollower", "spawn": "templates/none.json"}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/spawn", "template not found"},
+        {"SceneFileMissing", {}, "scenes/bad.json", "", "file not found"},
+    };
+}
+
+class SceneBadFileTest : public SceneTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SceneBadFileTest, FailsWholeWithOneProblemAndKeepsTheScene) {
+    const BadFile& c = GetParam();
+    Write("scenes/good.json", R"({"objects": [{"name": "Keeper", "id": "keeper",
+                                              "components": [{"type": "SceneTestMover"}]}]})");
+    for (const auto& [path, text] : c.files) Write(path, text);
+    Load("scenes/good.json");
+    const size_t objectsBefore = Rt()->Objects().LiveCount();
+    const int awakesBefore = Seen().awakes;
+
+    engine::Problems problems;
+    EXPECT_FALSE(Scenes().LoadSceneFileNow("scenes/bad.json", problems));
+
+    ASSERT_EQ(problems.size(), 1u) << [&] {
+        std::string all;
+        for (const auto& p : problems) all += p.ToString() + "\n";
+        return all;
+    }();
+    const engine::Problem& p = problems.front();
+    EXPECT_EQ(p.file, c.file);
+    if (!c.pointer.empty() && c.pointer[0] == '*') {
+        EXPECT_EQ(p.pointer.rfind(c.pointer.substr(1), 0), 0u) << p.pointer;
+    } else {
+        EXPECT_EQ(p.pointer, c.pointer);
+    }
+    EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+    EXPECT_EQ(p.ToString(), p.file + ": " + (p.pointer.empty() ? "(file)" : p.pointer) + ": " + p.reason);
+
+    // Nothing of the bad file exists, nothing woke, and the old scene is intact.
+    EXPECT_NE(Active().FindById("keeper"), nullptr);
+    EXPECT_EQ(Rt()->Objects().LiveCount(), objectsBefore);
+    EXPECT_EQ(Seen().awakes, awakesBefore);
+    EXPECT_EQ(Seen().destroys, 0);
+    Rt().Frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneBadFileTest, ::testing::ValuesIn(BadFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, EveryProblemOfAFileIsReportedInFileOrder) {
+    Write("scenes/bad.json", R"({"objects": [
+        {"name": 5, "components": [{"type": "SceneTestMover", "height": "x", "steps": 1.5}]},
+        {"id": "a"}, {"id": "a"},
+        {"components": [{"type": "SceneTestFollower", "target": "nobody"}]}]})");
+    engine::Problems problems;
+    EXPECT_FALSE(Scenes().LoadSceneFileNow("scenes/bad.json", problems));
+    std::vector<std::string> pointers;
+    for (const auto& p : problems) pointers.push_back(p.pointer);
+    // Structure first, then values and references.
+    EXPECT_EQ(pointers, (std::vector<std::string>{"/objects/0/name", "/objects/2/id",
+                                                  "/objects/0/components/0/height",
+                                                  "/objects/0/components/0/steps",
+                                                  "/objects/3/components/0/target"}));
+    EXPECT_EQ(Active().ObjectCount(), 0u);
+}
+
+TEST_F(SceneTest, PathsThatLeaveContentAreRefused) {
+    testing_support::TempDir outside;
+    std::ofstream(outside.Path() / "t.json") << kTree;
+    std::filesystem::create_directories(ContentDir() / "templates");
+    std::filesystem::create_directory_symlink(outside.Path(), ContentDir() / "templates" / "out");
+    std::filesystem::create_directory_symlink(ContentDir() / "templates", ContentDir() / "alias");
+    Write("templates/t.json", kTree);
+
+    engine::Assets& assets = Scenes().GetAssets();
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    for (const Case& c : {Case{"", false}, Case{"/etc/hostname", false}, Case{"../t.json", false},
+                          Case{"templates/../../t.json", false}, Case{"templates/out/t.json", false},
+                          Case{"templates/./t.json", true}, Case{"templates/x/../t.json", true},
+                          Case{"alias/t.json", true}}) {
+        std::string whyNot;
+        EXPECT_EQ(assets.Resolve(c.path, whyNot).has_value(), c.ok) << c.path << ": " << whyNot;
+        EXPECT_EQ(whyNot.empty(), c.ok) << c.path;
+    }
+
+    // Through the loader too: the symbolic link is named in the problem.
+    Write("scenes/a.json", R"({"objects": [{"template": "templates/out/t.json"}]})");
+    engine::Problems problems;
+    EXPECT_FALSE(Scenes().LoadSceneFileNow("scenes/a.json", problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].reason.find("symbolic link"), std::string::npos) << problems[0].reason;
+    EXPECT_FALSE(Scenes().LoadSceneFileNow("../scenes/a.json", problems));
+}
+
+// [SECTION] Checking files
+
+TEST_F(SceneTest, CheckFindsEveryProblemAndChangesNothing) {
+    Write("build.json", R"({"scenes": ["scenes/a.json", "scenes/b.json", "scenes/c.json"]})");
+    Write("templates/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
+    Write("templates/needs_hero.json",
+          R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "hero"}]}]})");
+    Write("scenes/a.json", R"({"objects": [{"name": "A", "id": "a"}]})");
+    Write("scenes/b.json", R"({"objects": [{"template": "templates/bad.json"},
+        {"components": [{"type": "SceneTestFollower", "target": "ghost"}]}]})");
+    Write("scenes/c.json", R"({"objects": [{"template": "templates/bad.json"}]})");
+    Load("scenes/a.json");
+    const size_t objectsBefore = Rt()->Objects().LiveCount();
+
+    EXPECT_TRUE(Scenes().CheckFile("scenes/a.json").empty());
+    // A lone template may leave ids to the scene that uses it.
+    EXPECT_TRUE(Scenes().CheckFile("templates/needs_hero.json").empty());
+    ASSERT_EQ(Scenes().CheckFile("templates/bad.json").size(), 1u);
+    engine::Problems b = Scenes().CheckFile("scenes/b.json");
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].file, "templates/bad.json");
+    EXPECT_EQ(b[1].pointer, "/objects/1/components/0/target");
+
+    // The whole list: a bad template used by two scenes is reported once.
+    engine::Problems all = Scenes().CheckBuildList();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].file, "templates/bad.json");
+    EXPECT_EQ(all[1].file, "scenes/b.json");
+
+    EXPECT_NE(Active().FindById("a"), nullptr);
+    EXPECT_EQ(Rt()->Objects().LiveCount(), objectsBefore);
+    EXPECT_EQ(Seen().awakes, 0);
+}
+
+}  // namespace
+}  // namespace scene_test
