@@ -1,5 +1,8 @@
 #include "engine/scene/engine_types.h"
 
+#include "engine/scene/fields.h"
+#include "engine/scene/load_scene_on_start.h"
+
 namespace engine {
 
 void RegisterEngineTypes() {
@@ -11,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterNavigationTypes();
     RegisterAnimationTypes();
     RegisterUiTypes();
+    ComponentRegistry::Global().Register<LoadSceneOnStart>("LoadSceneOnStart");
 }
 
 }  // namespace engine

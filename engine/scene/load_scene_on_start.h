@@ -1,0 +1,33 @@
+// Loads one scene of the build list as soon as the scene holding it starts,
+// asynchronously, optionally showing the progress on a bar. A loading scene
+// made of data alone.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/behaviour.h"
+#include "engine/scene/fields.h"
+#include "engine/ui/widgets.h"
+
+namespace engine {
+
+class AsyncLoad;
+
+class LoadSceneOnStart : public Behaviour {
+public:
+    int buildIndex = 1;
+    ProgressBar* progressBar = nullptr;  // optional
+
+    static void Describe(Fields<LoadSceneOnStart>& f) {
+        f.Add("buildIndex", &LoadSceneOnStart::buildIndex).Add("progressBar", &LoadSceneOnStart::progressBar);
+    }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    std::shared_ptr<AsyncLoad> _load;
+};
+
+}  // namespace engine

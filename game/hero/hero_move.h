@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/behaviour.h"
+#include "engine/physics/character_mover.h"
+#include "engine/core/event.h"
+#include "engine/scene/fields.h"
+#include "game/foundation/i_input_service.h"
+
+namespace engine {
+class Camera;
+}  // namespace engine
+
+namespace CodeBase::Hero {
+
+// Walks the hero over the plot: the joystick's direction in the camera's
+// space, plus gravity, scaled by the walking speed and the frame time.
+class HeroMove : public engine::Behaviour {
+public:
+    engine::CharacterMover* characterMover = nullptr;
+    float MovementSpeed = 5.0f;  // units per second; the saved speed replaces it at creation
+
+    static void Describe(engine::Fields<HeroMove>& f) {
+        f.Add("characterMover", &HeroMove::characterMover).Add("MovementSpeed", &HeroMove::MovementSpeed);
+    }
+
+    static constexpr int kTargetFrameRate = 300;
+    static constexpr float kMinHorizontalLength = 0.00001f;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void OnPlayerSpeedUpgrade(float addValue);
+    void CameraFollow();
+
+    std::shared_ptr<Services::Input::IInputService> _inputService;
+    engine::Camera* _camera = nullptr;
+    engine::Subscription _onPlayerSpeedUpgrade;
+};
+
+}  // namespace CodeBase::Hero
