@@ -1,7 +1,8 @@
+#include "engine/animation/animator.h"
 #include "engine/scene/engine_types.h"
 
 namespace engine {
 
-void RegisterAnimationTypes() {}
+void RegisterAnimationTypes() { ComponentRegistry::Global().Register<Animator>("Animator"); }
 
 }  // namespace engine

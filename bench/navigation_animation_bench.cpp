@@ -1,0 +1,233 @@
+// Navigation and animation costs: building the mesh of a 60 × 60 m plot with
+// N obstacles (it runs while a level loads and must stay well under a second),
+// a frame of N agents pacing across the plot, and a frame of N animated
+// characters. Frame benchmarks count heap allocations in their timed frames
+// ("allocs_per_frame"); the program exits with 1 when a steady-state frame allocated.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/animation/animator.h"
+#include "engine/animation/state_behaviour.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/navigation/nav_static.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/engine_types.h"
+#include "engine/scene/scene_manager.h"
+#include "game/game_types.h"
+
+// [SECTION] Counting allocator
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+bool gSteadyStateAllocated = false;
+
+void* CountedAlloc(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec3;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 30;
+
+class BenchFolder {
+public:
+    explicit BenchFolder(const std::string& name) {
+        _path = fs::temp_directory_path() / ("tidyrow-bench-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(_path);
+        fs::create_directories(_path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+engine::RuntimeOptions BenchOptions(const fs::path& dataDir) {
+    engine::RuntimeOptions options;
+    options.dataDir = dataDir;
+    options.seed = 1;
+    options.logToFile = false;
+    options.logToStderr = false;
+    return options;
+}
+
+// [SECTION] Scene pieces
+
+// The plot's ground and a grid of crates and walls, rotated every which way.
+void BuildPlot(engine::Scene& scene, int obstacles) {
+    engine::SceneObject& ground = scene.CreateObject("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    auto& floor = ground.AddComponent<engine::NavStatic>();
+    floor.size = {60, 1, 60};
+    for (int i = 0; i < obstacles; ++i) {
+        engine::SceneObject& o = scene.CreateObject("Obstacle");
+        const int column = i % 8, row = i / 8;
+        o.GetTransform().SetPositionAndRotation({-24.0f + 6.5f * column, 0.75f, -24.0f + 6.5f * (row % 8)},
+                                                engine::EulerDegrees({0, 17.0f * i, 0}));
+        auto& box = o.AddComponent<engine::NavStatic>();
+        box.kind = engine::NavStaticKind::Obstacle;
+        box.size = {1.0f + (i % 3), 1.5f, 1.0f + (i % 2)};
+    }
+}
+
+// Walks from one side of the plot to the other and back, forever.
+class Pacer : public engine::Behaviour {
+public:
+    engine::NavAgent* agent = nullptr;
+    float lane = 0.0f;
+
+protected:
+    void Update() override {
+        if (agent->HasPath() && agent->RemainingDistance() > 0.1f) return;
+        _east = !_east;
+        agent->SetDestination({_east ? 27.0f : -27.0f, 0.0f, lane});
+    }
+
+private:
+    bool _east = false;
+};
+
+// [SECTION] Navigation benchmarks
+
+void BM_BuildPlotMesh(benchmark::State& state) {
+    BenchFolder folder("navbuild");
+    engine::Runtime runtime(BenchOptions(folder.Path()));
+    engine::Scene scene(runtime, "Plot", -1);
+    BuildPlot(scene, static_cast<int>(state.range(0)));
+    for (auto _ : state) runtime.GetNavigation().Build(scene);
+    state.counters["obstacles"] = static_cast<double>(state.range(0));
+    state.counters["polygons"] = runtime.GetNavigation().PolygonCount();
+}
+BENCHMARK(BM_BuildPlotMesh)->Arg(0)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
+
+void RunFrames(benchmark::State& state, engine::Runtime& runtime) {
+    for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
+    const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) runtime.Frame(kFrameSeconds);
+    const uint64_t allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    if (allocations != 0) {
+        gSteadyStateAllocated = true;
+        state.SetLabel("steady-state frames allocate");
+    }
+}
+
+void BM_FrameAgents(benchmark::State& state) {
+    BenchFolder folder("navframe");
+    engine::Runtime runtime(BenchOptions(folder.Path()));
+    auto scene = std::make_unique<engine::Scene>(runtime, "Plot", -1);
+    BuildPlot(*scene, 40);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        const float lane = -27.0f + 54.0f * static_cast<float>(i) / static_cast<float>(count);
+        engine::SceneObject& o = scene->CreateObject("Guest");
+        o.GetTransform().SetPosition({-27.0f, 0.0f, lane});
+        auto& pacer = o.AddComponent<Pacer>();
+        pacer.agent = &o.AddComponent<engine::NavAgent>();
+        pacer.lane = lane;
+    }
+    runtime.SwapActiveScene(std::move(scene));
+    RunFrames(state, runtime);
+    state.counters["agents"] = count;
+}
+BENCHMARK(BM_FrameAgents)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Animation benchmark
+
+class NoReports : public engine::StateBehaviour {};
+
+void BM_FrameAnimators(benchmark::State& state) {
+    BenchFolder folder("animframe");
+    engine::Runtime runtime(BenchOptions(folder.Path()));
+    engine::Problems problems;
+    auto hero = runtime.Scenes().GetAssets().Get<engine::AnimatorController>("controllers/hero.json", problems);
+    if (!hero) {
+        state.SkipWithError(("hero controller: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+        return;
+    }
+    engine::Scene& scene = runtime.ActiveScene();
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        engine::SceneObject& root = scene.CreateObject("Hero");
+        engine::SceneObject& body = scene.CreateObject("Body", &root);
+        scene.CreateObject("Head", &body);
+        for (const char* part : {"ArmL", "ArmR", "LegL", "LegR"}) scene.CreateObject(part, &body);
+        auto& animator = root.AddComponent<engine::Animator>();
+        animator.SetController(hero);
+        // Half walk carrying, half stand: both layers and cross-fades in play.
+        animator.SetFloat("Walking", i % 2 ? 1.0f : 0.0f);
+        animator.SetBool("IsNotEmpty", i % 2 == 1);
+    }
+    RunFrames(state, runtime);
+    state.counters["animators"] = count;
+}
+BENCHMARK(BM_FrameAnimators)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
+    // The shipped hero controller names the game's reporter; stand in when absent.
+    auto& behaviours = engine::StateBehaviourRegistry::Global();
+    if (!behaviours.Has("AnimatorStateReporter")) behaviours.Register<NoReports>("AnimatorStateReporter");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gSteadyStateAllocated) {
+        std::fprintf(stderr, "navigation_animation_bench: a steady-state frame allocated on the heap\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,91 @@
+// The shipped first plot, played headless: the hero walks it under the joystick.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/widgets.h"
+#include "game/foundation/game.h"
+#include "game/foundation/game_wallet.h"
+#include "support/test_runtime.h"
+
+namespace {
+
+using testing_support::TestRuntime;
+
+class FirstPlotTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
+        engine::Problems problems;
+        ASSERT_TRUE(rt->Scenes().LoadBuildList(problems));
+        ASSERT_TRUE(rt->Scenes().LoadSceneNow(1, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        hero = rt.Scene().FindById("hero");
+        ASSERT_NE(hero, nullptr);
+        rt.Frames(10);  // settle on the ground
+    }
+    void TearDown() override {
+        CodeBase::Infrastructure::Game::InputService.reset();
+        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
+    }
+
+    void Joystick(engine::Vec2 axis) {
+        rt->GetInput().SetScreenAxis("Horizontal", axis.x);
+        rt->GetInput().SetScreenAxis("Vertical", axis.y);
+    }
+    engine::Vec3 HeroPosition() { return hero->GetTransform().Position(); }
+
+    TestRuntime rt;
+    engine::SceneObject* hero = nullptr;
+};
+
+TEST_F(FirstPlotTest, JoystickUpForTwoSecondsWalksAboutTenUnitsAwayFromTheCamera) {
+    const engine::Vec3 start = HeroPosition();
+    const engine::Vec3 cameraBefore = rt.Scene().FindById("camera")->GetTransform().Position();
+    Joystick({0.0f, 1.0f});
+    rt.Frames(120);
+    const engine::Vec3 end = HeroPosition();
+    EXPECT_NEAR(end.z - start.z, 10.0f, 0.3f);
+    EXPECT_NEAR(end.x, start.x, 0.01f);
+    EXPECT_NEAR(end.y, start.y, 0.05f);
+    // The camera came along at its distance.
+    EXPECT_NEAR(rt.Scene().FindById("camera")->GetTransform().Position().z - cameraBefore.z, end.z - start.z, 0.2f);
+}
+
+TEST_F(FirstPlotTest, ADeflectionOfSquaredLengthExactlyTheThresholdDoesNotMove) {
+    engine::Vec2 axis{0.02f, std::sqrt(0.001f - 0.02f * 0.02f)};
+    while (engine::SqrMagnitude(axis) < 0.001f) axis.y = std::nextafter(axis.y, 1.0f);
+    while (engine::SqrMagnitude(axis) > 0.001f) axis.y = std::nextafter(axis.y, 0.0f);
+    ASSERT_EQ(engine::SqrMagnitude(axis), 0.001f);
+    const engine::Vec3 start = HeroPosition();
+    Joystick(axis);
+    rt.Frames(120);
+    EXPECT_LT(glm::length(HeroPosition() - start), 1e-3f);
+}
+
+TEST_F(FirstPlotTest, TheHeroDoesNotWalkThroughTheFence) {
+    // Straight back toward the south fence (its rails stand at z = -22), for longer
+    // than it takes to get there.
+    Joystick({0.0f, -1.0f});
+    rt.Frames(300);
+    const float fenceFaceZ = -22.0f + 0.125f;
+    EXPECT_GT(HeroPosition().z, fenceFaceZ + 0.35f);
+    EXPECT_LT(HeroPosition().z, fenceFaceZ + 0.6f);  // he got there and stopped
+    EXPECT_NEAR(HeroPosition().y, 0.0f, 0.05f);
+    // Along the fence at a slant: he slides, still on the plot's side.
+    Joystick({1.0f, -1.0f});
+    rt.Frames(120);
+    EXPECT_GT(HeroPosition().z, fenceFaceZ + 0.35f);
+    EXPECT_GT(HeroPosition().x, 17.0f + 5.0f);
+}
+
+TEST_F(FirstPlotTest, TheHeaderShowsTheMoney) {
+    engine::SceneObject* moneyText = rt.Scene().FindById("moneyText");
+    ASSERT_NE(moneyText, nullptr);
+    Tidyrow::Scripts::Wallet::GameWallet::SetMoney(75);
+    EXPECT_EQ(moneyText->GetComponent<engine::Text>()->GetText(), "75");
+}
+
+}  // namespace
