@@ -1,6 +1,97 @@
+// tidyrow: the windowed game, a headless run (`--headless`), or `check`.
+// docs/running-headless.md describes every option.
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("tidyrow");
-    return 0;
+#include <CLI/CLI.hpp>
+
+#include "app/app_config.h"
+#include "app/headless.h"
+#include "engine/core/time.h"
+
+namespace {
+
+// Headless runs are for reproducing things, so they get a fixed seed unless told otherwise.
+constexpr uint64_t kDefaultHeadlessSeed = 1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Tidyrow: clean up the plot, sell the trash, furnish it and move on.", "tidyrow"};
+    app::AppConfig config;
+    bool headless = false;
+    std::string dataDir, contentDir, traceFile;
+    uint64_t seed = 0;
+    int frames = 0;
+    double seconds = 0.0;
+    std::vector<std::string> checkFiles;
+
+    auto* headlessFlag = cli.add_flag("--headless", headless,
+                                      "Run without a window: fixed frame time, scripted input, trace and dump");
+    auto* dtOption = cli.add_option("--dt", config.dt, "Seconds of game time per headless frame (default 1/60, at most 1/3)")
+                         ->type_name("SECONDS");
+    auto* framesOption = cli.add_option("--frames", frames, "Frames to run (headless default: 600)")
+                             ->type_name("N")
+                             ->check(CLI::NonNegativeNumber);
+    auto* secondsOption = cli.add_option("--seconds", seconds, "Seconds of game time to run, instead of --frames")
+                              ->type_name("S")
+                              ->check(CLI::PositiveNumber);
+    framesOption->excludes(secondsOption);
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random generator (headless default 1; 0: from the clock)")
+                           ->type_name("N");
+    cli.add_option("--data-dir", dataDir, "The player's data folder: prefs and log (default $XDG_DATA_HOME/tidyrow)")
+        ->type_name("DIR");
+    cli.add_option("--content-dir", contentDir, "The folder with build.json and the scene files (default: the shipped content)")
+        ->type_name("DIR");
+    cli.add_option("--scene", config.startScene, "Build index of the scene to start in, instead of 0")
+        ->type_name("INDEX")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--input", config.inputScript, "Input script (JSON) to play in a headless run")->type_name("SCRIPT");
+    cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")->type_name("FILE");
+    cli.add_option("--dump", config.dumpFile, "Write the scene tree as JSON to FILE at the end of a headless run")
+        ->type_name("FILE");
+    cli.add_flag("--device", config.runtime.device, "Emulate a phone: no keyboard, not a development build");
+    cli.add_option("--screenshot", config.screenshotFile, "Windowed: render --frames frames, then write a PNG to FILE")
+        ->type_name("FILE")
+        ->excludes(headlessFlag);
+
+    CLI::App* check = cli.add_subcommand(
+        "check", "Validate the build list and every scene in it, or only the given scene and template files");
+    check->add_option("files", checkFiles, "Scene or template files: content paths, or files inside the content folder")
+        ->type_name("FILE");
+    check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
+
+    try {
+        cli.parse(argc, argv);
+        if (dtOption->count() && !(config.dt > 0.0f && config.dt <= engine::Time::kMaxFrameSeconds))
+            throw CLI::ValidationError("--dt", "must be more than 0 and at most 1/3 s (the longest frame the runtime accepts)");
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    if (!contentDir.empty()) config.runtime.contentDir = contentDir;
+    if (!dataDir.empty()) config.runtime.dataDir = dataDir;
+    config.runtime.traceFile = traceFile;
+    if (framesOption->count()) config.frames = frames;
+    if (secondsOption->count()) config.seconds = seconds;
+
+    if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
+
+    if (headless) {
+        config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;
+        return app::RunHeadless(config);
+    }
+
+    config.runtime.headless = false;
+    config.runtime.seed = seed;
+#ifdef TIDYROW_WINDOWED
+    return app::RunWindowed(config);
+#else
+    std::fprintf(stderr,
+                 "tidyrow: the windowed game is not in this build (it was built headless); "
+                 "use tidyrow --headless or tidyrow check\n");
+    return static_cast<int>(app::ExitCode::NotInBuild);
+#endif
 }

@@ -1,0 +1,52 @@
+#include <string>
+
+#include "app/app_config.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/engine_types.h"
+#include "engine/scene/problem.h"
+#include "engine/scene/scene_manager.h"
+#include "game/game_types.h"
+
+namespace app {
+
+namespace {
+std::string Lines(const engine::Problems& problems) {
+    std::string out;
+    for (const engine::Problem& p : problems) {
+        if (!out.empty()) out += '\n';
+        out += p.ToString();
+    }
+    return out;
+}
+}  // namespace
+
+std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& error) {
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
+    auto runtime = std::make_unique<engine::Runtime>(config.runtime);
+
+    engine::Problems problems;
+    if (!runtime->Scenes().LoadBuildList(problems) || !problems.empty()) {
+        if (problems.empty()) problems.push_back({"build.json", "", "the build list did not load"});
+        error = Lines(problems);
+        return nullptr;
+    }
+    const int sceneCount = runtime->Scenes().SceneCount();
+    if (config.startScene < 0 || config.startScene >= sceneCount) {
+        error = "build.json: (file): there is no scene " + std::to_string(config.startScene) + " to start from (" +
+                std::to_string(sceneCount) + " scenes in the build list)";
+        return nullptr;
+    }
+
+    // The wallet and other start-up hooks load before the first scene reads them.
+    runtime->RunStartupHooks();
+    if (!runtime->Scenes().LoadSceneNow(config.startScene, problems) || !problems.empty()) {
+        if (problems.empty())
+            problems.push_back({runtime->Scenes().ScenePath(config.startScene), "", "the scene did not load"});
+        error = Lines(problems);
+        return nullptr;
+    }
+    return runtime;
+}
+
+}  // namespace app

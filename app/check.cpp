@@ -1,0 +1,111 @@
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <system_error>
+#include <unistd.h>
+
+#include "app/headless.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/engine_types.h"
+#include "engine/scene/problem.h"
+#include "engine/scene/scene_manager.h"
+#include "game/game_types.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Checking touches no player's data: the runtime gets a folder of its own,
+// removed afterwards.
+class ScratchDataDir {
+public:
+    ScratchDataDir() {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        _path = fs::temp_directory_path() /
+                ("tidyrow-check-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
+    }
+    ~ScratchDataDir() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+}  // namespace
+
+std::string ToContentPath(const std::string& argument, const fs::path& contentDir, std::string& whyNot) {
+    const fs::path given(argument);
+    std::error_code ec;
+    if (given.is_relative()) {
+        const fs::path normal = given.lexically_normal();
+        if (!normal.empty() && *normal.begin() != ".." && fs::is_regular_file(contentDir / normal, ec))
+            return normal.generic_string();
+    }
+    if (fs::exists(given, ec)) {
+        const fs::path file = fs::weakly_canonical(given, ec);
+        const fs::path root = fs::weakly_canonical(contentDir, ec);
+        const fs::path relative = file.lexically_relative(root);
+        if (!ec && !relative.empty() && *relative.begin() != ".." && relative != ".") return relative.generic_string();
+        whyNot = "not inside the content folder " + contentDir.string();
+        return "";
+    }
+    whyNot = "no such file, neither inside the content folder " + contentDir.string() + " nor on disk";
+    return "";
+}
+
+int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>& files, std::ostream& out) {
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
+
+    engine::RuntimeOptions options = given;
+    options.headless = true;
+    options.logToFile = false;
+    options.traceFile.clear();
+    std::optional<ScratchDataDir> scratch;
+    if (options.dataDir.empty()) {
+        scratch.emplace();
+        options.dataDir = scratch->Path();
+    }
+
+    engine::Problems problems;
+    std::string summary;
+    {
+        engine::Runtime runtime(options);
+        engine::SceneManager& scenes = runtime.Scenes();
+        if (files.empty()) {
+            problems = scenes.CheckBuildList();
+            if (problems.empty()) {
+                engine::Problems ignored;
+                scenes.LoadBuildList(ignored);
+                summary = "ok: build.json and its " + std::to_string(scenes.SceneCount()) + " scenes";
+            }
+        } else {
+            for (const std::string& argument : files) {
+                std::string whyNot;
+                const std::string contentPath = ToContentPath(argument, options.contentDir, whyNot);
+                if (contentPath.empty()) {
+                    problems.push_back({argument, "", whyNot});
+                    continue;
+                }
+                engine::Problems found = scenes.CheckFile(contentPath);
+                problems.insert(problems.end(), found.begin(), found.end());
+            }
+            summary = "ok: " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
+        }
+    }
+
+    for (const engine::Problem& p : problems) out << p.ToString() << '\n';
+    if (!problems.empty()) {
+        out << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
+        return static_cast<int>(ExitCode::Problems);
+    }
+    out << summary << '\n';
+    return static_cast<int>(ExitCode::Ok);
+}
+
+}  // namespace app

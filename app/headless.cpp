@@ -1,0 +1,101 @@
+#include "app/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "app/input_script.h"
+#include "app/scene_dump.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kDefaultHeadlessFrames = 600;
+
+// Opens (and creates) the file for appending, so a run that could not write its
+// results fails before it starts rather than after ten minutes of play.
+bool CanWrite(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+int RunHeadless(const AppConfig& given) {
+    AppConfig config = given;
+    config.runtime.headless = true;
+    // Seed 0 asks for the clock; pick the value here so the log can name it and
+    // the run can be repeated.
+    if (config.runtime.seed == 0)
+        config.runtime.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+
+    std::optional<InputScript> script;
+    if (!config.inputScript.empty()) {
+        engine::Problems problems;
+        InputScript parsed;
+        if (!LoadInputScript(config.inputScript, parsed, problems)) {
+            std::fprintf(stderr, "tidyrow: the input script is bad:\n");
+            for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+            return static_cast<int>(ExitCode::InputScript);
+        }
+        script = std::move(parsed);
+    }
+    std::error_code ec;
+    const bool dumpExisted = !config.dumpFile.empty() && std::filesystem::exists(config.dumpFile, ec);
+    for (const std::filesystem::path& output : {config.runtime.traceFile, std::filesystem::path(config.dumpFile)}) {
+        if (!output.empty() && !CanWrite(output)) {
+            std::fprintf(stderr, "tidyrow: cannot write %s\n", output.c_str());
+            return static_cast<int>(ExitCode::OutputFailed);
+        }
+    }
+
+    std::string error;
+    std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
+    if (!runtime) {
+        std::fprintf(stderr, "tidyrow: the game cannot start:\n%s\n", error.c_str());
+        // No scene, no dump: an empty file left behind would pass for one.
+        if (!config.dumpFile.empty() && !dumpExisted) std::filesystem::remove(config.dumpFile, ec);
+        return static_cast<int>(ExitCode::BootFailed);
+    }
+
+    std::optional<InputScriptPlayer> player;
+    if (script) {
+        player.emplace(*runtime, std::move(*script));
+        runtime->onFrameInput = [&player] { player->ApplyDue(); };
+    }
+    auto scriptFailed = [&player] { return player && player->Failed(); };
+
+    const engine::Time& time = runtime->GetTime();
+    if (config.seconds) {
+        runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}", config.startScene,
+                               *config.seconds, config.dt, config.runtime.seed);
+        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds && !scriptFailed())
+            runtime->Frame(config.dt);
+    } else {
+        const int frames = config.frames.value_or(kDefaultHeadlessFrames);
+        runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}", config.startScene, frames,
+                               config.dt, config.runtime.seed);
+        for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
+    }
+
+    int code = static_cast<int>(ExitCode::Ok);
+    // The dump is written even when the script stopped the run: it shows what
+    // the scene looked like when the event could not be applied.
+    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+        std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+        code = static_cast<int>(ExitCode::OutputFailed);
+    }
+    if (scriptFailed()) code = static_cast<int>(ExitCode::InputScript);
+    runtime->onFrameInput = nullptr;
+    runtime.reset();
+    return code;
+}
+
+}  // namespace app

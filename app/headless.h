@@ -1,0 +1,40 @@
+// The headless game loop and `tidyrow check`: what the command line runs
+// besides the windowed game. Both return the process exit code.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/app_config.h"
+
+namespace app {
+
+// Exit codes of a run, kept stable for scripts and the end-to-end tests.
+enum class ExitCode : int {
+    Ok = 0,
+    Problems = 1,       // `tidyrow check` found problems
+    NotInBuild = 2,     // asked for something this build lacks (the window)
+    InputScript = 3,    // the input script is bad or an event could not be applied
+    BootFailed = 4,     // the build list or the start scene did not load
+    OutputFailed = 5,   // the trace or dump file cannot be written
+};
+
+// Runs `config.frames` frames (or `config.seconds` seconds; 600 frames when
+// neither is set) of `config.dt` each, playing the input script, then writes
+// the dump. Messages go to stderr.
+int RunHeadless(const AppConfig& config);
+
+// Validates the build list and its scenes, or only `files` (content paths, or
+// paths of files inside the content folder). One line per problem on `out`,
+// then a summary.
+int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::string>& files, std::ostream& out);
+
+// The content path (relative to contentDir, with '/') for a `check` argument:
+// a path inside content/ as given, or a file path that lies inside the content
+// folder. Empty, with `whyNot`, for a file elsewhere.
+std::string ToContentPath(const std::string& argument, const std::filesystem::path& contentDir,
+                          std::string& whyNot);
+
+}  // namespace app

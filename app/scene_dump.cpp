@@ -1,0 +1,180 @@
+#include "app/scene_dump.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <fstream>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/core/component.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/scene/fields.h"
+#include "engine/ui/widgets.h"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Four decimals: enough to tell poses apart, few enough that float noise
+// (0.30000001) does not show and dumps of equal runs compare equal.
+double Rounded(float v) {
+    const double r = std::round(static_cast<double>(v) * 1e4) / 1e4;
+    return r == 0.0 ? 0.0 : r;  // no "-0"
+}
+
+Json Vector(engine::Vec3 v) { return Json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)}); }
+
+Json EulerDegrees(engine::Vec3 degrees) {
+    Json out = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        double d = Rounded(degrees[i]);
+        if (d >= 360.0) d -= 360.0;
+        out.push_back(d == 0.0 ? 0.0 : d);
+    }
+    return out;
+}
+
+std::string TypeNameOf(const engine::Component& component) {
+    if (!component.TypeName().empty()) return std::string(component.TypeName());
+    const std::type_info& type = typeid(component);
+    if (std::string_view name = engine::ComponentRegistry::Global().NameOf(type); !name.empty())
+        return std::string(name);
+    // Components made in code and never registered: the C++ name is the best we have.
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && demangled ? demangled.get() : type.name();
+}
+
+Json DumpComponent(const engine::Component& component) {
+    Json out = Json::object();
+    out["type"] = TypeNameOf(component);
+    out["enabled"] = component.Enabled();
+    if (auto* text = dynamic_cast<const engine::Text*>(&component)) {
+        out["text"] = text->GetText();
+    } else if (auto* bar = dynamic_cast<const engine::ProgressBar*>(&component)) {
+        out["value"] = Rounded(bar->Value());
+        out["minValue"] = Rounded(bar->MinValue());
+        out["maxValue"] = Rounded(bar->MaxValue());
+    } else if (auto* button = dynamic_cast<const engine::Button*>(&component)) {
+        out["interactable"] = button->interactable;
+    }
+    return out;
+}
+
+// Pretty-printed, but a container of plain values stays on one line: poses
+// and components read at a glance, and a grep finds an object's whole pose.
+bool IsFlat(const Json& value) {
+    if (!value.is_structured()) return true;
+    for (const Json& item : value)
+        if (item.is_structured()) return false;
+    return true;
+}
+
+void Write(const Json& value, int depth, std::string& out) {
+    // Game texts are not checked for UTF-8; a bad byte must not lose the dump.
+    auto scalar = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    if (!value.is_structured()) {
+        out += scalar(value);
+        return;
+    }
+    const bool object = value.is_object();
+    if (value.empty()) {
+        out += object ? "{}" : "[]";
+        return;
+    }
+    if (IsFlat(value)) {
+        out += object ? "{" : "[";
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            if (object) out += scalar(Json(it.key())) + ": ";
+            out += scalar(*it);
+        }
+        out += object ? "}" : "]";
+        return;
+    }
+    const std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
+    out += object ? "{\n" : "[\n";
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ",\n";
+        first = false;
+        out += indent;
+        if (object) out += scalar(Json(it.key())) + ": ";
+        Write(*it, depth + 1, out);
+    }
+    out += "\n" + std::string(static_cast<size_t>(depth) * 2, ' ') + (object ? "}" : "]");
+}
+
+}  // namespace
+
+std::string DumpText(const Json& dump) {
+    std::string out;
+    Write(dump, 0, out);
+    out += '\n';
+    return out;
+}
+
+Json DumpObject(const engine::SceneObject& object) {
+    const engine::Transform& transform = object.GetTransform();
+    Json out = Json::object();
+    out["id"] = object.Id();
+    out["name"] = object.Name();
+    out["activeSelf"] = object.ActiveSelf();
+    out["activeInHierarchy"] = object.ActiveInHierarchy();
+    out["position"] = Vector(transform.Position());
+    out["rotation"] = EulerDegrees(transform.EulerAngles());
+    out["scale"] = Vector(transform.LossyScale());
+    Json components = Json::array();
+    for (const auto& component : object.Components()) components.push_back(DumpComponent(*component));
+    out["components"] = std::move(components);
+    Json children = Json::array();
+    for (const engine::Transform* child : transform.Children()) children.push_back(DumpObject(child->Object()));
+    out["children"] = std::move(children);
+    return out;
+}
+
+Json DumpScene(const engine::Scene& scene) {
+    Json out = Json::object();
+    out["name"] = scene.Name();
+    out["buildIndex"] = scene.BuildIndex();
+    Json objects = Json::array();
+    for (const engine::SceneObject* root : scene.Roots()) objects.push_back(DumpObject(*root));
+    out["objects"] = std::move(objects);
+    return out;
+}
+
+Json DumpScenes(engine::Runtime& runtime) {
+    Json out = Json::object();
+    out["frame"] = runtime.GetTime().FrameCount();
+    out["t"] = std::round(runtime.GetTime().Elapsed() * 1e6) / 1e6;
+    out["activeScene"] = DumpScene(runtime.ActiveScene());
+    out["keptScene"] = DumpScene(runtime.KeptScene());
+    return out;
+}
+
+bool WriteDump(engine::Runtime& runtime, const std::filesystem::path& path, std::string& error) {
+    const std::string text = DumpText(DumpScenes(runtime));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        error = "cannot open the dump file " + path.string();
+        return false;
+    }
+    file << text;
+    file.close();
+    if (!file) {
+        error = "cannot write the dump file " + path.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

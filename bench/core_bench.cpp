@@ -1,0 +1,261 @@
+// The runtime's core costs: one frame of a scene with N per-frame behaviours,
+// N running routines, N endless tweens (and all three at once), and loading a
+// scene file of N objects. Every frame benchmark counts heap allocations in its
+// timed frames ("allocs_per_frame"): steady-state frames must allocate nothing,
+// and the program exits with 1 when one did. Figures: docs/benchmarks.md.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/routines/routine.h"
+#include "engine/scene/engine_types.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/tween/tweens.h"
+#include "game/game_types.h"
+
+// [SECTION] Counting allocator
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+bool gSteadyStateAllocated = false;
+
+void* CountedAlloc(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+// Frames run before timing: first-frame starts, list growth and the like settle.
+constexpr int kWarmUpFrames = 10;
+
+// [SECTION] Scene pieces
+
+// A per-frame step that touches its transform, as most game behaviours do.
+class Spinner : public engine::Behaviour {
+protected:
+    void Update() override {
+        engine::Transform& t = GetTransform();
+        t.SetLocalRotation(t.LocalRotation() * kStep);
+    }
+
+private:
+    static inline const engine::Quat kStep = engine::EulerDegrees({0.0f, 1.0f, 0.0f});
+};
+
+// One routine that resumes every frame, forever.
+class FrameLooper : public engine::Behaviour {
+public:
+    int ticks = 0;
+
+protected:
+    void Start() override { StartRoutine(Loop()); }
+
+private:
+    engine::Routine Loop() {
+        for (;;) {
+            ++ticks;
+            co_await engine::WaitFrame{};
+        }
+    }
+};
+
+// A data folder of its own for each benchmark runtime, removed afterwards.
+class BenchFolder {
+public:
+    explicit BenchFolder(const std::string& name) {
+        _path = fs::temp_directory_path() / ("tidyrow-bench-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(_path);
+        fs::create_directories(_path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+engine::RuntimeOptions BenchOptions(const fs::path& dataDir, const fs::path& contentDir) {
+    engine::RuntimeOptions options;
+    options.contentDir = contentDir;
+    options.dataDir = dataDir;
+    options.seed = 1;
+    options.logToFile = false;
+    options.logToStderr = false;
+    return options;
+}
+
+// What each object of a frame benchmark carries (bits).
+constexpr unsigned kBehaviours = 1, kRoutines = 2, kTweens = 4;
+
+// N objects spread over a plot, each with what `load` asks for.
+void Populate(engine::Runtime& runtime, int count, unsigned load) {
+    engine::Scene& scene = runtime.ActiveScene();
+    for (int i = 0; i < count; ++i) {
+        engine::SceneObject& object = scene.CreateObject("Item");
+        engine::Transform& transform = object.GetTransform();
+        transform.SetLocalPosition({static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)});
+        if (load & kBehaviours) object.AddComponent<Spinner>();
+        if (load & kRoutines) object.AddComponent<FrameLooper>();
+        if (load & kTweens)
+            runtime.GetTweens()
+                .LocalMove(transform, transform.LocalPosition() + engine::Vec3(0.0f, 1.0f, 0.0f), 0.5f)
+                .SetLoops(-1);
+    }
+}
+
+// [SECTION] Frame benchmarks
+
+void RunFrames(benchmark::State& state, unsigned load) {
+    BenchFolder folder("frame");
+    engine::Runtime runtime(BenchOptions(folder.Path(), folder.Path()));
+    Populate(runtime, static_cast<int>(state.range(0)), load);
+    for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
+
+    const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) runtime.Frame(kFrameSeconds);
+    const uint64_t allocations = gAllocations.load(std::memory_order_relaxed) - before;
+
+    const double perFrame = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = perFrame;
+    state.counters["objects"] = static_cast<double>(state.range(0));
+    if (allocations != 0) {
+        gSteadyStateAllocated = true;
+        state.SetLabel("steady-state frames allocate");
+    }
+}
+
+void BM_FrameBehaviours(benchmark::State& state) { RunFrames(state, kBehaviours); }
+void BM_FrameRoutines(benchmark::State& state) { RunFrames(state, kRoutines); }
+void BM_FrameTweens(benchmark::State& state) { RunFrames(state, kTweens); }
+void BM_FrameAllThree(benchmark::State& state) { RunFrames(state, kBehaviours | kRoutines | kTweens); }
+
+BENCHMARK(BM_FrameBehaviours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameRoutines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTweens)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAllThree)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Scene load benchmark
+
+// A plot of `count` objects: props of a parent with a collider and four
+// children with a mesh each, as the templates of the game are built.
+std::string StressScene(int count) {
+    std::string out = R"({"objects": [)";
+    int made = 0;
+    for (int prop = 0; made < count; ++prop) {
+        if (prop > 0) out += ",";
+        const int x = prop % 50, z = prop / 50;
+        out += R"({"name": "Prop)" + std::to_string(prop) + R"(", "id": "prop)" + std::to_string(prop) +
+               R"(", "position": [)" + std::to_string(x * 2) + ", 0, " + std::to_string(z * 2) +
+               R"(], "components": [{"type": "BoxCollider"}], "children": [)";
+        ++made;
+        for (int part = 0; part < 4 && made < count; ++part, ++made) {
+            if (part > 0) out += ",";
+            out += R"({"name": "Part", "position": [0, )" + std::to_string(part) +
+                   R"(, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]})";
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
+}
+
+void BM_LoadSceneFile(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BenchFolder folder("load" + std::to_string(count));
+    const fs::path content = folder.Path() / "content";
+    fs::create_directories(content / "scenes");
+    const std::string scenePath = "scenes/stress.json";
+    std::ofstream(content / "build.json") << R"({"scenes": [")" << scenePath << R"("]})";
+    std::ofstream(content / scenePath) << StressScene(count);
+
+    engine::Runtime runtime(BenchOptions(folder.Path() / "data", content));
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems)) {
+        state.SkipWithError(("build list: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+        return;
+    }
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        problems.clear();
+        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        if (!runtime.Scenes().LoadSceneFileNow(scenePath, problems)) {
+            state.SkipWithError(("load: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+            return;
+        }
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        // Unloading the scene is not part of loading it.
+        state.PauseTiming();
+        runtime.SwapActiveScene(std::make_unique<engine::Scene>(runtime, "Empty", -1));
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = count;
+    // Loading may allocate; the figure shows what a load costs the heap.
+    state.counters["allocs_per_object"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations()) / count;
+}
+
+BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gSteadyStateAllocated) {
+        std::fprintf(stderr, "core_bench: a steady-state frame allocated on the heap (see allocs_per_frame)\n");
+        return 1;
+    }
+    return 0;
+}

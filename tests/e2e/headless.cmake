@@ -1,0 +1,192 @@
+# End-to-end runs of `tidyrow --headless` and `tidyrow check` on small content
+# folders written by the tests, and `tidyrow check` on the shipped content.
+# tidyrow_e2e_test() is described in run_and_check.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+# [SECTION] A small game to run
+
+# Scene 0 has a label, a bar, a button bound to nothing and a plain object;
+# scene 1 one object. No game behaviours: these runs test the executable.
+set(E2E_SMALL_GAME
+  build.json [[{"scenes": ["scenes/start.json", "scenes/second.json"]}]]
+  scenes/start.json [[{"objects": [
+    {"name": "Hud", "id": "hud", "position": [1, 2, 3],
+     "components": [{"type": "Canvas"}],
+     "children": [
+       {"name": "Money", "id": "moneyLabel", "components": [{"type": "Text", "text": "120"}]},
+       {"name": "Bar", "id": "bar", "components": [{"type": "ProgressBar", "maxValue": 4, "value": 1}]},
+       {"name": "Pause", "id": "pauseButton", "components": [{"type": "Button"}]}
+     ]},
+    {"name": "Plain", "id": "plain", "active": false}
+  ]}]]
+  scenes/second.json [[{"objects": [{"name": "Second", "id": "second"}]}]])
+
+tidyrow_e2e_test(headless_runs_frames_and_dumps
+  FILES ${E2E_SMALL_GAME}
+  ARGS --frames 7
+  DUMP . frame "^7$"
+       moneyLabel Text.text "^120$"
+       bar ProgressBar.value "^1(\\.0)?$"
+       bar ProgressBar.maxValue "^4(\\.0)?$"
+       pauseButton Button.interactable "^true$"
+       hud position "1(\\.0)?,.*2(\\.0)?,.*3(\\.0)?"
+       plain activeSelf "^false$"
+       Money name "^Money$")
+
+# Ten frames of 0.11 s (a float a little under 0.11) sum to 1.0999999940 s:
+# that is 1.1 seconds, not a frame short.
+tidyrow_e2e_test(headless_seconds_count_game_time
+  FILES ${E2E_SMALL_GAME}
+  ARGS --dt 0.11 --seconds 1.1 --scene 1
+  DUMP . frame "^10$"
+       second activeInHierarchy "^true$"
+  DUMP_ABSENT hud)
+
+tidyrow_e2e_test(headless_plays_an_input_script
+  FILES ${E2E_SMALL_GAME}
+        input.json [[{"events": [
+          {"t": 0.0, "joystick": [0.0, 1.0]},
+          {"t": 0.5, "keys": [1, 0]},
+          {"t": 0.5, "press": "pauseButton"},
+          {"t": 1.0, "button": "Fire"}]}]]
+  ARGS --input @CONTENT@/input.json --seconds 2
+  TRACE_ORDER [=["kind":"input","at":0\.0,"joystick":\[0\.0,1\.0\]]=]
+              [=["kind":"input","at":0\.5,"keys":\[1\.0,0\.0\]]=]
+              [["kind":"input","at":0\.5,"press":"pauseButton","pressed":false]]
+              [["kind":"input","at":1\.0,"button":"Fire"]]
+  TRACE_COUNT 4 [["kind":"input"]]
+  TRACE_HAS [["frame":1,.*"kind":"input","at":0\.0]])
+
+# [SECTION] Mistakes a run must refuse
+
+tidyrow_e2e_test(headless_rejects_a_script_that_does_not_parse
+  FILES ${E2E_SMALL_GAME}
+        input.json "{\"events\": [\n  {\"t\": 1, \"joystick\": [0, 1],}\n]}"
+  ARGS --input @CONTENT@/input.json
+  EXIT 3
+  OUTPUT_HAS "input script is bad" "input.json: line 2, column [0-9]+: syntax error")
+
+tidyrow_e2e_test(headless_rejects_a_malformed_script
+  FILES ${E2E_SMALL_GAME}
+        input.json [[{"events": [{"t": 2, "button": "Fire"}, {"t": 1, "joystik": [0, 1]}]}]]
+  ARGS --input @CONTENT@/input.json
+  EXIT 3
+  OUTPUT_HAS "input.json: /events/1/t: events must be in time order"
+             "input.json: /events/1/joystik: unknown field")
+
+tidyrow_e2e_test(headless_stops_at_a_press_of_a_missing_object
+  FILES ${E2E_SMALL_GAME}
+        input.json [[{"events": [{"t": 0.5, "press": "nobody"}, {"t": 0.6, "button": "Fire"}]}]]
+  ARGS --input @CONTENT@/input.json --frames 600
+  EXIT 3
+  OUTPUT_HAS [[input.json: /events/0/press: no object with id "nobody"]]
+  TRACE_HAS [["kind":"log","level":"error","message":"input script stopped: .*/events/0/press]]
+  TRACE_LACKS [["kind":"input"]]
+  # The run stops at the frame of the failed event, and the dump shows it.
+  DUMP . frame "^30$")
+
+tidyrow_e2e_test(headless_stops_at_a_press_of_an_object_without_a_button
+  FILES ${E2E_SMALL_GAME}
+        input.json [[{"events": [{"t": 0, "press": "moneyLabel"}]}]]
+  ARGS --input @CONTENT@/input.json
+  EXIT 3
+  OUTPUT_HAS [[/events/0/press: object "moneyLabel" \(Money\) has no Button]])
+
+tidyrow_e2e_test(headless_refuses_a_missing_start_scene
+  FILES ${E2E_SMALL_GAME}
+  ARGS --scene 5
+  EXIT 4
+  OUTPUT_HAS "the game cannot start" "there is no scene 5")
+
+tidyrow_e2e_test(headless_refuses_a_broken_start_scene
+  FILES ${E2E_SMALL_GAME}
+        scenes/second.json [[{"objects": [{"name": "Second", "components": [{"type": "Nope"}]}]}]]
+  ARGS --scene 1
+  EXIT 4
+  OUTPUT_HAS "scenes/second.json: /objects/0/components/0/type: unknown component type")
+
+tidyrow_e2e_test(headless_refuses_an_unwritable_dump
+  PLAIN
+  FILES ${E2E_SMALL_GAME}
+  ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --dump @WORK@/no/such/folder/dump.json
+  EXIT 5
+  OUTPUT_HAS "cannot write .*no/such/folder/dump.json")
+
+# Bad options: CLI11's message and its non-zero exit code.
+function(e2e_bad_option name message)
+  tidyrow_e2e_test(headless_bad_option_${name}
+    FILES ${E2E_SMALL_GAME}
+    ARGS ${ARGN}
+    EXIT "1[0-9][0-9]"
+    OUTPUT_HAS "${message}")
+endfunction()
+e2e_bad_option(frames_and_seconds "--frames excludes --seconds" --frames 5 --seconds 1)
+e2e_bad_option(zero_dt "--dt: must be more than 0" --dt 0)
+e2e_bad_option(long_dt "--dt: must be more than 0" --dt 0.5)
+e2e_bad_option(negative_frames "--frames" --frames -1)
+e2e_bad_option(unknown_option "--fast" --fast)
+e2e_bad_option(screenshot_headless "excludes --screenshot" --screenshot shot.png)
+
+if(TIDYROW_HEADLESS)
+  tidyrow_e2e_test(headless_build_has_no_window
+    PLAIN
+    EXIT 2
+    OUTPUT_HAS "the windowed game is not in this build")
+endif()
+
+# [SECTION] tidyrow check
+
+# One problem of each kind a designer makes: an unknown component, an unknown
+# field, a value of the wrong type, a press bound to nothing, a template that
+# is not there.
+set(E2E_BROKEN_SCENE
+  build.json [[{"scenes": ["scenes/broken.json"]}]]
+  scenes/broken.json [[{"objects": [
+    {"name": "A", "components": [{"type": "NoSuchComponent"}]},
+    {"name": "B", "components": [{"type": "Text", "fontSze": 30}]},
+    {"name": "C", "components": [{"type": "Text", "bold": "yes"}]},
+    {"name": "D", "components": [{"type": "Button", "onClick": {"target": "nobody", "operation": "Sell"}}]},
+    {"name": "E", "template": "templates/missing.json"}
+  ]}]])
+
+foreach(form IN ITEMS build_list content_path file_path)
+  if(form STREQUAL "build_list")
+    set(args "")
+  elseif(form STREQUAL "content_path")
+    set(args scenes/broken.json)
+  else()
+    set(args @CONTENT@/scenes/broken.json)
+  endif()
+  tidyrow_e2e_test(check_names_each_problem_${form}
+    CHECK
+    FILES ${E2E_BROKEN_SCENE}
+    ARGS ${args}
+    EXIT 1
+    OUTPUT_HAS "scenes/broken.json: /objects/0/components/0[^\n]*NoSuchComponent"
+               "scenes/broken.json: /objects/1/components/0/fontSze: "
+               "scenes/broken.json: /objects/2/components/0/bold: "
+               "scenes/broken.json: /objects/3/components/0/onClick: "
+               "/objects/4/template[^\n]*templates/missing.json"
+               "\n5 problems\n"
+    OUTPUT_LACKS "ok:")
+endforeach()
+
+tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
+  CHECK
+  FILES ${E2E_BROKEN_SCENE}
+        ../outside.json [[{"objects": []}]]
+  ARGS @WORK@/outside.json @WORK@/missing.json
+  EXIT 1
+  OUTPUT_HAS "outside.json: \\(file\\): not inside the content folder"
+             "missing.json: \\(file\\): no such file")
+
+tidyrow_e2e_test(check_passes_good_files
+  CHECK
+  FILES ${E2E_SMALL_GAME}
+  EXIT 0
+  OUTPUT_HAS "^ok: build.json and its 2 scenes")
+
+tidyrow_e2e_test(check_passes_the_shipped_content
+  CHECK
+  EXIT 0
+  OUTPUT_HAS "^ok: build.json and its [0-9]+ scenes")
