@@ -14,8 +14,11 @@ void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
     if (!_object || !_object->ActiveInHierarchy()) return;
+    Runtime::ActivationScope scope(GetRuntime());
     if (enabled) {
-        GoLive();
+        // The object's activation may not have reached this component yet (an
+        // earlier component's Awake switched it): creation still comes first.
+        ObjectActivated();
     } else {
         GoDead();
     }

@@ -1,41 +1,64 @@
-// Multicast events: handlers run synchronously in subscription order.
-// A Subscription token removes its handler when it dies, so a behaviour that
-// holds its tokens as members can never be called after it is gone.
+// Multicast events: handlers run synchronously in subscription order. A
+// Subscription token removes its handler when it dies (and may outlive its event),
+// so a behaviour that holds its tokens as members is never called once it is gone.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace engine {
 
 class EventBase;
 
-// Owns one handler's place in an event; unsubscribes on destruction or Reset().
+// Owns one handler's place in an event; unsubscribes on destruction, on Reset(),
+// and when assigned over. A moved-from token is empty.
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(EventBase* event, uint64_t id) : _event(event), _id(id) {}
+    Subscription(EventBase* event, uint64_t id);
     Subscription(Subscription&& other) noexcept { *this = std::move(other); }
     Subscription& operator=(Subscription&& other) noexcept;
     Subscription(const Subscription&) = delete;
     Subscription& operator=(const Subscription&) = delete;
     ~Subscription() { Reset(); }
 
-    // Removes the handler now; safe during a raise and safe to call twice.
+    // Removes the handler now; safe during a raise, safe to call twice, and safe
+    // after the event itself is gone.
     void Reset();
-    bool Active() const { return _event != nullptr; }
+    // True while the handler is subscribed to an event that still exists.
+    bool Active() const { return _link && _link->event != nullptr; }
 
 private:
-    EventBase* _event = nullptr;
+    friend class EventBase;
+    // Shared by an event and its tokens; the event clears it when it dies.
+    struct Link {
+        EventBase* event;
+    };
+    std::shared_ptr<Link> _link;
     uint64_t _id = 0;
 };
 
 class EventBase {
 public:
-    virtual ~EventBase() = default;
+    EventBase() = default;
+    EventBase(const EventBase&) = delete;
+    EventBase& operator=(const EventBase&) = delete;
+    virtual ~EventBase() {
+        if (_link) _link->event = nullptr;
+    }
     virtual void Remove(uint64_t id) = 0;
+
+private:
+    friend class Subscription;
+    // Made on the first subscription (one allocation per event, not per raise).
+    const std::shared_ptr<Subscription::Link>& Link() {
+        if (!_link) _link = std::make_shared<Subscription::Link>(Subscription::Link{this});
+        return _link;
+    }
+    std::shared_ptr<Subscription::Link> _link;
 };
 
 template <class... Args>
@@ -60,13 +83,12 @@ public:
     void Raise(Args... args) {
         if (_handlers.empty()) return;
         const size_t count = _handlers.size();
-        ++_raiseDepth;
+        RaiseScope scope(*this);
         for (size_t i = 0; i < count; ++i) {
             if (_handlers[i].id == 0) continue;
             // A deque keeps this element in place while the handler subscribes others.
             _handlers[i].handler(args...);
         }
-        if (--_raiseDepth == 0 && _hasHoles) Compact();
     }
 
     bool Empty() const {
@@ -105,6 +127,15 @@ private:
         Handler handler;
     };
 
+    // Holds removals back while any raise runs, even if a handler throws.
+    struct RaiseScope {
+        explicit RaiseScope(Event& e) : event(e) { ++event._raiseDepth; }
+        ~RaiseScope() {
+            if (--event._raiseDepth == 0 && event._hasHoles) event.Compact();
+        }
+        Event& event;
+    };
+
     void Compact() {
         std::erase_if(_handlers, [](const Entry& e) { return e.id == 0; });
         _hasHoles = false;
@@ -116,17 +147,24 @@ private:
     bool _hasHoles = false;
 };
 
+inline Subscription::Subscription(EventBase* event, uint64_t id)
+    : _link(event ? event->Link() : nullptr), _id(id) {}
+
 inline Subscription& Subscription::operator=(Subscription&& other) noexcept {
     if (this != &other) {
         Reset();
-        _event = std::exchange(other._event, nullptr);
+        _link = std::move(other._link);
+        other._link.reset();
         _id = std::exchange(other._id, 0);
     }
     return *this;
 }
 
 inline void Subscription::Reset() {
-    if (_event) std::exchange(_event, nullptr)->Remove(_id);
+    if (!_link) return;
+    const std::shared_ptr<Link> link = std::move(_link);
+    _link.reset();
+    if (link->event) link->event->Remove(_id);
 }
 
 }  // namespace engine

@@ -13,15 +13,21 @@ Quat EulerDegrees(Vec3 degrees) {
 }
 
 Vec3 ToEulerDegrees(Quat q) {
-    // Inverse of qy * qx * qz: read pitch from the forward vector, then yaw and roll.
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // Inverse of qy * qx * qz. Yaw and pitch come from the forward vector (pitch
+    // through atan2: asin loses its precision near straight up and down); roll
+    // from what is left once yaw is undone, so the three always rebuild the
+    // rotation even where yaw alone is poorly defined.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));  // m[column][row]
     const float sinX = -m[2][1];
+    const float cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
     float x, y, z;
-    if (std::abs(sinX) < 0.99999f) {
-        x = std::asin(sinX);
+    if (cosX > 1e-5f) {
+        x = std::atan2(sinX, cosX);
         y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        const float sy = std::sin(y), cy = std::cos(y);
+        z = std::atan2(sy * m[1][2] - cy * m[1][0], cy * m[0][0] - sy * m[0][2]);
     } else {
+        // Straight up or down: yaw and roll turn about the same axis; all of it is yaw.
         x = sinX > 0 ? glm::half_pi<float>() : -glm::half_pi<float>();
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0.0f;
@@ -39,7 +45,9 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
     if (SqrMagnitude(forward) < kZeroVectorSqrEpsilon) return Quat(1, 0, 0, 0);
     const Vec3 f = glm::normalize(forward);
     Vec3 r = glm::cross(up, f);
-    if (SqrMagnitude(r) < 1e-12f) r = glm::cross(Vec3(0, 0, 1) == f ? Vec3(1, 0, 0) : Vec3(0, 0, 1), f);
+    // Along `up` there is no "as close as possible": take the shortest turn from
+    // +z, so looking straight up or down is a plain pitch with +x still right.
+    if (SqrMagnitude(r) < 1e-12f) return glm::normalize(glm::rotation(Vec3(0, 0, 1), f));
     r = glm::normalize(r);
     const Vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);  // columns: right, up, forward

@@ -43,7 +43,11 @@ int32_t Random::Range(int32_t min, int32_t max) {
 
 float Random::Range(float min, float max) {
     const float unit = static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
-    return min + (max - min) * unit;
+    const float value = min + (max - min) * unit;
+    // Rounding can land a hair outside near the ends; the range is a promise.
+    const float lo = min < max ? min : max;
+    const float hi = min < max ? max : min;
+    return value < lo ? lo : (value > hi ? hi : value);
 }
 
 }  // namespace engine

@@ -13,7 +13,7 @@ public:
 
     // Integer in [min, max); min when max <= min.
     int32_t Range(int32_t min, int32_t max);
-    // Float in [min, max], both ends included.
+    // Float in [min, max], both ends included (between the two when max < min).
     float Range(float min, float max);
     // Float in [0, 1].
     float Value() { return Range(0.0f, 1.0f); }

@@ -1,6 +1,7 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "engine/graphics/graphics_registry.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics_world.h"
@@ -55,6 +57,7 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _physics = std::make_unique<PhysicsWorld>(*this);
     _navigation = std::make_unique<Navigation>(*this);
     _animation = std::make_unique<AnimationSystem>(*this);
+    _graphics = std::make_unique<GraphicsRegistry>();
     _scenes = std::make_unique<SceneManager>(*this);
 
     _keptScene = std::make_unique<Scene>(*this, "KeptAlive", -1);
@@ -82,6 +85,17 @@ Runtime::~Runtime() {
 }
 
 void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
+    if (!scene) {
+        assert(!"SwapActiveScene: no scene given");
+        _log->Error("SwapActiveScene without a scene: ignored");
+        return;
+    }
+    if (_activationDepth > 0 || (_activeScene && _activeScene->_unloading)) {
+        assert(!"SwapActiveScene inside Awake/OnEnable/OnDisable/OnDestroy: use LoadScene (end of frame)");
+        _log->Error("SwapActiveScene to '{}' inside an activation or unload: ignored; use LoadScene",
+                    scene->Name());
+        return;
+    }
     if (_activeScene) _activeScene->Unload();
     _activeScene = std::move(scene);
     _physics->SetGravity(_activeScene->Settings().gravity);
@@ -92,8 +106,17 @@ void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
 void Runtime::KeepAcrossLoads(SceneObject& object) {
     SceneObject* root = &object;
     while (root->Parent()) root = root->Parent();
-    if (&root->GetScene() == _keptScene.get()) return;
-    root->GetScene().MoveTo(*root, *_keptScene);
+    Scene& from = root->GetScene();
+    if (&from == _keptScene.get()) return;
+    if (from._unloading) {
+        // Its behaviours are already switched off and about to be destroyed.
+        assert(!"KeepAcrossLoads: the object's scene is unloading");
+        _log->Error("KeepAcrossLoads on '{}' while its scene unloads: ignored", root->Name());
+        return;
+    }
+    from.MoveTo(*root, *_keptScene);
+    // From a scene that is not live yet, the object goes live now.
+    root->RefreshActiveInHierarchy();
 }
 
 void Runtime::AddStartupHook(StartupHook hook) { StartupHooks().push_back(std::move(hook)); }
@@ -163,7 +186,9 @@ void Runtime::RunStarts() {
         if (b->_started || !b->IsActiveAndEnabled()) continue;
         b->_started = true;
         b->Start();
-        if (b->IsActiveAndEnabled()) BehaviourLive(*b);
+        // Start may have unloaded the scene (ForgetScene cleared the entry): re-read.
+        b = _startBatch[i];
+        if (b && b->IsActiveAndEnabled()) BehaviourLive(*b);
     }
     _startBatch.clear();
 }

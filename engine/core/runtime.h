@@ -17,6 +17,7 @@ namespace engine {
 
 class AnimationSystem;
 class Behaviour;
+class GraphicsRegistry;
 class Haptics;
 class Input;
 class Log;
@@ -74,11 +75,16 @@ public:
     Input& GetInput() { return *_input; }
     Haptics& GetHaptics() { return *_haptics; }
     Platform& GetPlatform() { return *_platform; }
+    // The live cameras, renderers and lights the windowed renderer draws.
+    GraphicsRegistry& Graphics() { return *_graphics; }
 
     // The scene of the current level, and the one for objects kept across loads.
     Scene& ActiveScene() { return *_activeScene; }
     Scene& KeptScene() { return *_keptScene; }
     // Replaces the active scene now: the old one unloads, `scene` goes live.
+    // Not from inside an activation, deactivation or unload (Awake, OnEnable,
+    // OnDisable, OnDestroy): the walk in progress would go on over freed objects.
+    // Those load with LoadScene, which switches at the end of the frame.
     void SwapActiveScene(std::unique_ptr<Scene> scene);
     // Moves a top-level object (and its subtree) into the kept-alive scene.
     void KeepAcrossLoads(SceneObject& object);
@@ -103,6 +109,14 @@ public:
     // [internal] bookkeeping of behaviours as they go live and dead.
     void BehaviourLive(Behaviour& behaviour);
     void BehaviourDead(Behaviour& behaviour);
+    // [internal] held while creation, activation or deactivation callbacks run.
+    struct ActivationScope {
+        explicit ActivationScope(Runtime& r) : runtime(r) { ++runtime._activationDepth; }
+        ~ActivationScope() { --runtime._activationDepth; }
+        ActivationScope(const ActivationScope&) = delete;
+        ActivationScope& operator=(const ActivationScope&) = delete;
+        Runtime& runtime;
+    };
     // [internal] drops queued work of a scene's behaviours before it unloads.
     void ForgetScene(Scene& scene);
 
@@ -127,6 +141,7 @@ private:
     std::unique_ptr<PhysicsWorld> _physics;
     std::unique_ptr<Navigation> _navigation;
     std::unique_ptr<AnimationSystem> _animation;
+    std::unique_ptr<GraphicsRegistry> _graphics;
     std::unique_ptr<SceneManager> _scenes;
     std::unique_ptr<Scene> _keptScene;
     std::unique_ptr<Scene> _activeScene;
@@ -136,6 +151,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     bool _updateListHasHoles = false;
     bool _startupHooksRan = false;
+    int _activationDepth = 0;  // activation or deactivation walks in progress
     std::vector<std::shared_ptr<void>> _owned;
 };
 

@@ -68,8 +68,10 @@ void Scene::Unload() {
     _unloading = true;
     // Deactivation first, in file order: objects keep their own active flag, so a
     // behaviour can tell an unload from being switched off.
-    for (size_t i = 0; i < _roots.size(); ++i)
-        if (_roots[i]->_activeInHierarchy) _roots[i]->PropagateActive(false);
+    // A copy: a deactivation may reparent a root or move it to the kept-alive scene.
+    const std::vector<SceneObject*> roots = _roots;
+    for (SceneObject* root : roots)
+        if (&root->GetScene() == this && root->_activeInHierarchy) root->PropagateActive(false);
     _runtime->ForgetScene(*this);
     for (size_t i = 0; i < _objects.size(); ++i) {
         auto& components = _objects[i]->_components;

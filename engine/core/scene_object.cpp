@@ -35,11 +35,21 @@ bool SceneObject::ParentActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    const bool shouldBeActive = active && ParentActiveInHierarchy() && SceneIsLive();
+    RefreshActiveInHierarchy();
+}
+
+void SceneObject::RefreshActiveInHierarchy() {
+    const bool shouldBeActive = _activeSelf && ParentActiveInHierarchy() && SceneIsLive();
     if (shouldBeActive != _activeInHierarchy) PropagateActive(shouldBeActive);
 }
 
 void SceneObject::PropagateActive(bool active) {
+    // The runtime refuses to swap scenes while any walk runs: it would free this object.
+    Runtime::ActivationScope scope(GetRuntime());
+    PropagateActiveWalk(active);
+}
+
+void SceneObject::PropagateActiveWalk(bool active) {
     _activeInHierarchy = active;
     for (size_t i = 0; i < _components.size(); ++i) {
         // A callback switched this object again; that call has brought the rest along.
@@ -50,11 +60,20 @@ void SceneObject::PropagateActive(bool active) {
             _components[i]->ObjectDeactivated();
         }
     }
+    // A child's callbacks may reparent children of this object and shift the
+    // list; another pass catches any child that was skipped, so none is left
+    // active under an inactive parent (or the other way round).
     const auto& children = _transform.Children();
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (_activeInHierarchy != active) return;
-        SceneObject& child = children[i]->Object();
-        if (child._activeSelf && child._activeInHierarchy != active) child.PropagateActive(active);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (_activeInHierarchy != active) return;
+            SceneObject& child = children[i]->Object();
+            if (child._activeSelf && child._activeInHierarchy != active) {
+                child.PropagateActiveWalk(active);
+                changed = true;
+            }
+        }
     }
 }
 
@@ -63,7 +82,10 @@ Component& SceneObject::AddComponentPtr(std::unique_ptr<Component> component) {
     ref.Attach(*this);
     if (ref._typeName.empty()) ref._typeName = ComponentRegistry::Global().NameOf(typeid(ref));
     _components.push_back(std::move(component));
-    if (_activeInHierarchy) ref.ObjectActivated();
+    if (_activeInHierarchy) {
+        Runtime::ActivationScope scope(GetRuntime());
+        ref.ObjectActivated();
+    }
     return ref;
 }
 
@@ -75,8 +97,7 @@ void SceneObject::OnParentChanged() {
     } else {
         _scene->AddRoot(*this);
     }
-    const bool shouldBeActive = _activeSelf && ParentActiveInHierarchy() && SceneIsLive();
-    if (shouldBeActive != _activeInHierarchy) PropagateActive(shouldBeActive);
+    RefreshActiveInHierarchy();
 }
 
 SceneObject* SceneObject::FindChild(std::string_view name) const {

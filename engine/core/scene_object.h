@@ -105,8 +105,12 @@ private:
 
     bool SceneIsLive() const;
     bool ParentActiveInHierarchy() const;
+    // Brings the object (and its subtree) to the state its flags, parents and
+    // scene call for.
+    void RefreshActiveInHierarchy();
     // Walks the subtree in file order, bringing each object to `active`.
     void PropagateActive(bool active);
+    void PropagateActiveWalk(bool active);
     void OnParentChanged();
 
     Scene* _scene;

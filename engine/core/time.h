@@ -12,7 +12,8 @@ public:
     // Seconds of real frame time (after the runtime's clamp).
     float UnscaledDeltaTime() const { return _unscaledDeltaTime; }
     float TimeScale() const { return _timeScale; }
-    void SetTimeScale(float scale) { _timeScale = scale < 0 ? 0 : scale; }
+    // 0 or more; a negative (or not-a-number) scale stops the clock.
+    void SetTimeScale(float scale) { _timeScale = scale >= 0 ? scale : 0; }
     // Seconds since the first frame, scaled and unscaled.
     double Elapsed() const { return _elapsed; }
     double UnscaledElapsed() const { return _unscaledElapsed; }
@@ -27,8 +28,10 @@ public:
     static constexpr float kMaxFrameSeconds = 1.0f / 3.0f;
 
     // Called by the runtime at the start of each frame.
+    // Seconds below 0 (a clock that went back) or not a number count as 0, so
+    // one bad reading cannot poison every elapsed time after it.
     void BeginFrame(float unscaledSeconds) {
-        if (unscaledSeconds < 0) unscaledSeconds = 0;
+        if (!(unscaledSeconds > 0)) unscaledSeconds = 0;
         if (unscaledSeconds > kMaxFrameSeconds) unscaledSeconds = kMaxFrameSeconds;
         _unscaledDeltaTime = unscaledSeconds;
         _deltaTime = unscaledSeconds * _timeScale;

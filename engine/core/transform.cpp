@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -68,9 +70,10 @@ Vec3 Transform::LossyScale() const {
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
-    assert(parent != this && "SetParent: an object cannot be its own parent");
     if (parent && parent->IsChildOf(*this)) {
-        assert(!"SetParent: the new parent is below this object");
+        assert(!"SetParent: the new parent is this object or below it");
+        _owner->GetRuntime().GetLog().Error("SetParent: '{}' cannot go under itself or its child '{}': ignored",
+                                            _owner->Name(), parent->Object().Name());
         return;
     }
     const Vec3 worldPosition = Position();
@@ -111,9 +114,9 @@ void Transform::AddWatcher(TransformWatcher* watcher) { _watchers.push_back(watc
 void Transform::RemoveWatcher(TransformWatcher* watcher) { std::erase(_watchers, watcher); }
 
 void Transform::MarkWorldDirty() {
-    // Children under an already dirty parent were marked when it was.
     _worldDirty = true;
-    for (TransformWatcher* w : _watchers) w->OnTransformChanged();
+    // By index: a watcher may add or remove watchers while it is told.
+    for (size_t i = 0; i < _watchers.size(); ++i) _watchers[i]->OnTransformChanged();
     for (Transform* child : _children) child->MarkWorldDirty();
 }
 

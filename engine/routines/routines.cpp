@@ -44,8 +44,12 @@ void Routines::Stop(RoutineHandle handle) {
     if (!IsRunning(handle)) return;
     Slot& s = _slots[handle.index];
     if (s.resuming) {
-        // Destroying a frame that is executing is undefined; end it when it suspends.
+        // Destroying a frame that is executing is undefined; end it when it
+        // suspends. Let go of the owner now: it may be destroyed before then (a
+        // routine that unloads its own scene).
         s.stopRequested = true;
+        if (s.owner) std::erase(s.owner->_routines, handle);
+        s.owner = nullptr;
         return;
     }
     Finish(handle.index);
