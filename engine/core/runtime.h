@@ -45,6 +45,10 @@ struct RuntimeOptions {
     bool logToFile = true;        // tidyrow.log in the data folder
     bool logToStderr = true;
     std::filesystem::path traceFile;  // empty: no trace file (the in-memory trace still works)
+    // Asynchronous scene loads switch at the end of the frame that asked for
+    // them, waiting for the worker if need be, so a headless run's trace never
+    // depends on how fast the machine reads files.
+    bool reproducibleLoads = false;
 };
 
 // Called once before the first scene (for example to load saved money).

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
+#include <chrono>
+
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -387,6 +389,10 @@ void SceneManager::EndOfFrame() {
     }
     if (!m.current) return;
     AsyncJob& job = *m.current;
+    if (m.runtime.Options().reproducibleLoads) {
+        while (!job.ready.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     if (!job.ready.load(std::memory_order_acquire)) {
         job.progress = kReadShareOfProgress * job.workerProgress.load(std::memory_order_relaxed);
         return;

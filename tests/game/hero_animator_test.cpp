@@ -69,7 +69,9 @@ TEST_F(HeroAnimatorTest, IdleIsRecognisedAndEveryOtherStateIsUnknown) {
     SetJoystick(rt, {0.0f, 1.0f});
     for (int i = 0; i < 60 && reports.size() < 3; ++i) {
         rt.Frames(1);
-        if (reports.size() == 2) EXPECT_EQ(heroAnimator->State(), AnimatorState::Idle);
+        if (reports.size() == 2) {
+            EXPECT_EQ(heroAnimator->State(), AnimatorState::Idle);
+        }
     }
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[1], (Report{false, AnimatorState::Idle}));

@@ -1,0 +1,25 @@
+# End-to-end runs of the shipped content, headless.
+# tidyrow_e2e_test() is described in run_and_check.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+# A first start: the loading scene loads the first plot, whose header shows the money.
+tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
+  ARGS --frames 600
+  TRACE_ORDER "\"kind\":\"scene_load\",\"index\":0" "\"kind\":\"scene_load\",\"index\":1,\"name\":\"plot1\""
+  TRACE_COUNT 2 "\"kind\":\"scene_load\""
+  TRACE_LACKS "\"level\":\"error\""
+  DUMP moneyText Text.text "^0$"
+       Bootstrap activeInHierarchy "^true$"
+       . frame "^600$")
+
+# The joystick held up for 2 s walks the hero 10 units up the plot (he starts at
+# z = -8) and the camera follows; then he stands.
+tidyrow_e2e_test(shipped_plot_walks_the_hero_under_a_script
+  ARGS --scene 1 --seconds 3 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_up_two_seconds.json
+  DUMP hero position "^\\[ 17(\\.0+)?, [-0-9.e]+, 1\\.9[0-9]*|^\\[ 17(\\.0+)?, [-0-9.e]+, 2\\.0[0-9]*"
+       camera rotation "^\\[ 50")
+
+# A phone emulated: the keyboard is off, so key axes do not walk the hero.
+tidyrow_e2e_test(shipped_plot_on_a_device_ignores_the_keyboard
+  ARGS --scene 1 --seconds 1 --device --input ${CMAKE_CURRENT_LIST_DIR}/scripts/keys_up.json
+  DUMP hero position "^\\[ 17(\\.0+)?, [-0-9.e]+, -8(\\.0+)?")
