@@ -1,0 +1,183 @@
+// The windowed game: a window, the renderer and SDL input around the runtime's
+// frame loop. Each turn pumps the SDL events, runs one runtime frame (which
+// reads the input right after the clock advances and draws between the
+// animation update and the scene change) and shows the picture. Esc or losing
+// the focus pauses: the runtime's frames stop and a small panel offers Resume.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include "app/app_config.h"
+#include "app/headless.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/time.h"
+#include "engine/platform/sdl_haptics.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/platform/sdl_window.h"
+#include "engine/render/renderer.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Portrait, like the phones the game is made for; shrunk to fit smaller screens.
+constexpr int kStartWidth = 540;
+constexpr int kStartHeight = 960;
+// A screenshot without --frames or --seconds shows the scene after this many frames.
+constexpr int kDefaultScreenshotFrames = 30;
+// While paused nothing moves: redraw at a calm rate.
+constexpr auto kPausedFrame = std::chrono::milliseconds(33);
+
+// Shuts SDL down after everything made with it (it owns a session bus link, among others).
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() { SDL_Quit(); }
+};
+
+bool WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgb) {
+    return stbi_write_png(file.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+}  // namespace
+
+int RunWindowed(const AppConfig& config) {
+    std::string error;
+    std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
+    if (!runtime) {
+        std::fprintf(stderr, "tidyrow: the game cannot start:\n%s\n", error.c_str());
+        return static_cast<int>(ExitCode::BootFailed);
+    }
+    engine::Log& log = runtime->GetLog();
+
+    const SdlSession sdl;
+    engine::SdlWindow window;
+    if (!window.Open("Tidyrow", kStartWidth, kStartHeight, error)) {
+        std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+        return static_cast<int>(ExitCode::BootFailed);
+    }
+    engine::render::Renderer renderer(*runtime);
+    if (!renderer.Init(error)) {
+        std::fprintf(stderr, "tidyrow: the renderer cannot start: %s\n", error.c_str());
+        return static_cast<int>(ExitCode::BootFailed);
+    }
+    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    engine::SdlInput input(window, config.runtime.device);
+    engine::SdlHaptics haptics(runtime->GetHaptics(), input);
+
+    const bool screenshot = !config.screenshotFile.empty();
+    // Runs with an end (screenshots, timed runs) never pause by themselves.
+    const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
+    bool paused = false;
+    engine::render::PixelRect resumeRect;
+    input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
+    input.isResume = [&](engine::Vec2 p) { return paused && resumeRect.Contains(p); };
+
+    auto draw = [&](float seconds) {
+        int width = 1, height = 1;
+        window.DrawableSize(width, height);
+        renderer.Ui().SetPressedButton(input.HeldButton());
+        renderer.Render(width, height, seconds);
+        if (const engine::SdlInput::Stick stick = input.CurrentStick(); stick.active && !paused)
+            renderer.Ui().DrawJoystick(stick.centre, stick.knob, stick.radius);
+        if (paused) resumeRect = renderer.Ui().DrawPausePanel();
+        renderer.EndFrame();
+    };
+    runtime->onFrameInput = [&] { input.Apply(*runtime); };
+    runtime->onRender = [&] { draw(runtime->GetTime().DeltaTime()); };
+
+    const engine::Time& time = runtime->GetTime();
+    int framesRun = 0;
+    auto finished = [&] {
+        if (config.frames) return framesRun >= *config.frames;
+        if (config.seconds) return time.UnscaledElapsed() >= *config.seconds;
+        return screenshot && framesRun >= kDefaultScreenshotFrames;
+    };
+
+    int exitCode = static_cast<int>(ExitCode::Ok);
+    Clock::time_point last = Clock::now();
+    while (!(bounded && finished())) {
+        const Clock::time_point frameStart = Clock::now();
+        const engine::SdlInput::Events events = input.Pump(paused);
+        if (events.quit) break;
+        if (!screenshot) {
+            const bool wasPaused = paused;
+            if (events.pauseToggled) paused = !paused;
+            if (events.focusLost && !bounded) paused = true;
+            if (events.resume) paused = false;
+            if (paused && !wasPaused) {
+                input.ReleaseAll();
+                log.Info("paused");
+            }
+            if (!paused && wasPaused) {
+                // The time spent paused is not a frame.
+                last = Clock::now();
+                log.Info("resumed");
+            }
+        }
+        if (paused) {
+            draw(0.0f);
+            window.Swap();
+            std::this_thread::sleep_until(frameStart + kPausedFrame);
+            continue;
+        }
+
+        const Clock::time_point now = Clock::now();
+        const float realSeconds = screenshot ? config.dt : std::chrono::duration<float>(now - last).count();
+        last = now;
+        runtime->Frame(realSeconds);
+        ++framesRun;
+
+        if (screenshot && finished()) {
+            // The last frame is still in the back buffer: read it before it is shown.
+            int width = 1, height = 1;
+            window.DrawableSize(width, height);
+            std::vector<uint8_t> rgb;
+            if (!renderer.ReadPixels(width, height, rgb) || !WritePng(config.screenshotFile, width, height, rgb)) {
+                std::fprintf(stderr, "tidyrow: cannot write the screenshot %s\n", config.screenshotFile.c_str());
+                exitCode = static_cast<int>(ExitCode::OutputFailed);
+            } else {
+                log.Info("screenshot of frame {} ({}x{}) written to {}", framesRun, width, height, config.screenshotFile);
+            }
+            break;
+        }
+        window.Swap();
+
+        if (!screenshot) {
+            // The game asks for a frame rate (300); sleep the rest of each frame.
+            // Without one, wait for the display instead of spinning.
+            const int target = time.TargetFrameRate();
+            window.SetVSync(target <= 0);
+            if (target > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / target));
+        }
+    }
+
+    runtime->onRender = nullptr;
+    runtime->onFrameInput = nullptr;
+    return exitCode;
+}
+
+}  // namespace app

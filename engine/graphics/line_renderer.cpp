@@ -1,0 +1,49 @@
+#include "engine/graphics/line_renderer.h"
+
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/graphics/graphics_registry.h"
+
+namespace engine {
+
+LineRenderer::~LineRenderer() {
+    if (_registrySlot >= 0) OnDisable();
+}
+
+void LineRenderer::Describe(Fields<LineRenderer>& f) {
+    f.Add("points", &LineRenderer::points)
+        .Add("width", &LineRenderer::width)
+        .Add("color", &LineRenderer::color)
+        .Add("loop", &LineRenderer::loop)
+        .Add("useWorldSpace", &LineRenderer::useWorldSpace);
+}
+
+void LineRenderer::SetPositionCount(int count) { points.resize(count < 0 ? 0 : static_cast<size_t>(count)); }
+
+void LineRenderer::SetPosition(int index, Vec3 point) {
+    if (index < 0 || index >= PositionCount()) {
+        assert(!"LineRenderer::SetPosition: index out of range");
+        GetRuntime().GetLog().Error("LineRenderer on '{}': SetPosition({}) with {} points", Object().Name(),
+                                    index, PositionCount());
+        return;
+    }
+    points[static_cast<size_t>(index)] = point;
+}
+
+Vec3 LineRenderer::GetPosition(int index) const {
+    if (index < 0 || index >= PositionCount()) {
+        assert(!"LineRenderer::GetPosition: index out of range");
+        return Vec3(0.0f);
+    }
+    return points[static_cast<size_t>(index)];
+}
+
+void LineRenderer::SetPositions(const std::vector<Vec3>& newPoints) { points.assign(newPoints.begin(), newPoints.end()); }
+
+void LineRenderer::OnEnable() { GetRuntime().Graphics()._lineRenderers.Add(*this, _registrySlot); }
+
+void LineRenderer::OnDisable() { GetRuntime().Graphics()._lineRenderers.Remove(*this, _registrySlot); }
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/platform/sdl_window.h"
+
+#include <algorithm>
+
+#include <SDL2/SDL.h>
+
+namespace engine {
+
+SdlWindow::~SdlWindow() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::Open(const std::string& title, int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    // Shrink to 90% of the usable screen, keeping the shape of the window.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / static_cast<float>(width),
+                                    0.9f * static_cast<float>(usable.h) / static_cast<float>(height)});
+        width = std::max(160, static_cast<int>(static_cast<float>(width) * fit));
+        height = std::max(160, static_cast<int>(static_cast<float>(height) * fit));
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Smooth edges where the driver offers it; without, a plain context.
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!_window) continue;
+        _context = SDL_GL_CreateContext(_window);
+        if (_context) break;
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    if (!_window || !_context) {
+        error = std::string("cannot open a window with OpenGL 3.3: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+    SDL_SetWindowMinimumSize(_window, 160, 160);
+    return true;
+}
+
+void SdlWindow::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+}
+
+void SdlWindow::ToPixels(float windowX, float windowY, float& pixelX, float& pixelY) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    SDL_GL_GetDrawableSize(_window, &dw, &dh);
+    const float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
+    const float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
+    pixelX = windowX * sx;
+    pixelY = static_cast<float>(dh) - windowY * sy;
+}
+
+void SdlWindow::ToggleFullScreen() {
+    _fullScreen = !_fullScreen;
+    SDL_SetWindowFullscreen(_window, _fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlWindow::SetVSync(bool on) {
+    const int wanted = on ? 1 : 0;
+    if (_vsync == wanted) return;
+    _vsync = wanted;
+    SDL_GL_SetSwapInterval(wanted);
+}
+
+void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+
+}  // namespace engine

@@ -1,0 +1,476 @@
+#include "engine/render/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/font_atlas.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/textures.h"
+#include "engine/ui/widgets.h"
+
+namespace engine::render {
+
+// [SECTION] Shader
+
+namespace {
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aParam;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShape;
+out vec2 vParam;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vShape = aShape;
+    vParam = aParam;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShape;
+in vec2 vParam;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    int mode = int(vParam.y + 0.5);
+    if (mode == 1) {
+        c.a *= texture(uTexture, vUV).r;
+    } else {
+        // Pictures are stored as sRGB and read back linear; the interface blends as seen.
+        vec4 t = texture(uTexture, vUV);
+        c *= vec4(pow(t.rgb, vec3(1.0 / 2.2)), t.a);
+        float d;
+        if (mode == 2) {
+            float thickness = vParam.x;
+            d = abs(length(vShape.xy) - (vShape.z - thickness * 0.5)) - thickness * 0.5;
+        } else {
+            // Signed distance to a rounded rectangle, pixels.
+            float r = vParam.x;
+            vec2 q = abs(vShape.xy) - vShape.zw + vec2(r);
+            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        }
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = c;
+}
+)";
+
+constexpr float kPressedShade = 0.82f;
+
+// The next codepoint of UTF-8 text; malformed bytes read as U+FFFD.
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i++);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (byte(i++) & 0x3F);
+    }
+    return cp;
+}
+
+float Luminance(Vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+}  // namespace
+
+// [SECTION] Set-up
+
+UiRenderer::UiRenderer(Runtime& runtime, FontAtlas& fonts, TextureCache& textures)
+    : _runtime(runtime), _fonts(fonts), _textures(textures) {}
+
+UiRenderer::~UiRenderer() {
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_ibo) glDeleteBuffers(1, &_ibo);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_program) glDeleteProgram(_program);
+}
+
+bool UiRenderer::Init(std::string& error) {
+    _program = BuildProgram("interface", kUiVertex, kUiFragment, error);
+    if (!_program) return false;
+    _uScreen = Uniform(_program, "uScreen");
+    _uTexture = Uniform(_program, "uTexture");
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, shape)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, param)));
+    glBindVertexArray(0);
+    _vertices.reserve(4 * 4096);
+    _commands.reserve(64);
+    _hits.reserve(64);
+    _live.reserve(32);
+    _lines.reserve(16);
+    _codepoints.reserve(256);
+    return true;
+}
+
+float UiRenderer::ScreenScale(Vec2 referenceSize, int width, int height) {
+    const float sx = referenceSize.x > 0.0f ? static_cast<float>(width) / referenceSize.x : 1.0f;
+    const float sy = referenceSize.y > 0.0f ? static_cast<float>(height) / referenceSize.y : 1.0f;
+    return std::min(sx, sy);
+}
+
+// [SECTION] Canvases
+
+void UiRenderer::RefreshCanvasList() {
+    Scene* scenes[2] = {&_runtime.ActiveScene(), &_runtime.KeptScene()};
+    for (int i = 0; i < 2; ++i) {
+        const Scene& s = *scenes[i];
+        const ObjectHandle first = s.Roots().empty() ? ObjectHandle{} : s.Roots().front()->Handle();
+        if (_seenScenes[i] != &s || _seenCounts[i] != s.ObjectCount() || !(_seenFirstRoot[i] == first)) {
+            _seenScenes[i] = &s;
+            _seenCounts[i] = s.ObjectCount();
+            _seenFirstRoot[i] = first;
+            _rescan = true;
+        }
+    }
+    if (!_rescan) return;
+    _rescan = false;
+    _canvasObjects.clear();
+    for (Scene* s : scenes)
+        for (Canvas* c : s->FindAll<Canvas>(true)) _canvasObjects.push_back(c->Object().Handle());
+}
+
+void UiRenderer::Begin(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+    _vertices.clear();
+    _commands.clear();
+    _hits.clear();
+    _fonts.BeginFrame();
+}
+
+void UiRenderer::DrawCanvases(const UiView* view) {
+    RefreshCanvasList();
+    _live.clear();
+    const ObjectTable& objects = _runtime.Objects();
+    int listOrder = 0;
+    for (ObjectHandle h : _canvasObjects) {
+        SceneObject* o = objects.Resolve(h);
+        if (!o) {
+            _rescan = true;  // its scene is gone; look again next frame
+            continue;
+        }
+        Canvas* c = o->GetComponent<Canvas>();
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        float depth = 0.0f;
+        if (c->mode == CanvasMode::World) {
+            if (!view) continue;
+            depth = (view->view * Vec4(o->GetTransform().Position(), 1.0f)).z;
+            if (depth <= view->nearClip) continue;
+        }
+        _live.push_back({c, depth, listOrder++});
+    }
+    // World canvases first, far to near; then screen canvases, higher sort orders on top.
+    std::sort(_live.begin(), _live.end(), [](const LiveCanvas& a, const LiveCanvas& b) {
+        const bool aWorld = a.canvas->mode == CanvasMode::World, bWorld = b.canvas->mode == CanvasMode::World;
+        if (aWorld != bWorld) return aWorld;
+        if (aWorld) return a.depth > b.depth;
+        if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
+        return a.order < b.order;
+    });
+
+    for (const LiveCanvas& live : _live) {
+        Canvas& c = *live.canvas;
+        if (c.mode == CanvasMode::Screen) {
+            const float scale = ScreenScale(c.referenceSize, _width, _height);
+            DrawCanvas(c, {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, scale, true);
+            continue;
+        }
+        const Vec3 p = c.GetTransform().Position();
+        const Vec4 clip = view->projection * view->view * Vec4(p, 1.0f);
+        const Vec2 ndc = Vec2(clip) / clip.w;
+        const Vec2 centre((ndc.x * 0.5f + 0.5f) * _width, (ndc.y * 0.5f + 0.5f) * _height);
+        const float pixelsPerMetre =
+            0.5f * _height / (live.depth * std::tan(0.5f * view->fieldOfViewDegrees * kDegToRad));
+        const float scale = c.worldUnitsPerPixel * std::abs(c.GetTransform().LossyScale().x) * pixelsPerMetre;
+        const Vec2 half = 0.5f * c.referenceSize * scale;
+        const PixelRect rect{centre - half, centre + half};
+        if (rect.max.x < 0 || rect.max.y < 0 || rect.min.x > _width || rect.min.y > _height) continue;
+        DrawCanvas(c, rect, scale, false);
+    }
+}
+
+void UiRenderer::DrawCanvas(Canvas& canvas, PixelRect rect, float scale, bool snap) {
+    DrawNode(canvas.Object(), rect, scale, snap);
+}
+
+void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, float scale, bool snap) {
+    if (!object.ActiveInHierarchy()) return;
+    PixelRect r = parent;
+    if (const UiRect* ui = object.GetComponent<UiRect>()) {
+        const Vec2 size = parent.Size();
+        const Vec2 anchorMin = parent.min + ui->anchorMin * size;
+        const Vec2 anchorMax = parent.min + ui->anchorMax * size;
+        const Vec2 rectSize = (anchorMax - anchorMin) + ui->sizeDelta * scale;
+        const Vec2 pivot = anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
+        r.min = pivot - rectSize * ui->pivot;
+        r.max = r.min + rectSize;
+    }
+
+    const Button* button = object.GetComponent<Button>();
+    const bool buttonLive = button && button->IsActiveAndEnabled();
+    Vec4 tint(1.0f);
+    if (buttonLive) {
+        tint = button->color;
+        if (!button->interactable) tint *= Vec4(0.6f, 0.6f, 0.6f, 0.8f);
+        if (object.Handle() == _pressed) tint *= Vec4(kPressedShade, kPressedShade, kPressedShade, 1.0f);
+    }
+
+    const Image* image = object.GetComponent<Image>();
+    if (image && image->IsActiveAndEnabled()) {
+        const Vec4 color = image->color * (buttonLive ? tint : Vec4(1.0f));
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        PixelRect shown = r;
+        shown.max.x = r.min.x + r.Size().x * fill;
+        if (fill > 0.0f) {
+            if (image->sprite.empty()) {
+                const float radius = std::min(12.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y));
+                Quad(shown, color, std::max(radius, 0.0f), _textures.White());
+            } else {
+                // Pictures are stored top row first: v runs down the rectangle.
+                Quad(shown, color, 0.0f, _textures.Get(image->sprite), {0.0f, 1.0f}, {fill, 0.0f});
+            }
+        }
+    } else if (buttonLive && !image) {
+        // A button without a picture of its own is a rounded plate of its colour.
+        const float radius = std::min(24.0f * scale, 0.3f * std::min(r.Size().x, r.Size().y));
+        Quad(r, tint, std::max(radius, 0.0f), _textures.White());
+    }
+
+    if (const ProgressBar* bar = object.GetComponent<ProgressBar>(); bar && bar->IsActiveAndEnabled()) {
+        const float radius = 0.5f * std::min(r.Size().x, r.Size().y);
+        Quad(r, bar->backgroundColor, radius, _textures.White());
+        PixelRect fill = r;
+        fill.max.x = r.min.x + r.Size().x * std::clamp(bar->Normalized(), 0.0f, 1.0f);
+        if (fill.Size().x > 0.5f)
+            Quad(fill, bar->fillColor, std::min(radius, 0.5f * fill.Size().x), _textures.White());
+    }
+
+    if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled()) DrawText(*text, r, scale, snap);
+
+    if (buttonLive) _hits.push_back({r, object.Handle()});
+
+    for (Transform* child : object.GetTransform().Children()) {
+        SceneObject& o = child->Object();
+        if (o.GetComponent<Canvas>()) continue;  // drawn as a canvas of its own
+        DrawNode(o, r, scale, snap);
+    }
+}
+
+// [SECTION] Text
+
+void UiRenderer::DrawText(const Text& text, PixelRect rect, float scale, bool snap) {
+    if (!_fonts.HasFont() || text.GetText().empty()) return;
+    const float wanted = text.fontSize * scale;
+    if (wanted < 3.0f) return;
+    // Screen text is rasterised at its exact size; world text at the nearest of
+    // a few steps, so a moving camera does not fill the atlas with sizes.
+    int pixelSize = static_cast<int>(std::lround(wanted));
+    if (!snap) {
+        const float step = std::max(1.0f, std::round(wanted * 0.08f));
+        pixelSize = static_cast<int>(std::max(3.0f, std::round(wanted / step) * step));
+    }
+    pixelSize = std::clamp(pixelSize, 3, 512);
+    const float sizeScale = wanted / static_cast<float>(pixelSize);
+    const FontStyle style = text.bold ? FontStyle::Bold : FontStyle::Regular;
+    const int align = static_cast<int>(text.align);
+    // Light text gets a soft shadow so it reads over the bright plot.
+    if (Luminance(text.color) > 0.6f && text.color.a > 0.05f) {
+        const float drop = std::max(1.0f, std::round(wanted * 0.06f));
+        PixelRect shadow{rect.min + Vec2(0.0f, -drop), rect.max + Vec2(0.0f, -drop)};
+        EmitText(text.GetText(), style, pixelSize, sizeScale, shadow, align, Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a),
+                 snap);
+    }
+    EmitText(text.GetText(), style, pixelSize, sizeScale, rect, align, text.color, snap);
+}
+
+void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, PixelRect rect, int align, Vec4 color,
+                          bool snap) {
+    _codepoints.clear();
+    for (size_t i = 0; i < s.size();) _codepoints.push_back(NextCodepoint(s, i));
+
+    // Lines: at each newline, and at the last space before the rectangle's width.
+    _lines.clear();
+    const float maxWidth = rect.Size().x;
+    size_t begin = 0, lastSpace = SIZE_MAX;
+    float width = 0.0f, widthAtSpace = 0.0f;
+    for (size_t i = 0; i < _codepoints.size(); ++i) {
+        const uint32_t cp = _codepoints[i];
+        if (cp == '\n') {
+            _lines.push_back({begin, i, width});
+            begin = i + 1;
+            width = 0.0f;
+            lastSpace = SIZE_MAX;
+            continue;
+        }
+        float advance = _fonts.GetGlyph(style, px, cp).advance * k;
+        if (i > begin) advance += _fonts.Kerning(style, px, _codepoints[i - 1], cp) * k;
+        if (cp == ' ') {
+            lastSpace = i;
+            widthAtSpace = width;
+        }
+        width += advance;
+        if (width > maxWidth && lastSpace != SIZE_MAX && lastSpace > begin) {
+            _lines.push_back({begin, lastSpace, widthAtSpace});
+            begin = lastSpace + 1;
+            lastSpace = SIZE_MAX;
+            // Measure again what moved to the new line.
+            width = 0.0f;
+            for (size_t j = begin; j <= i; ++j) {
+                width += _fonts.GetGlyph(style, px, _codepoints[j]).advance * k;
+                if (j > begin) width += _fonts.Kerning(style, px, _codepoints[j - 1], _codepoints[j]) * k;
+            }
+        }
+    }
+    _lines.push_back({begin, _codepoints.size(), width});
+
+    const float ascent = _fonts.Ascent(style, px) * k;
+    const float descent = _fonts.Descent(style, px) * k;
+    const float lineHeight = _fonts.LineHeight(style, px) * k;
+    const float blockHeight = static_cast<float>(_lines.size() - 1) * lineHeight + ascent + descent;
+    float baseline = rect.Centre().y + 0.5f * blockHeight - ascent;
+    const GLuint atlas = _fonts.Texture();
+    for (const Line& line : _lines) {
+        float pen = align == 0 ? rect.min.x : align == 2 ? rect.max.x - line.width : rect.Centre().x - 0.5f * line.width;
+        const float y = snap ? std::round(baseline) : baseline;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const uint32_t cp = _codepoints[i];
+            if (i > line.begin) pen += _fonts.Kerning(style, px, _codepoints[i - 1], cp) * k;
+            const Glyph& g = _fonts.GetGlyph(style, px, cp);
+            if (g.visible) {
+                const float x = snap ? std::round(pen) : pen;
+                Quad({{x + g.x0 * k, y + g.y0 * k}, {x + g.x1 * k, y + g.y1 * k}}, color, 0.0f, atlas, {g.u0, g.v0},
+                     {g.u1, g.v1}, Mode::Text);
+            }
+            pen += g.advance * k;
+        }
+        baseline -= lineHeight;
+    }
+}
+
+// [SECTION] Overlays
+
+void UiRenderer::DrawJoystick(Vec2 centre, Vec2 knob, float radius) {
+    const Vec2 r(radius);
+    Quad({centre - r, centre + r}, Vec4(1.0f, 1.0f, 1.0f, 0.45f), std::max(2.0f, radius * 0.09f), _textures.White(), {0, 0},
+         {1, 1}, Mode::Ring);
+    Quad({centre - r, centre + r}, Vec4(0.1f, 0.15f, 0.25f, 0.12f), radius, _textures.White());
+    const Vec2 k(radius * 0.42f);
+    Quad({knob - k, knob + k}, Vec4(1.0f, 1.0f, 1.0f, 0.7f), k.x, _textures.White());
+}
+
+PixelRect UiRenderer::DrawPausePanel() {
+    const float w = static_cast<float>(_width), h = static_cast<float>(_height);
+    // Sized from the shorter side, so it is the same panel in portrait and landscape.
+    const float s = std::min(w, h) / 1080.0f;
+    Quad({{0, 0}, {w, h}}, Vec4(0.05f, 0.08f, 0.15f, 0.5f), 0.0f, _textures.White());
+    const Vec2 centre(0.5f * w, 0.5f * h);
+    const Vec2 half(std::min(0.45f * w, 400.0f * s), 270.0f * s);
+    const PixelRect panel{centre - half, centre + half};
+    Quad(panel, Vec4(0.98f, 0.97f, 0.93f, 1.0f), 40.0f * s, _textures.White());
+    const PixelRect title{{panel.min.x, centre.y + 30.0f * s}, {panel.max.x, panel.max.y - 30.0f * s}};
+    if (_fonts.HasFont())
+        EmitText("Paused", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(110.0f * s))), 1.0f, title, 1,
+                 Vec4(0.2f, 0.24f, 0.32f, 1.0f), true);
+    const Vec2 buttonHalf(200.0f * s, 68.0f * s);
+    const Vec2 buttonCentre(centre.x, centre.y - 110.0f * s);
+    const PixelRect button{buttonCentre - buttonHalf, buttonCentre + buttonHalf};
+    Quad(button, Vec4(0.33f, 0.73f, 0.38f, 1.0f), buttonHalf.y, _textures.White());
+    if (_fonts.HasFont())
+        EmitText("Resume", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(60.0f * s))), 1.0f, button, 1,
+                 Vec4(1.0f), true);
+    return button;
+}
+
+// [SECTION] Drawing
+
+void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode) {
+    if (color.a <= 0.0f) return;
+    if (_commands.empty() || _commands.back().texture != texture)
+        _commands.push_back({texture, static_cast<GLsizei>(_vertices.size() / 4 * 6), 0});
+    _commands.back().indexCount += 6;
+    const Vec2 half = 0.5f * rect.Size();
+    const Vec2 param(radius, static_cast<float>(mode));
+    _vertices.push_back({rect.min, uv0, color, Vec4(-half.x, -half.y, half), param});
+    _vertices.push_back({{rect.max.x, rect.min.y}, {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
+    _vertices.push_back({rect.max, uv1, color, Vec4(half.x, half.y, half), param});
+    _vertices.push_back({{rect.min.x, rect.max.y}, {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
+}
+
+void UiRenderer::End() {
+    if (_vertices.empty()) return;
+    const size_t quads = _vertices.size() / 4;
+    if (quads > _indexCapacityQuads) {
+        // Grows rarely: to the most quads a frame has needed, rounded up.
+        _indexCapacityQuads = std::max<size_t>(quads * 2, 4096);
+        std::vector<uint32_t> indices(_indexCapacityQuads * 6);
+        for (size_t q = 0; q < _indexCapacityQuads; ++q) {
+            const auto v = static_cast<uint32_t>(q * 4);
+            const uint32_t quad[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    glViewport(0, 0, _width, _height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_program);
+    glUniform2f(_uScreen, static_cast<float>(_width), static_cast<float>(_height));
+    glUniform1i(_uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data());
+    for (const Command& c : _commands) {
+        glBindTexture(GL_TEXTURE_2D, c.texture);
+        glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+ObjectHandle UiRenderer::ButtonAt(Vec2 point) const {
+    for (auto it = _hits.rbegin(); it != _hits.rend(); ++it)
+        if (it->rect.Contains(point)) return it->button;
+    return {};
+}
+
+}  // namespace engine::render
