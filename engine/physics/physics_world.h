@@ -1,19 +1,114 @@
-// Collision world (stub; the full module replaces this).
+// The collision world: colliders and the character mover on Bullet's collision
+// detection (no rigid-body dynamics). Each frame Step() brings the volumes that
+// moved to their poses and reports trigger contacts that began or ended for
+// them only, so volumes that stand still cost nothing per frame.
+//
+// A contact exists between two colliders in the world when they overlap, at
+// least one is a trigger, at least one belongs to a body (see
+// Collider::AttachedBody), they do not belong to the same body and their layers
+// pair. Enter and leave go to every live behaviour of both colliders' objects,
+// all of a step's reports after its contacts are settled: leaves first, then in
+// the order the colliders first joined, so a run repeats exactly. A collider
+// leaving the world (switched off, object inactive) drops out of its contacts
+// without a leave report, and any report still due to it is dropped, so a
+// handler may switch things off, reparent or load a scene safely.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/math.h"
 
+class btCollisionWorld;
+
 namespace engine {
+
+class Collider;
 class Runtime;
+
+// What the last Step() did; tests and benchmarks read it to check the cost per frame.
+struct PhysicsStepStats {
+    int movedVolumes = 0;  // colliders brought to a new pose and re-checked
+    int pairTests = 0;     // overlap tests between two shapes
+    int enters = 0;
+    int leaves = 0;
+};
+
 class PhysicsWorld {
 public:
-    explicit PhysicsWorld(Runtime& runtime) : _runtime(runtime) {}
+    explicit PhysicsWorld(Runtime& runtime);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
     // Brings volumes to their current poses and reports contact enters and leaves.
-    void Step() {}
+    // The runtime calls it once per frame, before the before-first-frame steps.
+    void Step();
+
+    // m/s²; a scene setting, (0, -9.81, 0) unless the scene says otherwise.
     Vec3 Gravity() const { return _gravity; }
-    void SetGravity(Vec3 g) { _gravity = g; }
+    void SetGravity(Vec3 gravity) { _gravity = gravity; }
+
+    // Whether colliders on layers a and b (each 0..31) may touch: contacts and the
+    // mover's collisions alike. Every pair does by default. Changing a pair
+    // re-checks the colliders on those layers at the next Step.
+    void SetLayersPair(int a, int b, bool pair);
+    bool LayersPair(int a, int b) const;
+
+    // Colliders in the world now.
+    size_t VolumeCount() const { return _joined.size(); }
+    const PhysicsStepStats& LastStepStats() const { return _stats; }
+
+    // [internal] Colliders call these as they go live, move and go dead.
+    void Join(Collider& collider);
+    void Leave(Collider& collider);
+    void MarkMoved(Collider& collider);
+    // [internal] Brings moved colliders to their poses without touching contacts
+    // (the mover sweeps against where things are now).
+    void SyncPoses();
+
 private:
+    friend class CharacterMover;
+    struct Bullet;
+    struct ContactReport {
+        Collider* a = nullptr;  // the earlier-joined of the two; null once either left the world
+        Collider* b = nullptr;
+        bool enter = false;
+    };
+
+    btCollisionWorld& CollisionWorld();
+    void PlaceProxy(Collider& collider);
+    void SyncPose(Collider& collider);
+    void UpdateContacts(Collider& collider);
+    bool CanTouch(const Collider& a, const Collider& b) const;
+    bool Overlap(Collider& a, Collider& b);
+    void AddContact(Collider& a, Collider& b);
+    static void RemoveContact(Collider& a, Collider& b);
+    void Report(Collider& a, Collider& b, bool enter);
+    void DispatchReports();
+    void DeliverReport(size_t index);
+    void MarkLayerMoved(int layer);
+
     Runtime& _runtime;
-    Vec3 _gravity{0, -9.81f, 0};
+    std::unique_ptr<Bullet> _bullet;
+    Vec3 _gravity{0.0f, -9.81f, 0.0f};
+    std::array<uint32_t, 32> _layerPairs;  // bit b of [a]: layers a and b pair
+
+    std::vector<Collider*> _joined;  // every collider in the world (for layer changes only)
+    std::vector<Collider*> _moved;   // colliders to look at next Step; null where one left
+    std::vector<Collider*> _candidates;
+    std::vector<Collider*> _touching;
+    std::vector<ContactReport> _reports;
+    size_t _dispatchIndex = 0;
+    bool _stepping = false;
+    bool _dispatching = false;
+    uint32_t _stepNumber = 0;
+    uint64_t _nextSerial = 0;
+    size_t _joinsSinceRebuild = 0;  // joins since the broadphase tree was last rebuilt
+    int _quietSteps = 0;            // steps since the last join
+    PhysicsStepStats _stats;
 };
+
 }  // namespace engine

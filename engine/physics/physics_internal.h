@@ -1,0 +1,86 @@
+// Inside the physics module only: the Bullet side of a collider, conversions
+// between our maths and Bullet's, and the few rules colliders, the world and
+// the mover share. Nothing outside engine/physics includes this.
+#pragma once
+
+#include <memory>
+
+// Deriving from Bullet's shapes makes GCC compile some of Bullet's inline code
+// here, where its optimiser flags a false "may be used uninitialized".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <btBulletCollisionCommon.h>
+#pragma GCC diagnostic pop
+
+#include "engine/core/math.h"
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+class SceneObject;
+
+inline btVector3 ToBt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+
+// Shapes whose size can change in place, so a collider whose scale is tweened
+// does not reallocate its shape every frame.
+class ResizableBox : public btBoxShape {
+public:
+    explicit ResizableBox(const btVector3& halfExtents) : btBoxShape(halfExtents) {}
+    void SetHalfExtents(const btVector3& halfExtents) {
+        const btScalar margin = getMargin();
+        m_implicitShapeDimensions = halfExtents - btVector3(margin, margin, margin);
+        setSafeMargin(halfExtents);  // keeps the margin under a tenth of the thinnest side
+    }
+};
+
+class ResizableCapsule : public btCapsuleShape {
+public:
+    ResizableCapsule(btScalar radius, btScalar cylinderHalfHeight)
+        : btCapsuleShape(radius, 2 * cylinderHalfHeight) {}
+    // Upright along y: the whole radius is Bullet's margin.
+    void SetSize(btScalar radius, btScalar cylinderHalfHeight) {
+        m_implicitShapeDimensions.setValue(radius, cylinderHalfHeight, radius);
+        m_collisionMargin = radius;
+    }
+};
+
+// The Bullet object of one collider and its shape, sized for the current world scale.
+struct ColliderProxy {
+    btCollisionObject object;
+    std::unique_ptr<btConvexInternalShape> shape;
+    ColliderShape size;
+    // The mover's capsule grown by its skin width: what it sweeps with, so the
+    // real capsule keeps exactly the skin from whatever it meets, at any angle.
+    std::unique_ptr<ResizableCapsule> skinned;
+    bool warnedOversize = false;
+
+    explicit ColliderProxy(Collider& owner) { object.setUserPointer(&owner); }
+    // Builds the shape the first time, then resizes it in place when `wanted` differs.
+    void Fit(const ColliderShape& wanted);
+    btConvexShape* Convex() const { return shape.get(); }
+};
+
+// The collider a Bullet object stands for.
+inline Collider* ColliderOf(const btCollisionObject* object) {
+    return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
+}
+
+// The object carrying a body component (a mover, a navigation agent) that
+// `object` moves with: itself or the nearest parent with one; null when none.
+SceneObject* FindBody(const SceneObject& object);
+
+// Smallest size a shape is given, so a zero or tiny scale never makes Bullet divide by zero.
+constexpr float kMinShapeMetres = 1e-4f;
+// Bullet's single-precision sweeps miss contacts with shapes longer than about
+// this; a level should split such a collider.
+constexpr float kMaxReliableShapeMetres = 400.0f;
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+// [SECTION] Bullet parts
+
+// Contacts are ours, so the broadphase keeps no pair list (the null pair cache):
+// it only answers "what is near this box" and carries the mover's sweeps.
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btNullPairCache pairs;
+    btDbvtBroadphase broadphase{&pairs};
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+};
+
+namespace {
+
+struct NearbyCollector : btBroadphaseAabbCallback {
+    explicit NearbyCollector(std::vector<Collider*>& out) : out(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (Collider* c = ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            out.push_back(c);
+        return true;
+    }
+    std::vector<Collider*>& out;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        // Bullet also reports near misses within its contact threshold.
+        if (point.getDistance() < 0) overlapping = true;
+        return 0;
+    }
+    bool overlapping = false;
+};
+
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < Collider::kLayerCount;
+}
+
+float BoundingRadius(const ColliderShape& s) {
+    switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            return glm::length(s.halfExtents);
+        case ColliderShape::Kind::Sphere:
+            return s.radius;
+        case ColliderShape::Kind::Capsule:
+            return s.radius + s.cylinderHalfHeight;
+    }
+    return 0.0f;
+}
+
+// Room for this many contacts is made when a collider joins, so a first contact
+// during play does not allocate.
+constexpr size_t kContactsReserved = 4;
+// A burst of joins (a level loading) leaves the broadphase tree lopsided, and a
+// deep query then spills onto the heap. The tree is rebuilt once that many joins
+// (and at least a quarter of the world) have settled for this many steps.
+constexpr size_t kRebuildMinJoins = 256;
+constexpr int kRebuildQuietSteps = 3;
+
+}  // namespace
+
+// [SECTION] World
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime)
+    : _runtime(runtime), _bullet(std::make_unique<Bullet>()) {
+    _layerPairs.fill(~0u);
+    // Working lists sized for a busy frame up front; they only grow past that.
+    _moved.reserve(256);
+    _candidates.reserve(64);
+    _touching.reserve(32);
+    _reports.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Scenes unload before the world goes, so this is empty unless a collider outlived them.
+    while (!_joined.empty()) {
+        Collider& c = *_joined.back();
+        c.GetTransform().RemoveWatcher(&c);
+        Leave(c);
+    }
+}
+
+btCollisionWorld& PhysicsWorld::CollisionWorld() {
+    return _bullet->world;
+}
+
+void PhysicsWorld::SetLayersPair(int a, int b, bool pair) {
+    if (!ValidLayer(a) || !ValidLayer(b)) {
+        assert(!"SetLayersPair: layers are 0..31");
+        _runtime.GetLog().Error("SetLayersPair: layers {} and {} must be 0..31; nothing changed", a,
+                                b);
+        return;
+    }
+    if (LayersPair(a, b) == pair) return;
+    if (pair) {
+        _layerPairs[a] |= 1u << b;
+        _layerPairs[b] |= 1u << a;
+    } else {
+        _layerPairs[a] &= ~(1u << b);
+        _layerPairs[b] &= ~(1u << a);
+    }
+    // A configuration call, not a per-frame one: looking at every collider is fine here.
+    MarkLayerMoved(a);
+    if (b != a) MarkLayerMoved(b);
+}
+
+bool PhysicsWorld::LayersPair(int a, int b) const {
+    if (!ValidLayer(a) || !ValidLayer(b)) return false;
+    return (_layerPairs[a] >> b) & 1u;
+}
+
+void PhysicsWorld::MarkLayerMoved(int layer) {
+    for (Collider* c : _joined)
+        if (c->_layer == layer) MarkMoved(*c);
+}
+
+// [SECTION] Joining and leaving
+
+void PhysicsWorld::Join(Collider& c) {
+    assert(!c._world && "Join: the collider is already in the world");
+    if (c._world) return;
+    if (!c._proxy) c._proxy = std::make_unique<ColliderProxy>(c);
+    if (c._serial == 0) c._serial = ++_nextSerial;
+    if (c._contacts.capacity() == 0) c._contacts.reserve(kContactsReserved);
+    c._world = this;
+    c._joinedSlot = static_cast<int>(_joined.size());
+    _joined.push_back(&c);
+
+    PlaceProxy(c);
+    _bullet->world.addCollisionObject(&c._proxy->object);
+    c._poseSynced = true;
+    ++_joinsSinceRebuild;
+    _quietSteps = 0;
+    // Its contacts are found at the next Step, like those of a collider that moved.
+    MarkMoved(c);
+}
+
+void PhysicsWorld::Leave(Collider& c) {
+    if (c._world != this) return;
+    _bullet->world.removeCollisionObject(&c._proxy->object);
+
+    // Out of its contacts without a report, on both sides.
+    for (Collider* other : c._contacts) std::erase(other->_contacts, &c);
+    c._contacts.clear();
+
+    if (c._movedSlot >= 0) {
+        _moved[static_cast<size_t>(c._movedSlot)] = nullptr;
+        c._movedSlot = -1;
+    }
+    const size_t slot = static_cast<size_t>(c._joinedSlot);
+    _joined[slot] = _joined.back();
+    _joined[slot]->_joinedSlot = static_cast<int>(slot);
+    _joined.pop_back();
+    c._joinedSlot = -1;
+
+    // A report still to be delivered must not reach it (or, through it, a dead object).
+    for (size_t i = _dispatchIndex; i < _reports.size(); ++i) {
+        ContactReport& r = _reports[i];
+        if (r.a == &c || r.b == &c) r.a = r.b = nullptr;
+    }
+    c._world = nullptr;
+}
+
+void PhysicsWorld::MarkMoved(Collider& c) {
+    if (c._movedSlot >= 0) return;
+    c._movedSlot = static_cast<int>(_moved.size());
+    _moved.push_back(&c);
+}
+
+// [SECTION] Step
+
+void PhysicsWorld::Step() {
+    if (_stepping || _dispatching) {
+        assert(!"PhysicsWorld::Step: called again from inside a contact report");
+        return;
+    }
+    _stepping = true;
+    ++_stepNumber;
+    _stats = {};
+
+    // Every moved volume first reaches its pose, so each pair is judged where both stand now.
+    SyncPoses();
+    for (size_t i = 0; i < _moved.size(); ++i) {
+        Collider* c = _moved[i];
+        if (!c) continue;
+        c->_movedSlot = -1;
+        UpdateContacts(*c);
+        c->_checkedInStep = _stepNumber;
+        ++_stats.movedVolumes;
+    }
+    _moved.clear();
+    // Lets the broadphase settle volumes that stopped moving into its static tree.
+    _bullet->broadphase.calculateOverlappingPairs(&_bullet->dispatcher);
+    if (_joinsSinceRebuild >= std::max(kRebuildMinJoins, _joined.size() / 4) &&
+        ++_quietSteps >= kRebuildQuietSteps) {
+        _bullet->broadphase.optimize();
+        _joinsSinceRebuild = 0;
+    }
+    _stepping = false;
+
+    DispatchReports();
+}
+
+void PhysicsWorld::SyncPoses() {
+    for (Collider* c : _moved)
+        if (c && !c->_poseSynced) SyncPose(*c);
+}
+
+void PhysicsWorld::PlaceProxy(Collider& c) {
+    Transform& t = c.GetTransform();
+    ColliderProxy& proxy = *c._proxy;
+    proxy.Fit(c.WorldShape(glm::abs(t.LossyScale())));
+    proxy.object.setWorldTransform(
+        btTransform(ToBt(c.WorldRotation()), ToBt(t.TransformPoint(c._center))));
+
+    const ColliderShape& s = proxy.size;
+    const float longest = s.kind == ColliderShape::Kind::Box
+                              ? 2.0f * std::max({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z})
+                              : 2.0f * (s.radius + s.cylinderHalfHeight);
+    if (longest > kMaxReliableShapeMetres && !proxy.warnedOversize) {
+        proxy.warnedOversize = true;
+        _runtime.GetLog().Warn(
+            "collider on '{}' is {:.0f} m long; collisions with shapes over {:.0f} m are "
+            "unreliable, split it into smaller ones",
+            c.Object().Name(), longest, kMaxReliableShapeMetres);
+    }
+}
+
+void PhysicsWorld::SyncPose(Collider& c) {
+    PlaceProxy(c);
+    _bullet->world.updateSingleAabb(&c._proxy->object);
+    c._poseSynced = true;
+}
+
+bool PhysicsWorld::CanTouch(const Collider& a, const Collider& b) const {
+    if (!a._isTrigger && !b._isTrigger) return false;
+    if (!LayersPair(a._layer, b._layer)) return false;
+    const SceneObject* bodyA = FindBody(a.Object());
+    const SceneObject* bodyB = FindBody(b.Object());
+    return (bodyA || bodyB) && bodyA != bodyB;
+}
+
+bool PhysicsWorld::Overlap(Collider& a, Collider& b) {
+    ++_stats.pairTests;
+    const ColliderShape& sa = a._proxy->size;
+    const ColliderShape& sb = b._proxy->size;
+    const btVector3 between = b._proxy->object.getWorldTransform().getOrigin() -
+                              a._proxy->object.getWorldTransform().getOrigin();
+    // Two spheres, the commonest pair (a trigger sensing items), need no narrow phase.
+    if (sa.kind == ColliderShape::Kind::Sphere && sb.kind == ColliderShape::Kind::Sphere) {
+        const float reach = sa.radius + sb.radius;
+        return between.length2() < reach * reach;
+    }
+    // Nor do shapes whose bounding spheres are apart.
+    const float reach = BoundingRadius(sa) + BoundingRadius(sb);
+    if (between.length2() >= reach * reach) return false;
+    OverlapCallback result;
+    _bullet->world.contactPairTest(&a._proxy->object, &b._proxy->object, result);
+    return result.overlapping;
+}
+
+void PhysicsWorld::UpdateContacts(Collider& c) {
+    // Pairs with a collider already settled in this step were decided there.
+    auto settled = [&](const Collider* other) { return other->_checkedInStep == _stepNumber; };
+
+    _candidates.clear();
+    _touching.clear();
+    const btBroadphaseProxy* handle = c._proxy->object.getBroadphaseHandle();
+    NearbyCollector collect(_candidates);
+    _bullet->broadphase.aabbTest(handle->m_aabbMin, handle->m_aabbMax, collect);
+    for (Collider* other : _candidates) {
+        if (other == &c || settled(other) || !CanTouch(c, *other)) continue;
+        if (Overlap(c, *other)) _touching.push_back(other);
+    }
+
+    for (size_t i = 0; i < c._contacts.size();) {
+        Collider* other = c._contacts[i];
+        const bool stays = settled(other) ||
+                           std::find(_touching.begin(), _touching.end(), other) != _touching.end();
+        if (stays) {
+            ++i;
+            continue;
+        }
+        RemoveContact(c, *other);  // removes c._contacts[i]
+        Report(c, *other, false);
+    }
+    for (Collider* other : _touching) {
+        if (std::find(c._contacts.begin(), c._contacts.end(), other) != c._contacts.end()) continue;
+        AddContact(c, *other);
+        Report(c, *other, true);
+    }
+}
+
+void PhysicsWorld::AddContact(Collider& a, Collider& b) {
+    a._contacts.push_back(&b);
+    b._contacts.push_back(&a);
+}
+
+void PhysicsWorld::RemoveContact(Collider& a, Collider& b) {
+    std::erase(a._contacts, &b);
+    std::erase(b._contacts, &a);
+}
+
+// [SECTION] Reports
+
+void PhysicsWorld::Report(Collider& a, Collider& b, bool enter) {
+    ContactReport r;
+    r.a = a._serial < b._serial ? &a : &b;
+    r.b = a._serial < b._serial ? &b : &a;
+    r.enter = enter;
+    _reports.push_back(r);
+    if (enter) {
+        ++_stats.enters;
+    } else {
+        ++_stats.leaves;
+    }
+}
+
+void PhysicsWorld::DispatchReports() {
+    if (_reports.empty()) return;
+    // Leaves first (walking out of one volume into the next reads in that order),
+    // then by the order in which the colliders first joined: the same run gives
+    // the same reports in the same order.
+    std::sort(_reports.begin(), _reports.end(), [](const ContactReport& x, const ContactReport& y) {
+        if (x.enter != y.enter) return !x.enter;
+        if (x.a->_serial != y.a->_serial) return x.a->_serial < y.a->_serial;
+        return x.b->_serial < y.b->_serial;
+    });
+    _dispatching = true;
+    for (_dispatchIndex = 0; _dispatchIndex < _reports.size(); ++_dispatchIndex)
+        DeliverReport(_dispatchIndex);
+    _dispatching = false;
+    _dispatchIndex = 0;
+    _reports.clear();
+}
+
+void PhysicsWorld::DeliverReport(size_t index) {
+    // Handlers may switch colliders or objects off, reparent or load a scene: the
+    // report is re-read before every call, and Leave() blanks it once either
+    // collider is out of the world.
+    const bool enter = _reports[index].enter;
+    for (int side = 0; side < 2; ++side) {
+        for (size_t k = 0;; ++k) {
+            const ContactReport& r = _reports[index];
+            if (!r.a) return;
+            SceneObject& object = (side == 0 ? r.a : r.b)->Object();
+            if (k >= object.Components().size()) break;
+            auto* behaviour = dynamic_cast<Behaviour*>(object.Components()[k].get());
+            if (!behaviour || !behaviour->IsActiveAndEnabled()) continue;
+            Collider& other = side == 0 ? *r.b : *r.a;
+            if (enter) {
+                behaviour->OnTriggerEnter(other);
+            } else {
+                behaviour->OnTriggerExit(other);
+            }
+        }
+    }
+}
+
+}  // namespace engine
