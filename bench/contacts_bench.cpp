@@ -26,6 +26,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -34,77 +35,14 @@
 #include "engine/physics/physics_world.h"
 #include "engine/tween/tweens.h"
 
-// [SECTION] Counting allocations
-
-// Steady-state frames must not allocate: every operator new and every Bullet
-// allocation is counted, and the timed frames' count is printed.
+// Bullet's own allocations are counted too.
 namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* Counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* CountedAligned(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
 void* BulletAlloc(size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    bench::CountAllocation();
     return std::malloc(size);
 }
-void BulletFree(void* p) {
-    std::free(p);
-}
+void BulletFree(void* p) { std::free(p); }
 }  // namespace
-
-void* operator new(std::size_t size) {
-    return Counted(size);
-}
-void* operator new[](std::size_t size) {
-    return Counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return CountedAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return CountedAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -311,12 +249,12 @@ void Run(int n, const fs::path& dataDir) {
     long pairTests = 0;
     uint64_t allocationsBefore = 0;
     const double frameMs = TimeFrames(
-        runtime, [&] { allocationsBefore = gAllocations.load(); },
+        runtime, [&] { allocationsBefore = bench::AllocationCount(); },
         [&] {
             moved += runtime.Physics().LastStepStats().movedVolumes;
             pairTests += runtime.Physics().LastStepStats().pairTests;
         });
-    const uint64_t allocations = gAllocations.load() - allocationsBefore;
+    const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
 
     int enters = 0, leaves = 0, capsuleEnters = 0;
     uint64_t steps = 0;

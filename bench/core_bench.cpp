@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -24,46 +26,9 @@
 #include "engine/tween/tweens.h"
 #include "game/game_types.h"
 
-// [SECTION] Counting allocator
-
 namespace {
-std::atomic<uint64_t> gAllocations{0};
 bool gSteadyStateAllocated = false;
-
-void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
 }  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -159,9 +124,9 @@ void RunFrames(benchmark::State& state, unsigned load) {
     Populate(runtime, static_cast<int>(state.range(0)), load);
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
 
-    const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    const uint64_t allocations = bench::AllocationCount() - before;
 
     const double perFrame = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = perFrame;
@@ -225,12 +190,12 @@ void BM_LoadSceneFile(benchmark::State& state) {
     uint64_t allocations = 0;
     for (auto _ : state) {
         problems.clear();
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        const uint64_t before = bench::AllocationCount();
         if (!runtime.Scenes().LoadSceneFileNow(scenePath, problems)) {
             state.SkipWithError(("load: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
             return;
         }
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         // Unloading the scene is not part of loading it.
         state.PauseTiming();
         runtime.SwapActiveScene(std::make_unique<engine::Scene>(runtime, "Empty", -1));
