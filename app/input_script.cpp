@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
+#include "engine/scene/scene_file.h"
 #include "engine/ui/widgets.h"
 
 namespace app {
@@ -24,15 +25,7 @@ using Json = nlohmann::json;
 
 constexpr const char* kActions[] = {"joystick", "keys", "press", "button"};
 
-std::string PointerToken(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
+using engine::PointerToken;
 
 // "line L, column C" of the byte a parse error stopped at (1-based, as reported).
 std::string LineColumn(std::string_view text, size_t byte) {

@@ -7,6 +7,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/scene/scene_file.h"
 
 namespace engine {
 
@@ -81,15 +82,7 @@ public:
         return &*it;
     }
 
-    static std::string Escape(const std::string& key) {
-        std::string out;
-        for (char c : key) {
-            if (c == '~') out += "~0";
-            else if (c == '/') out += "~1";
-            else out += c;
-        }
-        return out;
-    }
+    static std::string Escape(const std::string& key) { return PointerToken(key); }
 
 private:
     static std::string Format(float v) {

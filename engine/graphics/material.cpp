@@ -6,6 +6,7 @@
 
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
+#include "engine/scene/scene_file.h"
 
 namespace engine {
 
@@ -38,19 +39,7 @@ private:
 };
 
 // One step of a JSON pointer ("~" and "/" escaped as the pointer syntax wants).
-std::string PointerOf(std::string_view key) {
-    std::string out = "/";
-    for (char c : key) {
-        if (c == '~') {
-            out += "~0";
-        } else if (c == '/') {
-            out += "~1";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string PointerOf(std::string_view key) { return "/" + PointerToken(key); }
 
 // A texture path must stay inside content/ and name a file that is there.
 void CheckTexturePath(const nlohmann::json& v, const std::string& pointer, const std::string& file,
