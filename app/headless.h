@@ -31,6 +31,10 @@ int RunHeadless(const AppConfig& config);
 // then a summary.
 int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::string>& files, std::ostream& out);
 
+// `tidyrow types`: every component type a scene file may name, with its fields
+// and the operations a button can be bound to. Returns the exit code (0).
+int RunTypes(std::ostream& out);
+
 // The content path (relative to contentDir, with '/') for a `check` argument:
 // a path inside content/ as given, or a file path that lies inside the content
 // folder. Empty, with `whyNot`, for a file elsewhere.

@@ -1,4 +1,4 @@
-// tidyrow: the windowed game, a headless run (`--headless`), or `check`.
+// tidyrow: the windowed game, a headless run (`--headless`), `check` or `types`.
 // docs/running-headless.md describes every option.
 #include <cstdio>
 #include <iostream>
@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
 
+    CLI::App* types = cli.add_subcommand(
+        "types", "List every component type a scene file may name, with its fields and button operations");
+
     try {
         cli.parse(argc, argv);
         if (dtOption->count() && !(config.dt > 0.0f && config.dt <= engine::Time::kMaxFrameSeconds))
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
     if (secondsOption->count()) config.seconds = seconds;
 
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
+    if (types->parsed()) return app::RunTypes(std::cout);
 
     if (headless) {
         config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;

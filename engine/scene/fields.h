@@ -201,7 +201,9 @@ std::string ComponentTypeLabel(const std::type_info& type);
 template <class C>
 struct FieldTraits<C*, std::enable_if_t<std::is_class_v<C> && !std::is_same_v<C, SceneObject> &&
                                         !std::is_same_v<C, Transform>>> {
-    static const char* TypeName() { return "component id or object id"; }
+    static std::string TypeName() {
+        return detail::ComponentTypeLabel(typeid(C)) + " (component id, or id of an object with one)";
+    }
     static void Read(C*& out, const Json& v, LoadContext& ctx) {
         if (v.is_null()) {
             out = nullptr;
