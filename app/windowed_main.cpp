@@ -5,6 +5,7 @@
 // the focus pauses: the runtime's frames stop and a small panel offers Resume.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 
 #include "app/app_config.h"
 #include "app/headless.h"
+#include "app/input_script.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
@@ -63,6 +65,20 @@ bool WritePng(const std::string& file, int width, int height, const std::vector<
 }  // namespace
 
 int RunWindowed(const AppConfig& config) {
+    // A script plays instead of the live input (demos, screenshots of a walk);
+    // it is checked before anything opens.
+    std::optional<InputScript> script;
+    if (!config.inputScript.empty()) {
+        engine::Problems problems;
+        InputScript parsed;
+        if (!LoadInputScript(config.inputScript, parsed, problems)) {
+            std::fprintf(stderr, "tidyrow: the input script is bad:\n");
+            for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+            return static_cast<int>(ExitCode::InputScript);
+        }
+        script = std::move(parsed);
+    }
+
     std::string error;
     std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
     if (!runtime) {
@@ -106,7 +122,17 @@ int RunWindowed(const AppConfig& config) {
         if (paused) resumeRect = renderer.Ui().DrawPausePanel();
         renderer.EndFrame();
     };
-    runtime->onFrameInput = [&] { input.Apply(*runtime); };
+    std::optional<InputScriptPlayer> player;
+    if (script) player.emplace(*runtime, std::move(*script));
+    // A script drives the input alone: the live axes would undo its joystick
+    // every frame.
+    runtime->onFrameInput = [&] {
+        if (player) {
+            player->ApplyDue();
+        } else {
+            input.Apply(*runtime);
+        }
+    };
     runtime->onRender = [&] { draw(runtime->GetTime().DeltaTime()); };
 
     const engine::Time& time = runtime->GetTime();
@@ -150,6 +176,11 @@ int RunWindowed(const AppConfig& config) {
         last = now;
         runtime->Frame(realSeconds);
         ++framesRun;
+        if (player && player->Failed()) {
+            std::fprintf(stderr, "tidyrow: the input script stopped: %s\n", player->Error().ToString().c_str());
+            exitCode = static_cast<int>(ExitCode::InputScript);
+            break;
+        }
 
         if (screenshot && finished()) {
             // The last frame is still in the back buffer: read it before it is shown.
