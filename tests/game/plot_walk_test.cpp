@@ -89,3 +89,42 @@ TEST_F(FirstPlotTest, TheHeaderShowsTheMoney) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed walk over the shipped plot, reduced to one number: the hero's path,
+// rounded to the millimetre, hashed.
+uint64_t HashOfAWalk() {
+    Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
+    TestRuntime rt;
+    engine::Problems problems;
+    if (!rt->Scenes().LoadBuildList(problems) || !rt->Scenes().LoadSceneNow(1, problems)) return 0;
+    engine::SceneObject* hero = rt.Scene().FindById("hero");
+    uint64_t hash = 1469598103934665603ull;
+    const engine::Vec2 legs[] = {{0, 1}, {1, 0}, {0.7f, -0.7f}, {-1, 0}, {0, -1}, {-0.3f, 0.9f}};
+    for (const engine::Vec2& leg : legs) {
+        rt->GetInput().SetScreenAxis("Horizontal", leg.x);
+        rt->GetInput().SetScreenAxis("Vertical", leg.y);
+        for (int frame = 0; frame < 90; ++frame) {
+            rt.Frames(1);
+            const engine::Vec3 p = hero->GetTransform().Position();
+            for (float v : {p.x, p.y, p.z}) {
+                hash ^= static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * 1000.0f)));
+                hash *= 1099511628211ull;
+            }
+        }
+    }
+    CodeBase::Infrastructure::Game::InputService.reset();
+    return hash;
+}
+
+TEST(FirstPlotDeterminism, TheSameWalkGivesTheSamePathEveryTime) {
+    const uint64_t first = HashOfAWalk();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(first, HashOfAWalk());
+    // Pinned: a change here means the hero, his mover or the plot now behave
+    // differently. If that is intended, put the new value here.
+    EXPECT_EQ(first, 11128404658700565200ull) << "hash of the walk: " << first;
+}
+
+}  // namespace
