@@ -4,6 +4,7 @@
 // timed frames ("allocs_per_frame"): steady-state frames must allocate nothing,
 // and the program exits with 1 when one did. Figures: docs/benchmarks.md.
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "engine/routines/routine.h"
 #include "engine/scene/engine_types.h"
 #include "engine/scene/scene_manager.h"
@@ -208,6 +210,45 @@ void BM_LoadSceneFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// [SECTION] Shipped levels
+
+// One frame of the shipped first plot with the hero walking a circle, as a
+// player would have it (nothing drawn).
+void BM_FramePlot1(benchmark::State& state) {
+    BenchFolder folder("plot1");
+    engine::Runtime runtime(BenchOptions(folder.Path(), TIDYROW_CONTENT_DIR));
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems)) {
+        state.SkipWithError("the first plot does not load");
+        return;
+    }
+    engine::Input& input = runtime.GetInput();
+    float angle = 0.0f;
+    auto steer = [&] {
+        angle += 0.01f;
+        input.SetScreenAxis("Horizontal", std::cos(angle));
+        input.SetScreenAxis("Vertical", std::sin(angle));
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t allocations = bench::AllocationCount() - before;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
+    if (allocations != 0) {
+        gSteadyStateAllocated = true;
+        state.SetLabel("steady-state frames allocate");
+    }
+}
+
+BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
