@@ -38,16 +38,7 @@ int RunHeadless(const AppConfig& given) {
         config.runtime.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
     std::optional<InputScript> script;
-    if (!config.inputScript.empty()) {
-        engine::Problems problems;
-        InputScript parsed;
-        if (!LoadInputScript(config.inputScript, parsed, problems)) {
-            std::fprintf(stderr, "tidyrow: the input script is bad:\n");
-            for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
-            return static_cast<int>(ExitCode::InputScript);
-        }
-        script = std::move(parsed);
-    }
+    if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
     std::error_code ec;
     const bool dumpExisted = !config.dumpFile.empty() && std::filesystem::exists(config.dumpFile, ec);
     for (const std::filesystem::path& output : {config.runtime.traceFile, std::filesystem::path(config.dumpFile)}) {

@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -269,6 +270,20 @@ void InputScriptPlayer::Fail(const InputEvent& event, std::string pointerSuffix,
     _failed = true;
     _error = {_script.file, event.pointer + pointerSuffix, std::move(reason)};
     _runtime.GetLog().Error("input script stopped: {}", _error.ToString());
+}
+
+bool LoadRunScript(const std::string& path, std::optional<InputScript>& out) {
+    out.reset();
+    if (path.empty()) return true;
+    engine::Problems problems;
+    InputScript parsed;
+    if (!LoadInputScript(path, parsed, problems)) {
+        std::fprintf(stderr, "tidyrow: the input script is bad:\n");
+        for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
 }
 
 }  // namespace app

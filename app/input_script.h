@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
                       engine::Problems& problems);
 // The same for a file on disk; a file that cannot be read is one problem.
 bool LoadInputScript(const std::filesystem::path& path, InputScript& out, engine::Problems& problems);
+
+// The script a run asks for (`--input`), read before the run starts: nullopt
+// when none is asked; false, with every problem printed to stderr, when it is bad.
+bool LoadRunScript(const std::string& path, std::optional<InputScript>& out);
 
 // Plays a parsed script into a runtime. Call ApplyDue() from the runtime's
 // onFrameInput, once per frame; it allocates nothing while no event is due.

@@ -68,16 +68,7 @@ int RunWindowed(const AppConfig& config) {
     // A script plays instead of the live input (demos, screenshots of a walk);
     // it is checked before anything opens.
     std::optional<InputScript> script;
-    if (!config.inputScript.empty()) {
-        engine::Problems problems;
-        InputScript parsed;
-        if (!LoadInputScript(config.inputScript, parsed, problems)) {
-            std::fprintf(stderr, "tidyrow: the input script is bad:\n");
-            for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
-            return static_cast<int>(ExitCode::InputScript);
-        }
-        script = std::move(parsed);
-    }
+    if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
 
     std::string error;
     std::unique_ptr<engine::Runtime> runtime = Boot(config, error);

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/bench_folder.h"
 
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
@@ -71,23 +72,7 @@ private:
     }
 };
 
-// A data folder of its own for each benchmark runtime, removed afterwards.
-class BenchFolder {
-public:
-    explicit BenchFolder(const std::string& name) {
-        _path = fs::temp_directory_path() / ("tidyrow-bench-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(_path);
-        fs::create_directories(_path);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using bench::BenchFolder;
 
 engine::RuntimeOptions BenchOptions(const fs::path& dataDir, const fs::path& contentDir) {
     engine::RuntimeOptions options;

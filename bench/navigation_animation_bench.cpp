@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/bench_folder.h"
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
@@ -40,22 +41,7 @@ using engine::Vec3;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 30;
 
-class BenchFolder {
-public:
-    explicit BenchFolder(const std::string& name) {
-        _path = fs::temp_directory_path() / ("tidyrow-bench-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(_path);
-        fs::create_directories(_path);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using bench::BenchFolder;
 
 engine::RuntimeOptions BenchOptions(const fs::path& dataDir) {
     engine::RuntimeOptions options;
