@@ -63,7 +63,6 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
     game::RegisterGameTypes();
 
     engine::RuntimeOptions options = given;
-    options.headless = true;
     options.logToFile = false;
     options.traceFile.clear();
     std::optional<ScratchDataDir> scratch;

@@ -30,7 +30,6 @@ bool CanWrite(const std::filesystem::path& path) {
 
 int RunHeadless(const AppConfig& given) {
     AppConfig config = given;
-    config.runtime.headless = true;
     config.runtime.reproducibleLoads = true;
     // Seed 0 asks for the clock; pick the value here so the log can name it and
     // the run can be repeated.

@@ -88,7 +88,6 @@ int main(int argc, char** argv) {
         return app::RunHeadless(config);
     }
 
-    config.runtime.headless = false;
     config.runtime.seed = seed;
 #ifdef TIDYROW_WINDOWED
     return app::RunWindowed(config);
