@@ -416,7 +416,19 @@ void Prefs::Set(std::string_view key, const Value& value) {
     } else {
         it->second = value;
     }
-    if (_db) WriteThrough(it->first);
+    if (!_db) return;
+    if (_batchDepth > 0) {
+        _unsaved.insert(it->first);
+        return;
+    }
+    WriteThrough(it->first);
+}
+
+void Prefs::Batch(const std::function<void()>& sets) {
+    ++_batchDepth;
+    sets();
+    --_batchDepth;
+    if (_batchDepth == 0 && _db && !_unsaved.empty()) WriteThrough(*_unsaved.begin());
 }
 
 bool Prefs::WriteThrough(const std::string& key) {

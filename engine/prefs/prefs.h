@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,10 @@ public:
     void SetFloat(std::string_view key, float value);
     // True when the key holds a value of either type.
     bool HasKey(std::string_view key) const;
+
+    // The sets made inside `sets` reach the disk in one transaction: after a
+    // crash either all of them are saved or none. A batch inside a batch joins it.
+    void Batch(const std::function<void()>& sets);
 
     // False when the values live in memory only (the file could not be opened or written).
     bool IsPersistent() const { return _db != nullptr; }
@@ -74,6 +79,7 @@ private:
     // Keys whose latest value failed to reach the disk; retried with the next set.
     std::set<std::string, std::less<>> _unsaved;
     bool _writeFailureLogged = false;
+    int _batchDepth = 0;  // sets wait in _unsaved until the outermost batch ends
 };
 
 }  // namespace engine

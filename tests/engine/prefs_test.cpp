@@ -386,3 +386,37 @@ TEST_F(PrefsTest, AKilledWriterLeavesEveryCompletedSetOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase saves its level and the money together: the file never holds one without the other.
+TEST_F(PrefsTest, ABatchReachesTheDiskAsOneTransaction) {
+    {
+        auto prefs = Open();
+        prefs->SetInt("MONEY", 100);
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.string().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        auto countRows = [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(reader, "SELECT COUNT(*) FROM prefs", -1, &st, nullptr);
+            sqlite3_step(st);
+            const int n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            return n;
+        };
+        prefs->Batch([&] {
+            prefs->SetInt("SPEEDLVL", 1);
+            prefs->SetFloat("SPEED", 5.25f);
+            prefs->SetInt("MONEY", 40);
+            EXPECT_EQ(countRows(), 1) << "nothing of the batch is on disk before it ends";
+        });
+        EXPECT_EQ(countRows(), 3);
+        sqlite3_close(reader);
+    }
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("SPEEDLVL"), 1);
+    EXPECT_FLOAT_EQ(reopened->GetFloat("SPEED"), 5.25f);
+    EXPECT_EQ(reopened->GetInt("MONEY"), 40);
+}
+
+}  // namespace
