@@ -2,10 +2,8 @@
 
 #include "app/app_config.h"
 #include "engine/core/runtime.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/problem.h"
 #include "engine/scene/scene_manager.h"
-#include "game/game_types.h"
 
 namespace app {
 
@@ -21,8 +19,6 @@ std::string Lines(const engine::Problems& problems) {
 }  // namespace
 
 std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& error) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
     auto runtime = std::make_unique<engine::Runtime>(config.runtime);
 
     engine::Problems problems;

@@ -6,10 +6,8 @@
 
 #include "app/headless.h"
 #include "engine/core/runtime.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/problem.h"
 #include "engine/scene/scene_manager.h"
-#include "game/game_types.h"
 
 namespace app {
 
@@ -59,8 +57,6 @@ std::string ToContentPath(const std::string& argument, const fs::path& contentDi
 }
 
 int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>& files, std::ostream& out) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
 
     engine::RuntimeOptions options = given;
     options.logToFile = false;

@@ -3,15 +3,11 @@
 #include <ostream>
 
 #include "app/headless.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/fields.h"
-#include "game/game_types.h"
 
 namespace app {
 
 int RunTypes(std::ostream& out) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
     const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     for (const std::string& name : registry.Names()) {
         const engine::TypeInfo* info = registry.Find(name);

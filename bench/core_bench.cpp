@@ -24,10 +24,8 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/routines/routine.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tweens.h"
-#include "game/game_types.h"
 
 namespace {
 bool gSteadyStateAllocated = false;
@@ -238,8 +236,6 @@ BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

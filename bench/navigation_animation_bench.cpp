@@ -25,9 +25,7 @@
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_static.h"
 #include "engine/navigation/navigation.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/scene_manager.h"
-#include "game/game_types.h"
 
 namespace {
 bool gSteadyStateAllocated = false;
@@ -168,8 +166,6 @@ BENCHMARK(BM_FrameAnimators)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
     // The shipped hero controller names the game's reporter; stand in when absent.
     auto& behaviours = engine::StateBehaviourRegistry::Global();
     if (!behaviours.Has("AnimatorStateReporter")) behaviours.Register<NoReports>("AnimatorStateReporter");

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(Animator);
+
 // [SECTION] Set-up
 
 Animator::Animator() = default;

@@ -6,6 +6,7 @@ namespace engine {
 
 StateBehaviourRegistry& StateBehaviourRegistry::Global() {
     static StateBehaviourRegistry registry;
+    detail::RunStaticRegistrations();
     return registry;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/static_registration.h"
+
 namespace engine {
 
 class Animator;
@@ -27,6 +29,7 @@ class StateBehaviourRegistry {
 public:
     using Factory = std::function<std::unique_ptr<StateBehaviour>()>;
 
+    // Runs the registrations queued by TIDYROW_STATE_BEHAVIOUR first.
     static StateBehaviourRegistry& Global();
 
     // T needs a default constructor that touches no scene (it may run while a
@@ -52,3 +55,9 @@ private:
 };
 
 }  // namespace engine
+
+// One line beside a state behaviour class, in its own .cpp and inside its
+// namespace: registers it under its class name, as controller files write it.
+#define TIDYROW_STATE_BEHAVIOUR(Type)                                                          \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStateBehaviour_)(  \
+        [] { ::engine::StateBehaviourRegistry::Global().Register<Type>(#Type); })

@@ -119,11 +119,16 @@ void Runtime::KeepAcrossLoads(SceneObject& object) {
     root->RefreshActiveInHierarchy();
 }
 
-void Runtime::AddStartupHook(StartupHook hook) { StartupHooks().push_back(std::move(hook)); }
+void Runtime::AddStartupHook(StartupHook hook) {
+    // Hooks registered beside their code come first, as they did before main().
+    detail::RunStaticRegistrations();
+    StartupHooks().push_back(std::move(hook));
+}
 
 void Runtime::ClearStartupHooks() { StartupHooks().clear(); }
 
 void Runtime::RunStartupHooks() {
+    detail::RunStaticRegistrations();
     if (_startupHooksRan) return;
     _startupHooksRan = true;
     for (const StartupHook& hook : StartupHooks()) hook(*this);

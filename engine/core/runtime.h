@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/static_registration.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -96,7 +97,8 @@ public:
     // for game-level helpers such as event subscriptions that live for the run.
     void Own(std::shared_ptr<void> thing) { _owned.push_back(std::move(thing)); }
 
-    // Start-up hooks registered here run once, in order, from RunStartupHooks().
+    // Start-up hooks registered here (or with TIDYROW_STARTUP_HOOK beside their
+    // code) run once, in order, from RunStartupHooks().
     static void AddStartupHook(StartupHook hook);
     static void ClearStartupHooks();
     void RunStartupHooks();
@@ -159,3 +161,9 @@ private:
 };
 
 }  // namespace engine
+
+// One line beside a start-up hook, in its own .cpp: `Function` (void(Runtime&))
+// runs once before the first scene of every runtime.
+#define TIDYROW_STARTUP_HOOK(Function)                                                        \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStartupHook_)(    \
+        [] { ::engine::Runtime::AddStartupHook(Function); })

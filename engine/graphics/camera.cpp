@@ -10,6 +10,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(Camera);
+
 Camera::~Camera() {
     if (_registrySlot >= 0) OnDisable();
 }

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(Light);
+
 Light::~Light() {
     if (_registrySlot >= 0) OnDisable();
 }

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(LineRenderer);
+
 LineRenderer::~LineRenderer() {
     if (_registrySlot >= 0) OnDisable();
 }

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(MeshRenderer);
+
 // A component goes through OnDisable before its scene frees it; this guards the
 // registry against a component freed some other way.
 MeshRenderer::~MeshRenderer() {

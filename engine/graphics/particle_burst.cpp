@@ -7,6 +7,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(ParticleBurst);
+
 ParticleBurst::~ParticleBurst() {
     if (_registrySlot >= 0) OnDisable();
 }

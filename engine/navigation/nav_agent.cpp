@@ -14,6 +14,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(NavAgent);
+
 static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef), "Detour was built with 64-bit polygon refs");
 
 namespace {

@@ -4,6 +4,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(NavStatic);
+
 std::array<Vec3, 8> NavStatic::WorldCorners() const {
     const Transform& t = GetTransform();
     const Vec3 half = size * 0.5f;

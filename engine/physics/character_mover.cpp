@@ -12,6 +12,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(CharacterMover);
+
 // A move runs in three passes, the way a walker climbs a kerb: up by the step
 // height (if it stood on the ground and walks), across with collide and slide,
 // then down by what it rose plus the fall. When the step-up turns out wrong (it

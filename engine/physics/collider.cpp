@@ -11,6 +11,10 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(BoxCollider);
+TIDYROW_COMPONENT(SphereCollider);
+TIDYROW_COMPONENT(CapsuleCollider);
+
 // [SECTION] Bullet side
 
 void ColliderProxy::Fit(const ColliderShape& wanted) {

@@ -37,6 +37,7 @@ std::string detail::ComponentTypeLabel(const std::type_info& type) {
 
 ComponentRegistry& ComponentRegistry::Global() {
     static ComponentRegistry registry;
+    detail::RunStaticRegistrations();
     return registry;
 }
 
@@ -50,6 +51,13 @@ TypeInfo& ComponentRegistry::Emplace(std::string_view name) {
     _types.push_back(std::make_unique<TypeInfo>());
     _types.back()->name = std::string(name);
     return *_types.back();
+}
+
+TypeInfo* ComponentRegistry::FindByType(const std::type_info& type) {
+    // The latest registration of a type wins, as it does for names.
+    for (auto it = _types.rbegin(); it != _types.rend(); ++it)
+        if ((*it)->type && *(*it)->type == type) return it->get();
+    return nullptr;
 }
 
 void ComponentRegistry::SetTypeName(Component& c, const char* name) { c._typeName = name; }

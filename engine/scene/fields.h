@@ -1,7 +1,11 @@
 // Designer fields and named operations of component types, so scene files can
-// create components by type name and set their fields. Each type registers
-// once with ComponentRegistry::Register<T>("Name"); T::Describe(Fields<T>&)
-// lists its fields. A field the file does not set keeps its constructor default.
+// create components by type name and set their fields. A type lists its fields
+// in `static void Describe(Fields<T>&)` and registers with one line beside it,
+// in its own .cpp, inside its namespace:
+//
+//     TIDYROW_COMPONENT(HeroMove);
+//
+// A field the file does not set keeps its constructor default.
 //
 // Field value types are read through FieldTraits<M>; the common ones are here
 // (bool, int, float, string, vectors, colours, Euler rotations, enums with
@@ -23,6 +27,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/static_registration.h"
 
 namespace engine {
 
@@ -314,11 +319,20 @@ private:
 // Every component type a scene file may name.
 class ComponentRegistry {
 public:
+    // Runs the registrations queued by TIDYROW_COMPONENT first.
     static ComponentRegistry& Global();
 
     // T needs a default constructor and `static void Describe(Fields<T>&)`.
+    // A second registration of a name replaces the first.
     template <class T>
     void Register(std::string_view name) {
+        Declare<T>(name);
+        DescribeFields<T>();
+    }
+    // The two halves of Register: the name first, the fields once every name is
+    // known (a field's description may name another registered type).
+    template <class T>
+    void Declare(std::string_view name) {
         TypeInfo& info = Emplace(name);
         info.type = &typeid(T);
         info.create = [n = info.name.c_str()]() -> std::unique_ptr<Component> {
@@ -326,7 +340,14 @@ public:
             SetTypeName(*c, n);
             return c;
         };
-        Fields<T> fields(info);
+    }
+    template <class T>
+    void DescribeFields() {
+        TypeInfo* info = FindByType(typeid(T));
+        if (!info) return;
+        info->fields.clear();
+        info->operations.clear();
+        Fields<T> fields(*info);
         T::Describe(fields);
     }
 
@@ -339,8 +360,16 @@ public:
 
 private:
     TypeInfo& Emplace(std::string_view name);
+    TypeInfo* FindByType(const std::type_info& type);
     static void SetTypeName(Component& c, const char* name);
     std::vector<std::unique_ptr<TypeInfo>> _types;
 };
 
 }  // namespace engine
+
+// One line beside a component class, in its own .cpp and inside its namespace:
+// registers it under its class name, as scene files write it.
+#define TIDYROW_COMPONENT(Type)                                                          \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowComponent_)( \
+        [] { ::engine::ComponentRegistry::Global().Declare<Type>(#Type); },              \
+        [] { ::engine::ComponentRegistry::Global().DescribeFields<Type>(); })

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(LoadSceneOnStart);
+
 void LoadSceneOnStart::Start() { _load = GetRuntime().Scenes().LoadSceneAsync(buildIndex); }
 
 void LoadSceneOnStart::Update() {

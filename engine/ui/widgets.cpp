@@ -9,6 +9,13 @@
 
 namespace engine {
 
+TIDYROW_COMPONENT(Canvas);
+TIDYROW_COMPONENT(UiRect);
+TIDYROW_COMPONENT(Text);
+TIDYROW_COMPONENT(Image);
+TIDYROW_COMPONENT(ProgressBar);
+TIDYROW_COMPONENT(Button);
+
 // [SECTION] Checked readers for values with limits
 
 namespace {

@@ -5,6 +5,8 @@
 
 namespace CodeBase::Infrastructure {
 
+TIDYROW_COMPONENT(GameBootstrapper);
+
 void GameBootstrapper::Awake() {
     // No check for an earlier instance: a second bootstrapper makes a second
     // Game, which replaces the input service with one of the same kind.

@@ -10,6 +10,8 @@
 
 namespace Tidyrow::Scripts::Wallet {
 
+TIDYROW_STARTUP_HOOK(GameWallet::OnStartup);
+
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 
 void GameWallet::SetMoney(int value) {
@@ -36,12 +38,12 @@ void GameWallet::Initialize(engine::Prefs& prefs) {
 
 void GameWallet::SaveWallet(engine::Prefs& prefs) { prefs.SetInt(PrefsConstants::Money, currentMoney); }
 
-void GameWallet::RegisterStartupHook() {
-    engine::Runtime::AddStartupHook([](engine::Runtime& runtime) {
-        Initialize(runtime.GetPrefs());
-        TraceFor(runtime);
-    });
+void GameWallet::OnStartup(engine::Runtime& runtime) {
+    Initialize(runtime.GetPrefs());
+    TraceFor(runtime);
 }
+
+void GameWallet::RegisterStartupHook() { engine::Runtime::AddStartupHook(&OnStartup); }
 
 void GameWallet::TraceFor(engine::Runtime& runtime) {
     // The subscriptions die with the runtime, so a later runtime in the same

@@ -27,7 +27,10 @@ public:
     // Writes the money to the saved progress (only when a level is left for the next).
     static void SaveWallet(engine::Prefs& prefs);
 
-    // The start-up hook: loads the money and traces every change for the run.
+    // The start-up hook (registered beside the wallet): loads the money and
+    // traces every change for the run.
+    static void OnStartup(engine::Runtime& runtime);
+    // Adds OnStartup to the hooks again (tests that cleared them).
     static void RegisterStartupHook();
     // Forgets money and handlers (tests start from a fresh wallet).
     static void ResetForTests();

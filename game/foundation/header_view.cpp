@@ -6,6 +6,8 @@
 
 namespace Tidyrow::Scripts::Wallet {
 
+TIDYROW_COMPONENT(HeaderView);
+
 void HeaderView::Awake() {
     _onChangeMoney = GameWallet::OnChangeMoney.Subscribe([this] { OnChangeMoney(); });
     OnChangeMoney();

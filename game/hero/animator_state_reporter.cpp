@@ -5,6 +5,8 @@
 
 namespace CodeBase::Hero {
 
+TIDYROW_STATE_BEHAVIOUR(AnimatorStateReporter);
+
 void AnimatorStateReporter::OnStateEnter(engine::Animator& animator, int stateHash, int layer) {
     engine::StateBehaviour::OnStateEnter(animator, stateHash, layer);
     FindReader(animator);

@@ -7,6 +7,8 @@
 
 namespace Tidyrow::CodeBase::CameraLogic {
 
+TIDYROW_COMPONENT(CameraFollow);
+
 void CameraFollow::Awake() {
     _onLevelFinished =
         Scripts::Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });

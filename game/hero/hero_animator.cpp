@@ -5,6 +5,8 @@
 
 namespace CodeBase::Hero {
 
+TIDYROW_COMPONENT(HeroAnimator);
+
 void HeroAnimator::Update() {
     const engine::Vec3 velocity = characterMover->Velocity();
     animator->SetFloat(MoveHash, glm::length(velocity), kSpeedDampSeconds, GetTime().DeltaTime());

@@ -15,6 +15,8 @@
 
 namespace CodeBase::Hero {
 
+TIDYROW_COMPONENT(HeroMove);
+
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 
 void HeroMove::Awake() {

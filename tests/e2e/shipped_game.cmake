@@ -24,11 +24,14 @@ tidyrow_e2e_test(shipped_plot_on_a_device_ignores_the_keyboard
   ARGS --scene 1 --seconds 1 --device --input ${CMAKE_CURRENT_LIST_DIR}/scripts/keys_up.json
   DUMP hero position "^\\[ 17(\\.0+)?, [-0-9.e]+, -8(\\.0+)?")
 
-# The designers' reference lists engine and game types with their fields.
+# The designers' reference lists engine and game types with their fields; each
+# type registers itself in its own file, so one from every module is looked for.
 tidyrow_e2e_test(types_lists_every_component_with_its_fields
   PLAIN
   ARGS types
   OUTPUT_HAS "\nHeroMove\n  characterMover: CharacterMover [^\n]*\n  MovementSpeed: number\n"
              "\nHeaderView\n  moneyText: Text [^\n]*\\(required\\)\n"
              "\nButton\n"
-             "  onClick: ")
+             "  onClick: "
+             "\nCamera\n" "\nMeshRenderer\n" "\nCapsuleCollider\n" "\nNavAgent\n" "\nAnimator\n"
+             "\nLoadSceneOnStart\n" "\nGameBootstrapper\n" "\nCameraFollow\n")

@@ -16,7 +16,6 @@
 #include "engine/animation/state_behaviour.h"
 #include "engine/core/scene.h"
 #include "engine/scene/assets.h"
-#include "engine/scene/engine_types.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/scene_manager.h"
 #include "support/test_runtime.h"
@@ -504,7 +503,6 @@ private:
 };
 
 TEST(AnimatorControllerFile, ControllerFieldLoadsThroughAssets) {
-    engine::RegisterEngineTypes();
     auto& registry = engine::StateBehaviourRegistry::Global();
     if (!registry.Has("AnimatorStateReporter")) registry.Register<TestRecorder>("AnimatorStateReporter");
     const engine::TypeInfo* info = engine::ComponentRegistry::Global().Find("Animator");

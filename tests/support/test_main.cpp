@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene/engine_types.h"
-#include "game/game_types.h"
-
+// Component types, state behaviours and start-up hooks register themselves.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes();
     return RUN_ALL_TESTS();
 }
