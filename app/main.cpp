@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/app_config.h"
+#include "app/bake.h"
 #include "app/headless.h"
 #include "engine/core/time.h"
 
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
 
+    std::vector<std::string> bakeFiles;
+    CLI::App* bake = cli.add_subcommand(
+        "bake", "Build the navigation mesh of every scene in the build list, or of the given scenes, and store it beside the scene");
+    bake->add_option("files", bakeFiles, "Scene files: content paths, or files inside the content folder")->type_name("FILE");
+    bake->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
+
     CLI::App* types = cli.add_subcommand(
         "types", "List every component type a scene file may name, with its fields and button operations");
 
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
 
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
     if (types->parsed()) return app::RunTypes(std::cout);
+    if (bake->parsed()) return app::RunBake(config.runtime, bakeFiles, std::cout);
 
     if (headless) {
         config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;

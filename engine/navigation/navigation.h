@@ -1,13 +1,20 @@
-// Navigation: one Recast navigation mesh per active scene, built from its
+// Navigation: one Recast navigation mesh per active scene, made from its
 // NavStatic boxes when the scene becomes active, and the agents that follow
-// Detour paths over it. Building is synchronous and meant for plots of about
-// 60 × 60 m; a scene without walkable boxes gets an empty mesh (no paths).
+// Detour paths over it. A scene loaded from a file takes the mesh baked beside
+// it (nav_bake.h) when that was baked from the same boxes; when the file is
+// missing or stale the mesh is rebuilt on the loader thread and arrives a few
+// frames later (in reproducible headless runs, before the scene goes live).
+// A scene made in code is built at once. A scene without walkable boxes gets
+// an empty mesh (no paths). Meant for plots of about 60 × 60 m.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/navigation/nav_bake.h"
 
 class dtNavMeshQuery;
 class dtQueryFilter;
@@ -17,6 +24,14 @@ namespace engine {
 class NavAgent;
 class Runtime;
 class Scene;
+
+// How the mesh in use came to be.
+enum class NavMeshSource {
+    None,     // no mesh: nothing walkable, or one still being rebuilt
+    Built,    // built at once, for a scene made in code
+    Baked,    // taken from the scene's baked file
+    Rebuilt,  // the baked file was missing or stale: built on the loader thread
+};
 
 // How the mesh is voxelised and which agent it is carved for. Agents of every
 // size share one mesh: walls keep `agentRadius` of clearance.
@@ -42,12 +57,24 @@ public:
     Navigation(const Navigation&) = delete;
     Navigation& operator=(const Navigation&) = delete;
 
-    // Replaces the mesh with one built from the scene's active NavStatic boxes
-    // (called by the runtime before the scene goes live). Agents that survive the
+    // Replaces the mesh with the one of the scene's active NavStatic boxes
+    // (called by the runtime before the scene goes live): from the baked file
+    // handed over with UseBakedFile, else built at once. Agents that survive the
     // change (kept-alive objects) lose their paths.
     void Build(Scene& scene);
-    // Moves every live agent along its path by `dt` seconds of scaled time.
+    // [internal] The scene manager hands over the baked file of the scene it is
+    // about to make active (read beforehand, off the main thread when it can);
+    // the next Build takes its mesh from it, or rebuilds the mesh on the loader
+    // thread when the file is missing or stale.
+    void UseBakedFile(BakedNavMeshFile file);
+    // Takes in a mesh rebuilt on the loader thread once it is ready, then moves
+    // every live agent along its path by `dt` seconds of scaled time.
     void Update(float dt);
+    // True while the active scene's mesh is being rebuilt on the loader thread.
+    bool IsRebuilding() const { return _rebuild != nullptr; }
+    // Waits for a mesh being rebuilt and takes it in (reproducible runs, tools, tests).
+    void FinishRebuild();
+    NavMeshSource Source() const { return _source; }
 
     // Used by the next Build.
     NavBuildSettings& Settings() { return _settings; }
@@ -59,6 +86,10 @@ public:
     // The nearest point of the mesh within Settings().snapHalfExtents of `point`;
     // false when there is none (or no mesh).
     bool FindNearestPoint(Vec3 point, Vec3& onMesh) const;
+    // The same within a box of `halfExtents` metres around `point`.
+    bool FindNearestPoint(Vec3 point, Vec3 halfExtents, Vec3& onMesh) const;
+    // Height of the lowest walkable point of the mesh, metres; false without a mesh.
+    bool LowestPoint(float& y) const;
     // Number of agents currently registered (enabled and active).
     size_t AgentCount() const { return _agentCount; }
 
@@ -71,13 +102,21 @@ public:
 
 private:
     struct Mesh;
+    struct Rebuild;
 
     void ClearMesh();
+    bool Install(NavMeshData data, NavMeshSource source);
+    void StartRebuild(NavGeometry geometry, std::string bakedPath);
+    void TakeRebuilt();
 
     Runtime& _runtime;
     NavBuildSettings _settings;
     std::unique_ptr<Mesh> _mesh;
     int _polygonCount = 0;
+    float _lowestY = 0.0f;
+    NavMeshSource _source = NavMeshSource::None;
+    std::optional<BakedNavMeshFile> _bakedFile;  // handed over for the next Build
+    std::shared_ptr<Rebuild> _rebuild;           // shared with the loader thread
     std::vector<NavAgent*> _agents;  // nullptr where an agent left; compacted after Update
     size_t _agentCount = 0;
     bool _agentsHaveHoles = false;

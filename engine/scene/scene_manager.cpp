@@ -14,6 +14,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "engine/navigation/nav_bake.h"
+#include "engine/navigation/navigation.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
@@ -54,6 +56,7 @@ public:
     std::atomic<bool> ready{false};
     // Written by the worker before `ready`, read by the main thread after it.
     std::unique_ptr<SceneFile> file;
+    BakedNavMeshFile bakedNavMesh;
     Problems workerProblems;
 
     // Main thread only.
@@ -91,6 +94,7 @@ struct SceneManager::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<AsyncJob>> queue;
+    std::deque<std::function<void()>> tasks;
     bool stopping = false;
 
     Log& GetLog() { return runtime.GetLog(); }
@@ -119,7 +123,7 @@ struct SceneManager::Impl {
     }
 
     std::unique_ptr<SceneFile> Prepare(const std::string& path, Problems& problems, const ReadOptions& options);
-    bool Switch(const SceneFile& file, int buildIndex, Problems& problems);
+    bool Switch(const SceneFile& file, int buildIndex, BakedNavMeshFile bakedNavMesh, Problems& problems);
     bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
     void Supersede();
 
@@ -183,7 +187,8 @@ std::unique_ptr<SceneFile> SceneManager::Impl::Prepare(const std::string& path, 
     return ReadSceneFile(*file, path, SceneFileKind::Scene, assets, problems, options);
 }
 
-bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, Problems& problems) {
+bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, BakedNavMeshFile bakedNavMesh,
+                                Problems& problems) {
     const size_t before = problems.size();
     auto scene = std::make_unique<Scene>(runtime, SceneNameOf(file.path), buildIndex);
     std::vector<SceneObject*> kept;
@@ -198,6 +203,7 @@ bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, Problems&
 
     const std::string name = scene->Name();
     switching = true;
+    runtime.GetNavigation().UseBakedFile(std::move(bakedNavMesh));
     runtime.SwapActiveScene(std::move(scene));
     for (SceneObject* object : kept) runtime.KeepAcrossLoads(*object);
     switching = false;
@@ -219,7 +225,7 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     if (!file || problems.size() != before) return false;
     // The latest request wins over loads still on their way.
     Supersede();
-    return Switch(*file, buildIndex, problems);
+    return Switch(*file, buildIndex, ReadBakedNavMesh(assets.ContentDir(), path), problems);
 }
 
 void SceneManager::Impl::Supersede() {
@@ -251,12 +257,22 @@ void SceneManager::Impl::StopWorker() {
 void SceneManager::Impl::WorkerLoop() {
     for (;;) {
         std::shared_ptr<AsyncJob> job;
+        std::function<void()> task;
         {
             std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            wake.wait(lock, [&] { return stopping || !queue.empty() || !tasks.empty(); });
             if (stopping) return;
-            job = std::move(queue.front());
-            queue.pop_front();
+            if (!tasks.empty()) {
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            } else {
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+        }
+        if (task) {
+            task();
+            continue;
         }
         if (!job->cancel.load()) {
             TemplateLoadSession session;
@@ -264,6 +280,7 @@ void SceneManager::Impl::WorkerLoop() {
             options.progress = [&job](float f) { job->workerProgress.store(f, std::memory_order_relaxed); };
             options.cancel = &job->cancel;
             job->file = Prepare(job->path, job->workerProblems, options);
+            if (job->file) job->bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), job->path);
             if (job->cancel.load()) job->file.reset();
         }
         job->ready.store(true, std::memory_order_release);
@@ -378,6 +395,27 @@ Problems SceneManager::CheckBuildList() {
     return problems;
 }
 
+bool SceneManager::BuildInto(const std::string& contentPath, Scene& scene, Problems& problems) {
+    TemplateLoadSession session;
+    const size_t before = problems.size();
+    auto file = _impl->Prepare(contentPath, problems, {});
+    if (!file || problems.size() != before) return false;
+    SceneBuilder builder(scene, _impl->assets, problems);
+    builder.BuildScene(*file);
+    builder.ResolveReferences();
+    return problems.size() == before;
+}
+
+void SceneManager::RunOnLoader(std::function<void()> task) {
+    Impl& m = *_impl;
+    {
+        std::lock_guard lock(m.mutex);
+        m.tasks.push_back(std::move(task));
+    }
+    m.StartWorker();
+    m.wake.notify_one();
+}
+
 void SceneManager::EndOfFrame() {
     Impl& m = *_impl;
     if (m.syncRequested) {
@@ -401,7 +439,7 @@ void SceneManager::EndOfFrame() {
     Problems problems = std::move(job.workerProblems);
     if (job.file && problems.empty()) {
         TemplateLoadSession session;
-        if (m.Switch(*job.file, job.buildIndex, problems)) {
+        if (m.Switch(*job.file, job.buildIndex, std::move(job.bakedNavMesh), problems)) {
             job.progress = 1.0f;
             job.done = true;
             job.file.reset();

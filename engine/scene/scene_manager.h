@@ -4,6 +4,7 @@
 // changes nothing: the current scene stays and each problem is logged.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ public:
     Problems CheckFile(const std::string& contentPath);
     // The build list and every scene in it.
     Problems CheckBuildList();
+    // Builds a scene file's objects into `scene`, which never goes live (tools:
+    // the navigation bake). False with problems when the file is bad.
+    bool BuildInto(const std::string& contentPath, Scene& scene, Problems& problems);
+
+    // Runs `task` on the loading worker, after what is queued there already
+    // (a navigation mesh rebuild). It must touch no runtime service.
+    void RunOnLoader(std::function<void()> task);
 
     // Called by the runtime at the end of each frame.
     void EndOfFrame();

@@ -310,7 +310,11 @@ TEST(NavigationSceneFile, LoadedSceneGetsItsMeshAndAgents) {
     engine::Problems problems;
     ASSERT_TRUE(rt->Scenes().LoadSceneFileNow("scenes/plot.json", problems))
         << (problems.empty() ? "" : problems[0].ToString());
+    // Nothing baked beside it: the mesh is made on the loader thread.
+    EXPECT_TRUE(rt->GetNavigation().IsRebuilding());
+    rt->GetNavigation().FinishRebuild();
     ASSERT_TRUE(rt->GetNavigation().HasMesh());
+    EXPECT_EQ(rt->GetNavigation().Source(), engine::NavMeshSource::Rebuilt);
     NavAgent* agent = rt.Scene().FindById("guest")->GetComponent<NavAgent>();
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->speed, 5.0f);

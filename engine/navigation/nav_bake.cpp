@@ -1,0 +1,455 @@
+#include "engine/navigation/nav_bake.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/Recast.h>
+
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/navigation/nav_static.h"
+#include "engine/navigation/navigation.h"
+
+namespace engine {
+
+namespace {
+
+// Bump when the build itself changes (its fixed parameters below, how boxes
+// become triangles): every baked file then counts as stale.
+constexpr uint32_t kBuildVersion = 1;
+// The file: magic, format, the input's hash and size, the mesh's size and
+// checksum, then the input and the mesh. Little-endian, as Detour's data is.
+constexpr char kMagic[4] = {'T', 'N', 'A', 'V'};
+constexpr uint32_t kFileFormat = 1;
+constexpr size_t kHeaderBytes = 4 + 4 + 8 + 4 + 4 + 8;
+// No scene's mesh comes near this; a larger file is not ours.
+constexpr uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
+constexpr const char* kExtension = ".navmesh";
+
+constexpr int kMaxVertsPerPoly = 6;
+
+uint64_t Fnv1a(const unsigned char* bytes, size_t size) {
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+template <class T>
+void Put(std::vector<unsigned char>& out, T value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+template <class T>
+T Get(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+// Active as it will be once the scene goes live (the build runs before that).
+bool WillBeActive(const NavStatic& box) {
+    if (!box.Enabled()) return false;
+    for (const SceneObject* o = &box.Object(); o; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
+std::vector<Vec3> ConvexHullXZ(std::vector<Vec3> points) {
+    std::sort(points.begin(), points.end(),
+              [](const Vec3& a, const Vec3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    auto cross = [](const Vec3& o, const Vec3& a, const Vec3& b) {
+        return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+    };
+    std::vector<Vec3> hull(points.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+void AddBox(NavGeometry& geometry, const NavStatic& box, float maxSlopeDegrees) {
+    const std::array<Vec3, 8> c = box.WorldCorners();
+    const int base = static_cast<int>(geometry.verts.size() / 3);
+    for (const Vec3& p : c) geometry.verts.insert(geometry.verts.end(), {p.x, p.y, p.z});
+    // Faces by corner bits (bit 0 +x, bit 1 +y, bit 2 +z); the +y face is the top.
+    static constexpr int kFaces[6][4] = {
+        {2, 3, 7, 6},  // +y (top)
+        {0, 4, 5, 1},  // -y
+        {1, 5, 7, 3},  // +x
+        {0, 2, 6, 4},  // -x
+        {4, 6, 7, 5},  // +z
+        {0, 1, 3, 2},  // -z
+    };
+    const bool walkable = box.kind == NavStaticKind::Walkable;
+    const Vec3 topNormal = glm::normalize(glm::cross(c[7] - c[2], c[6] - c[2]) * -1.0f);
+    const bool topWalkable = walkable && std::abs(topNormal.y) >= std::cos(maxSlopeDegrees * kDegToRad);
+    for (int f = 0; f < 6; ++f) {
+        const unsigned char area = (f == 0 && topWalkable) ? RC_WALKABLE_AREA : RC_NULL_AREA;
+        geometry.tris.insert(geometry.tris.end(), {base + kFaces[f][0], base + kFaces[f][1], base + kFaces[f][2],
+                                                   base + kFaces[f][0], base + kFaces[f][2], base + kFaces[f][3]});
+        geometry.areas.insert(geometry.areas.end(), {area, area});
+    }
+    if (topWalkable) geometry.anyWalkable = true;
+    if (!walkable) {
+        NavGeometry::Footprint footprint;
+        footprint.hull = ConvexHullXZ({c.begin(), c.end()});
+        footprint.minY = c[0].y;
+        footprint.maxY = c[0].y;
+        for (const Vec3& p : c) {
+            footprint.minY = std::min(footprint.minY, p.y);
+            footprint.maxY = std::max(footprint.maxY, p.y);
+        }
+        geometry.obstacles.push_back(std::move(footprint));
+    }
+    // The input as the baked file keeps it.
+    geometry.source.push_back(walkable ? 1 : 0);
+    for (const Vec3& p : c) {
+        Put(geometry.source, p.x);
+        Put(geometry.source, p.y);
+        Put(geometry.source, p.z);
+    }
+}
+
+// Recast's messages, kept for whoever logs them (the build may run on the loader thread).
+class BuildContext : public rcContext {
+public:
+    explicit BuildContext(std::vector<std::string>& messages) : rcContext(true), _messages(messages) {
+        enableTimer(false);
+    }
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category == RC_LOG_ERROR || category == RC_LOG_WARNING)
+            _messages.emplace_back(msg, static_cast<size_t>(len));
+    }
+
+private:
+    std::vector<std::string>& _messages;
+};
+
+// Recast's intermediate results, freed however the build ends.
+struct BuildScratch {
+    rcHeightfield* solid = nullptr;
+    rcCompactHeightfield* compact = nullptr;
+    rcContourSet* contours = nullptr;
+    rcPolyMesh* polyMesh = nullptr;
+    rcPolyMeshDetail* detailMesh = nullptr;
+    ~BuildScratch() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(compact);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(polyMesh);
+        rcFreePolyMeshDetail(detailMesh);
+    }
+};
+
+}  // namespace
+
+// [SECTION] Input
+
+NavGeometry GatherNavGeometry(Scene& scene, const NavBuildSettings& s) {
+    NavGeometry geometry;
+    Put(geometry.source, kBuildVersion);
+    Put(geometry.source, static_cast<uint32_t>(DT_NAVMESH_VERSION));
+    for (float value : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
+                        s.agentMaxSlopeDegrees})
+        Put(geometry.source, value);
+    Put(geometry.source, static_cast<int32_t>(s.maxCellsPerSide));
+    for (NavStatic* box : scene.FindAll<NavStatic>(true)) {
+        if (!WillBeActive(*box)) continue;
+        if (!(box->size.x > 0 && box->size.y > 0 && box->size.z > 0)) {
+            geometry.warnings.push_back("NavStatic on '" + box->Object().Name() +
+                                        "' has a size that is not positive; skipped");
+            continue;
+        }
+        AddBox(geometry, *box, s.agentMaxSlopeDegrees);
+    }
+    geometry.sourceHash = Fnv1a(geometry.source.data(), geometry.source.size());
+    return geometry;
+}
+
+// [SECTION] Building
+
+NavMeshData::NavMeshData(NavMeshData&& other) noexcept
+    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)),
+      polygons(std::exchange(other.polygons, 0)) {}
+
+NavMeshData& NavMeshData::operator=(NavMeshData&& other) noexcept {
+    if (this != &other) {
+        dtFree(data);
+        data = std::exchange(other.data, nullptr);
+        size = std::exchange(other.size, 0);
+        polygons = std::exchange(other.polygons, 0);
+    }
+    return *this;
+}
+
+NavMeshData::~NavMeshData() { dtFree(data); }
+
+unsigned char* NavMeshData::Release() {
+    size = 0;
+    return std::exchange(data, nullptr);
+}
+
+NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& s, std::string& error,
+                             std::vector<std::string>& messages) {
+    NavMeshData result;
+    if (!geometry.anyWalkable) return result;  // an empty mesh: no agent finds a path
+    const int vertCount = static_cast<int>(geometry.verts.size() / 3);
+    const int triCount = static_cast<int>(geometry.areas.size());
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    rcCalcBounds(geometry.verts.data(), vertCount, cfg.bmin, cfg.bmax);
+    cfg.cs = std::max(s.cellSize, 0.01f);
+    const float extent = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+    if (s.maxCellsPerSide > 0 && extent / cfg.cs > static_cast<float>(s.maxCellsPerSide)) {
+        cfg.cs = extent / static_cast<float>(s.maxCellsPerSide);
+        messages.push_back("the scene spans " + std::to_string(static_cast<int>(extent)) +
+                           " m; cells grown to " + std::to_string(cfg.cs) + " m");
+    }
+    cfg.ch = std::max(s.cellHeight, 0.01f);
+    cfg.walkableSlopeAngle = s.agentMaxSlopeDegrees;
+    cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / cfg.ch)));
+    cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch)));
+    cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(s.agentRadius / cfg.cs)));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = kMaxVertsPerPoly;
+    cfg.detailSampleDist = 6.0f * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    BuildContext ctx(messages);
+    BuildScratch b;
+    auto fail = [&](const char* step) {
+        error = step;
+        return NavMeshData();
+    };
+
+    b.solid = rcAllocHeightfield();
+    if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("the height field");
+    if (!rcRasterizeTriangles(&ctx, geometry.verts.data(), vertCount, geometry.tris.data(), geometry.areas.data(),
+                              triCount, *b.solid, cfg.walkableClimb))
+        return fail("rasterising");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
+
+    b.compact = rcAllocCompactHeightfield();
+    if (!b.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.compact))
+        return fail("the compact height field");
+    // Carve obstacles before eroding, so agents keep their radius from them too.
+    // The floor under an obstacle goes, as does its own top: nobody walks on it.
+    const float climb = static_cast<float>(cfg.walkableClimb) * cfg.ch;
+    for (const NavGeometry::Footprint& f : geometry.obstacles) {
+        std::vector<float> hull;
+        for (const Vec3& p : f.hull) hull.insert(hull.end(), {p.x, p.y, p.z});
+        rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(f.hull.size()), f.minY - climb, f.maxY + cfg.ch,
+                             RC_NULL_AREA, *b.compact);
+    }
+    if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact))
+        return fail("eroding");
+    if (!rcBuildDistanceField(&ctx, *b.compact)) return fail("the distance field");
+    if (!rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+
+    b.contours = rcAllocContourSet();
+    if (!b.contours || !rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours))
+        return fail("contours");
+    b.polyMesh = rcAllocPolyMesh();
+    if (!b.polyMesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polyMesh))
+        return fail("polygons");
+    b.detailMesh = rcAllocPolyMeshDetail();
+    if (!b.detailMesh || !rcBuildPolyMeshDetail(&ctx, *b.polyMesh, *b.compact, cfg.detailSampleDist,
+                                                cfg.detailSampleMaxError, *b.detailMesh))
+        return fail("the detail mesh");
+
+    rcPolyMesh& pm = *b.polyMesh;
+    if (pm.npolys == 0) {
+        messages.emplace_back("no walkable area is left once obstacles and clearance are taken out");
+        return result;
+    }
+    for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag : 0;
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = pm.verts;
+    params.vertCount = pm.nverts;
+    params.polys = pm.polys;
+    params.polyAreas = pm.areas;
+    params.polyFlags = pm.flags;
+    params.polyCount = pm.npolys;
+    params.nvp = pm.nvp;
+    params.detailMeshes = b.detailMesh->meshes;
+    params.detailVerts = b.detailMesh->verts;
+    params.detailVertsCount = b.detailMesh->nverts;
+    params.detailTris = b.detailMesh->tris;
+    params.detailTriCount = b.detailMesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = climb;
+    rcVcopy(params.bmin, pm.bmin);
+    rcVcopy(params.bmax, pm.bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    if (!dtCreateNavMeshData(&params, &result.data, &result.size)) return fail("the Detour data");
+    result.polygons = pm.npolys;
+    return result;
+}
+
+// [SECTION] Baked files
+
+std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir, const std::string& scenePath) {
+    std::filesystem::path file = contentDir / scenePath;
+    file.replace_extension(kExtension);
+    return file;
+}
+
+BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir, const std::string& scenePath) {
+    BakedNavMeshFile file;
+    file.path = std::filesystem::path(scenePath).replace_extension(kExtension).generic_string();
+    const std::filesystem::path path = BakedNavMeshPath(contentDir, scenePath);
+    std::error_code ec;
+    // Only a regular file of a sane size: a pipe or a device would hang or never end.
+    if (!std::filesystem::is_regular_file(path, ec)) return file;
+    file.found = true;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        file.problem = ec ? "cannot read it: " + ec.message() : "it is larger than any navigation mesh";
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    file.bytes.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(file.bytes.data()), static_cast<std::streamsize>(size))) {
+        file.bytes.clear();
+        file.problem = "cannot read it";
+    }
+    return file;
+}
+
+bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry, NavMeshData& mesh,
+                      std::string& whyNot) {
+    if (!file.found) {
+        whyNot = "there is none";
+        return false;
+    }
+    if (!file.problem.empty()) {
+        whyNot = file.problem;
+        return false;
+    }
+    const std::vector<unsigned char>& bytes = file.bytes;
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
+        whyNot = "it is not a baked navigation mesh";
+        return false;
+    }
+    if (Get<uint32_t>(&bytes[4]) != kFileFormat) {
+        whyNot = "it was baked in another format";
+        return false;
+    }
+    const uint64_t hash = Get<uint64_t>(&bytes[8]);
+    const uint32_t sourceSize = Get<uint32_t>(&bytes[16]);
+    const uint32_t meshSize = Get<uint32_t>(&bytes[20]);
+    const uint64_t checksum = Get<uint64_t>(&bytes[24]);
+    if (bytes.size() != kHeaderBytes + static_cast<size_t>(sourceSize) + meshSize) {
+        whyNot = "it is cut short or has bytes beyond its end";
+        return false;
+    }
+    const unsigned char* source = bytes.data() + kHeaderBytes;
+    if (hash != geometry.sourceHash || sourceSize != geometry.source.size() ||
+        std::memcmp(source, geometry.source.data(), sourceSize) != 0) {
+        whyNot = "it is stale (the scene's navigation boxes or the build settings changed since it was baked)";
+        return false;
+    }
+    const unsigned char* data = source + sourceSize;
+    if (Fnv1a(data, meshSize) != checksum) {
+        whyNot = "it is damaged";
+        return false;
+    }
+    NavMeshData out;
+    if (meshSize > 0) {
+        out.data = static_cast<unsigned char*>(dtAlloc(meshSize, DT_ALLOC_PERM));
+        if (!out.data) {
+            whyNot = "there is no memory for it";
+            return false;
+        }
+        std::memcpy(out.data, data, meshSize);
+        out.size = static_cast<int>(meshSize);
+        const auto* header = reinterpret_cast<const dtMeshHeader*>(out.data);
+        if (meshSize < sizeof(dtMeshHeader) || header->magic != DT_NAVMESH_MAGIC ||
+            header->version != DT_NAVMESH_VERSION) {
+            whyNot = "its mesh is not one this build of Detour reads";
+            return false;
+        }
+        out.polygons = header->polyCount;
+    }
+    mesh = std::move(out);
+    return true;
+}
+
+bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry, const NavMeshData& mesh,
+                       std::string& error) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(kHeaderBytes + geometry.source.size() + static_cast<size_t>(mesh.size));
+    bytes.insert(bytes.end(), kMagic, kMagic + sizeof(kMagic));
+    Put(bytes, kFileFormat);
+    Put(bytes, geometry.sourceHash);
+    Put(bytes, static_cast<uint32_t>(geometry.source.size()));
+    Put(bytes, static_cast<uint32_t>(mesh.size));
+    Put(bytes, Fnv1a(mesh.data, static_cast<size_t>(mesh.size)));
+    bytes.insert(bytes.end(), geometry.source.begin(), geometry.source.end());
+    if (mesh.size > 0) bytes.insert(bytes.end(), mesh.data, mesh.data + mesh.size);
+
+    std::filesystem::path temporary = file;
+    // Two builds may bake the same scene at once: each writes a file of its own.
+    const size_t unique = std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+                          static_cast<size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    temporary += ".tmp" + std::to_string(unique);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+            !out.flush()) {
+            error = "cannot write " + temporary.string();
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        error = "cannot replace " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
