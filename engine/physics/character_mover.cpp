@@ -5,8 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/capsule_sweep.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 
@@ -21,6 +24,13 @@ TIDYROW_COMPONENT(CharacterMover);
 // than a step, or met a ramp on the way across) the move is made again from the
 // start without it. All sweeps use the capsule grown by the skin width, so the
 // capsule itself always keeps the skin from what it touches.
+//
+// The solid colliders within reach of the whole move are gathered once from the
+// broadphase. Boxes, spheres and capsules are then met with exact queries of
+// our own (capsule_sweep.h), which agree with Bullet's general convex sweep to
+// well under a millimetre at a fraction of its cost; any other shape still goes
+// through Bullet. The step-up is not swept at all when nothing solid reaches
+// above the capsule: nothing can stop it rising.
 
 namespace {
 
@@ -44,6 +54,13 @@ constexpr float kRimProbeInsetMetres = 0.05f;
 constexpr float kRimProbeHeightMetres = 0.25f;
 // A surface whose normal points further down than this is a ceiling.
 constexpr float kCeilingNormalY = -0.1f;
+// Room made for the solids near a mover; a crowded spot grows it once.
+constexpr size_t kNearbyReserved = 32;
+// Where a caught fall looks for the navigation mesh around the place last
+// stood on, and how far above the mesh the mover is set down (the mesh lies
+// within a voxel of the real ground; the mover then settles onto it).
+constexpr Vec3 kPutBackSearchHalfMetres{8.0f, 8.0f, 8.0f};
+constexpr float kPutBackLiftMetres = 0.15f;
 
 Vec3 Horizontal(Vec3 v) {
     return Vec3(v.x, 0.0f, v.z);
@@ -64,10 +81,14 @@ struct CharacterMover::Pass {
     PhysicsWorld& world;
     btCollisionWorld& bullet;
     const btConvexShape* skinned;  // the capsule grown by the skin width
+    float skinnedRadius;
+    float halfSegment;   // half the straight part of the capsule
     float centreToSole;  // from the capsule's centre down to the skinned capsule's lowest point
     const SceneObject* body;
     float skin;
     float walkableCos;  // normals with at least this much y are ground
+    bool exact;         // exact queries for boxes, spheres and capsules
+    std::vector<NearbySolid>& nearby;
 
     // Solid colliders of other bodies whose layers pair with the mover's.
     bool Blocks(const btCollisionObject* object) const {
@@ -79,43 +100,145 @@ struct CharacterMover::Pass {
 
     bool Walkable(Vec3 normal) const { return normal.y >= walkableCos - 1e-5f; }
 
-    struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-        SweepCallback(const Pass& pass, const btVector3& from, const btVector3& to,
-                      const btVector3& direction)
-            : ClosestConvexResultCallback(from, to), pass(pass), direction(direction) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return pass.Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    UprightCapsule Skinned(Vec3 centre) const { return {centre, halfSegment, skinnedRadius}; }
+    UprightCapsule Real(Vec3 centre) const { return {centre, halfSegment, skinnedRadius - skin}; }
+
+    // The shape Bullet gives a box, sphere or capsule: a core and its margin.
+    static bool ExactShape(const ColliderProxy& proxy, const btTransform& pose, RoundedSolid& solid) {
+        solid.center = FromBt(pose.getOrigin());
+        for (int i = 0; i < 3; ++i) solid.axes[static_cast<size_t>(i)] = FromBt(pose.getBasis().getColumn(i));
+        switch (proxy.size.kind) {
+            case ColliderShape::Kind::Box: {
+                const auto* box = static_cast<const btBoxShape*>(proxy.shape.get());
+                solid.core = RoundedSolid::Core::Box;
+                solid.halfExtents = FromBt(box->getImplicitShapeDimensions());
+                solid.rounding = box->getMargin();
+                return true;
+            }
+            case ColliderShape::Kind::Sphere: {
+                const auto* sphere = static_cast<const btSphereShape*>(proxy.shape.get());
+                solid.core = RoundedSolid::Core::Point;
+                solid.rounding = sphere->getRadius();
+                return true;
+            }
+            case ColliderShape::Kind::Capsule: {
+                const auto* capsule = static_cast<const btCapsuleShape*>(proxy.shape.get());
+                solid.core = RoundedSolid::Core::Segment;
+                solid.halfExtents = Vec3(0.0f, capsule->getHalfHeight(), 0.0f);
+                solid.rounding = capsule->getRadius();
+                return true;
+            }
         }
+        return false;
+    }
+
+    struct GatherCallback : btBroadphaseAabbCallback {
+        explicit GatherCallback(const Pass& pass) : pass(pass) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!pass.Blocks(object)) return true;
+            NearbySolid entry;
+            entry.object = object;
+            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy, object->getWorldTransform(), entry.solid);
+            entry.aabbMin = FromBt(proxy->m_aabbMin);
+            entry.aabbMax = FromBt(proxy->m_aabbMax);
+            pass.nearby.push_back(entry);
+            return true;
+        }
+        const Pass& pass;
+    };
+
+    // Every solid the skinned capsule at `centre` could meet within `reach` metres.
+    void Gather(Vec3 centre, float reach) const {
+        nearby.clear();
+        const Vec3 half = Vec3(skinnedRadius, halfSegment + skinnedRadius, skinnedRadius) + Vec3(reach);
+        GatherCallback gather(*this);
+        bullet.getBroadphase()->aabbTest(ToBt(centre - half), ToBt(centre + half), gather);
+    }
+
+    struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+        SweepCallback(const btVector3& from, const btVector3& to, const btVector3& direction)
+            : ClosestConvexResultCallback(from, to), direction(direction) {}
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                                  bool normalInWorldSpace) override {
             const btVector3 normal =
                 normalInWorldSpace ? result.m_hitNormalLocal
                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
                                          result.m_hitNormalLocal;
-            // Moving away from (or along) a surface: it is not in the way.
             if (normal.dot(direction) > -kAlongSurfaceDot) return m_closestHitFraction;
             return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
         }
-        const Pass& pass;
         btVector3 direction;
     };
+
+    // Bullet's sweep of the skinned capsule against one solid.
+    bool BulletSweep(const btCollisionObject* object, Vec3 origin, Vec3 direction, float swept, Hit& hit) const {
+        const btVector3 a = ToBt(origin);
+        const btVector3 b = ToBt(origin + direction * swept);
+        SweepCallback result(a, b, ToBt(direction));
+        const btQuaternion upright(0, 0, 0, 1);
+        btCollisionWorld::objectQuerySingle(skinned, btTransform(upright, a), btTransform(upright, b),
+                                            const_cast<btCollisionObject*>(object), object->getCollisionShape(),
+                                            object->getWorldTransform(), result, 0);
+        if (!result.hasHit()) return false;
+        hit.distance = result.m_closestHitFraction * swept;
+        hit.normal = glm::normalize(FromBt(result.m_hitNormalWorld));
+        hit.point = FromBt(result.m_hitPointWorld);
+        return true;
+    }
 
     // First solid met by the skinned capsule swept from `from` along `direction`
     // (unit) for `length` metres. Starting within the skin of a surface and moving
     // towards it is a hit at distance <= 0; moving along or away from it is not.
+    // Sweeps start a little behind: one that starts touching a surface may miss it.
     bool Sweep(Vec3 from, Vec3 direction, float length, Hit& hit) const {
         if (length < kMinMoveMetres) return false;
         const float swept = length + kSweepBackOffMetres;
-        const btVector3 a = ToBt(from - direction * kSweepBackOffMetres);
-        const btVector3 b = ToBt(from + direction * length);
-        SweepCallback result(*this, a, b, ToBt(direction));
-        const btQuaternion upright(0, 0, 0, 1);
-        bullet.convexSweepTest(skinned, btTransform(upright, a), btTransform(upright, b), result);
-        if (!result.hasHit()) return false;
-        hit.distance = result.m_closestHitFraction * swept - kSweepBackOffMetres;
-        hit.normal = glm::normalize(FromBt(result.m_hitNormalWorld));
-        hit.point = FromBt(result.m_hitPointWorld);
-        return true;
+        const Vec3 origin = from - direction * kSweepBackOffMetres;
+        bool found = false;
+        for (const NearbySolid& solid : nearby) {
+            Hit candidate;
+            if (solid.exact) {
+                CapsuleContact contact;
+                if (!SweepCapsule(Skinned(origin), direction, swept, solid.solid, contact)) continue;
+                candidate.distance = contact.distance;
+                candidate.normal = contact.normal;
+                // Met no further than the start: the capsule touches the
+                // surface already, and what matters is the surface where it
+                // is, not where the backed-off sweep first grazed it. On a
+                // rounded edge the two differ, and two such normals would make
+                // a crease that stops a slide along it.
+                Vec3 here(0.0f);
+                if (contact.distance < kSweepBackOffMetres + kRestMetres &&
+                    CapsuleGap(Skinned(from), solid.solid, here) < kRestMetres)
+                    candidate.normal = here;
+            } else if (!BulletSweep(solid.object, origin, direction, swept, candidate)) {
+                continue;
+            }
+            // Moving away from (or along) a surface: it is not in the way.
+            if (glm::dot(candidate.normal, direction) > -kAlongSurfaceDot) continue;
+            if (found && candidate.distance >= hit.distance) continue;
+            if (solid.exact)
+                candidate.point = CapsuleSupport(Skinned(origin + direction * candidate.distance), candidate.normal);
+            hit = candidate;
+            found = true;
+        }
+        if (found) hit.distance -= kSweepBackOffMetres;
+        return found;
+    }
+
+    // Whether a solid near the capsule at `centre` reaches above its straight
+    // part, where anything that stops it rising by `height` must be.
+    bool AnythingAbove(Vec3 centre, float height) const {
+        const float from = centre.y + halfSegment - kSweepBackOffMetres;
+        const float to = centre.y + halfSegment + skinnedRadius + height;
+        for (const NearbySolid& solid : nearby) {
+            if (solid.aabbMax.y <= from || solid.aabbMin.y >= to) continue;
+            if (solid.aabbMax.x <= centre.x - skinnedRadius || solid.aabbMin.x >= centre.x + skinnedRadius) continue;
+            if (solid.aabbMax.z <= centre.z - skinnedRadius || solid.aabbMin.z >= centre.z + skinnedRadius) continue;
+            return true;
+        }
+        return false;
     }
 
     // How far to go towards a hit, at most `limit`.
@@ -180,7 +303,7 @@ struct CharacterMover::Pass {
     float Up(Vec3& pos, float height) const {
         const Vec3 up(0, 1, 0);
         Hit hit;
-        if (!Sweep(pos, up, height, hit)) {
+        if ((exact && !AnythingAbove(pos, height)) || !Sweep(pos, up, height, hit)) {
             pos.y += height;
             return height;
         }
@@ -259,11 +382,7 @@ struct CharacterMover::Pass {
     }
 
     struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-        PenetrationCallback(const Pass& pass, const btCollisionObject* self)
-            : pass(pass), self(self) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return pass.Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
+        explicit PenetrationCallback(const btCollisionObject* self) : self(self) {}
         btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int,
                                  int, const btCollisionObjectWrapper*, int, int) override {
             if (point.getDistance() < deepest) {
@@ -274,25 +393,45 @@ struct CharacterMover::Pass {
             }
             return 0;
         }
-        const Pass& pass;
         const btCollisionObject* self;
         btScalar deepest = 0;
         btVector3 out{0, 0, 0};
     };
 
-    // Pushes the capsule out of solids it overlaps (something moved into it, or
-    // it was placed inside), deepest first.
-    void Recover(Vec3& pos) const {
+    // How deep the real capsule at `centre` overlaps one solid; false when it does not.
+    bool Overlap(const NearbySolid& solid, Vec3 centre, float& depth, Vec3& out) const {
+        if (solid.exact) return CapsuleOverlap(Real(centre), solid.solid, depth, out);
         btCollisionObject& self = mover._proxy->object;
         const btTransform kept = self.getWorldTransform();
-        for (int i = 0; i < kMaxRecoverIterations; ++i) {
-            self.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(pos)));
-            PenetrationCallback result(*this, &self);
-            bullet.contactTest(&self, result);
-            if (result.deepest > -kRecoverToleranceMetres) break;
-            pos += FromBt(result.out) * static_cast<float>(-result.deepest);
-        }
+        self.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(centre)));
+        PenetrationCallback result(&self);
+        bullet.contactPairTest(&self, const_cast<btCollisionObject*>(solid.object), result);
         self.setWorldTransform(kept);
+        if (result.deepest >= 0) return false;
+        depth = static_cast<float>(-result.deepest);
+        out = FromBt(result.out);
+        return true;
+    }
+
+    // Pushes the capsule out of solids it overlaps (something moved into it, or
+    // it was placed inside), deepest first. True when it moved.
+    bool Recover(Vec3& pos) const {
+        const Vec3 before = pos;
+        for (int i = 0; i < kMaxRecoverIterations; ++i) {
+            float deepest = kRecoverToleranceMetres;
+            Vec3 out(0.0f);
+            for (const NearbySolid& solid : nearby) {
+                float depth = 0.0f;
+                Vec3 direction(0.0f);
+                if (Overlap(solid, pos, depth, direction) && depth > deepest) {
+                    deepest = depth;
+                    out = direction;
+                }
+            }
+            if (out == Vec3(0.0f)) break;
+            pos += out * deepest;
+        }
+        return pos != before;
     }
 
     // Up, across, down. False when a step-up has to be undone: the lifted capsule
@@ -346,6 +485,9 @@ ColliderShape CharacterMover::WorldShape(Vec3 absScale) const {
 
 void CharacterMover::OnEnable() {
     Collider::OnEnable();
+    if (_proxy && _proxy->nearby.capacity() == 0) _proxy->nearby.reserve(kNearbyReserved);
+    // What it stood on in another life says nothing about this one.
+    _hasStood = false;
     // This object is a body now: colliders under it pair differently.
     std::vector<Collider*> below;
     Object().GetComponentsInChildren<Collider>(below);
@@ -377,15 +519,14 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
                     world,
                     world.CollisionWorld(),
                     proxy.skinned.get(),
+                    radius,
+                    proxy.size.cylinderHalfHeight,
                     proxy.size.cylinderHalfHeight + radius,
                     &Object(),
                     skin,
-                    std::cos(slope * kDegToRad)};
-
-    Transform& transform = GetTransform();
-    const Vec3 start = transform.TransformPoint(_center);
-    Vec3 pos = start;
-    pass.Recover(pos);
+                    std::cos(slope * kDegToRad),
+                    world.ExactMoverQueries(),
+                    proxy.nearby};
 
     const Vec3 across(step.x, 0.0f, step.z);
     const float rise = std::max(step.y, 0.0f);
@@ -393,22 +534,77 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
     // Steps are climbed only walking from the ground, never in the air.
     const bool climb =
         _grounded && stepOffset > 0.0f && SqrMagnitude(across) > kMinMoveMetres * kMinMoveMetres;
+    const float lift = climb ? stepOffset : 0.0f;
+    // Every sweep of this move stays within this of the start: up, across
+    // (slides only shorten it), down, each from a little behind.
+    const float reach = (glm::length(across) + rise + 2.0f * lift + fall) * 1.01f + skin +
+                        2.0f * kSweepBackOffMetres + 0.01f;
+
+    Transform& transform = GetTransform();
+    const Vec3 start = transform.TransformPoint(_center);
+    Vec3 pos = start;
+    pass.Gather(pos, reach);
+    if (pass.Recover(pos)) pass.Gather(pos, reach);
 
     const Vec3 recovered = pos;
     CollisionFlags flags = CollisionFlags::None;
-    if (!pass.Walk(pos, across, rise, fall, climb ? stepOffset : 0.0f, flags)) {
+    if (!pass.Walk(pos, across, rise, fall, lift, flags)) {
         pos = recovered;
         flags = CollisionFlags::None;
         pass.Walk(pos, across, rise, fall, 0.0f, flags);
     }
 
+    const float centreToRealSole = pass.centreToSole - skin;
+    bool caught = false;
+    if (!HasFlag(flags, CollisionFlags::Below) && FellOutOfTheLevel(pos.y - centreToRealSole)) {
+        // Set down just above the ground nearest the place it last stood, and
+        // settled onto it in this same move.
+        const Vec3 from = pos;
+        pos = WhereToPutBack() + Vec3(0.0f, pass.centreToSole + kPutBackLiftMetres, 0.0f);
+        pass.Gather(pos, 2.0f * kPutBackLiftMetres + reach);
+        pass.Recover(pos);
+        flags = CollisionFlags::None;
+        bool steep = false;
+        Vec3 ground(0.0f);
+        pass.Down(pos, 2.0f * kPutBackLiftMetres, flags, steep, ground);
+        caught = true;
+        GetRuntime().GetLog().Warn(
+            "'{}' fell out of the level at ({:.1f}, {:.1f}, {:.1f}); put back at ({:.1f}, {:.1f}, {:.1f})",
+            Object().Name(), from.x, from.y - centreToRealSole, from.z, pos.x, pos.y - centreToRealSole, pos.z);
+    }
+
     const Vec3 displacement = pos - start;
     if (displacement != Vec3(0.0f)) transform.SetPosition(transform.Position() + displacement);
     const float dt = GetRuntime().GetTime().DeltaTime();
-    _velocity = dt > 0.0f ? displacement / dt : Vec3(0.0f);
+    // Being put back is not a walk: nothing should run or turn with it.
+    _velocity = dt > 0.0f && !caught ? displacement / dt : Vec3(0.0f);
     _grounded = HasFlag(flags, CollisionFlags::Below);
     _flags = flags;
+    if (_grounded) {
+        const float sole = pos.y - centreToRealSole;
+        _lowestSole = _hasStood ? std::min(_lowestSole, sole) : sole;
+        _lastStood = Vec3(pos.x, sole, pos.z);
+        _hasStood = true;
+    }
     return flags;
+}
+
+bool CharacterMover::FellOutOfTheLevel(float sole) const {
+    if (!(safetyNetDepth > 0.0f)) return false;
+    float lowest = 0.0f;
+    bool known = GetRuntime().GetNavigation().LowestPoint(lowest);
+    if (_hasStood) {
+        lowest = known ? std::min(lowest, _lowestSole) : _lowestSole;
+        known = true;
+    }
+    return known && sole < lowest - safetyNetDepth;
+}
+
+Vec3 CharacterMover::WhereToPutBack() const {
+    Vec3 onMesh;
+    if (GetRuntime().GetNavigation().FindNearestPoint(_lastStood, kPutBackSearchHalfMetres, onMesh)) return onMesh;
+    // No mesh near: where it stood is ground too.
+    return _lastStood;
 }
 
 // [SECTION] Scene file
@@ -446,6 +642,13 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
         if (!(value >= 0.0f)) return ctx.Error("skinWidth must not be negative");
         m.skinWidth = value;
     });
+    f.AddCustom("safetyNetDepth", "metres >= 0 (0: off)",
+                [](CharacterMover& m, const Json& v, LoadContext& ctx) {
+                    if (!v.is_number()) return ctx.Error("expected a number (safetyNetDepth)");
+                    const float value = v.get<float>();
+                    if (!(value >= 0.0f)) return ctx.Error("safetyNetDepth must not be negative");
+                    m.safetyNetDepth = value;
+                });
 }
 
 }  // namespace engine

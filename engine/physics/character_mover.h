@@ -3,6 +3,8 @@
 // treats ground steeper than slopeLimit as a wall. It never passes through a
 // solid collider, however fast it goes. It makes its object a body, and its
 // capsule is a solid collider of that body that takes part in trigger contacts.
+// A mover that falls out of the level (safetyNetDepth below its lowest ground)
+// is put back on the navigation mesh beside the place it last stood.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,9 @@ public:
     float stepOffset = 0.3f;   // metres: the highest step climbed, >= 0
     float slopeLimit = 45.0f;  // degrees from flat, 0..90: steeper ground is a wall
     float skinWidth = 0.02f;   // metres kept between the capsule and what it rests on, >= 0
+    // Metres below the level's lowest ground (the lowest of its navigation mesh
+    // and of what this mover stood on) at which a fall is caught; 0 never catches.
+    float safetyNetDepth = 5.0f;
 
     CharacterMover();
 
@@ -70,11 +75,18 @@ protected:
 private:
     struct Pass;
 
+    // Below the net: back on the ground nearest the place it last stood.
+    bool FellOutOfTheLevel(float sole) const;
+    Vec3 WhereToPutBack() const;
+
     float _radius = 0.4f;
     float _height = 1.8f;
     Vec3 _velocity{0.0f};
     bool _grounded = false;
     CollisionFlags _flags = CollisionFlags::None;
+    bool _hasStood = false;
+    Vec3 _lastStood{0.0f};   // where the object stood after its last move on the ground
+    float _lowestSole = 0.0f;  // the lowest its capsule stood since it was switched on
 };
 
 }  // namespace engine

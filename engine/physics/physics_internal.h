@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 // Deriving from Bullet's shapes makes GCC compile some of Bullet's inline code
 // here, where its optimiser flags a false "may be used uninitialized".
@@ -13,6 +14,7 @@
 #pragma GCC diagnostic pop
 
 #include "engine/core/math.h"
+#include "engine/physics/capsule_sweep.h"
 #include "engine/physics/collider.h"
 
 namespace engine {
@@ -52,6 +54,15 @@ public:
     }
 };
 
+// A solid collider near a moving character mover, gathered once per move.
+struct NearbySolid {
+    const btCollisionObject* object = nullptr;
+    RoundedSolid solid;  // its shape as Bullet models it, when `exact`
+    bool exact = false;  // false: swept and tested with Bullet's general algorithms
+    Vec3 aabbMin{0.0f};  // its bounds in the broadphase
+    Vec3 aabbMax{0.0f};
+};
+
 // The Bullet object of one collider and its shape, sized for the current world scale.
 struct ColliderProxy {
     btCollisionObject object;
@@ -60,6 +71,8 @@ struct ColliderProxy {
     // The mover's capsule grown by its skin width: what it sweeps with, so the
     // real capsule keeps exactly the skin from whatever it meets, at any angle.
     std::unique_ptr<ResizableCapsule> skinned;
+    // The mover's working list of solids near it; kept so moves do not allocate.
+    std::vector<NearbySolid> nearby;
     bool warnedOversize = false;
 
     explicit ColliderProxy(Collider& owner) { object.setUserPointer(&owner); }

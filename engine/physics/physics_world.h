@@ -57,6 +57,12 @@ public:
     void SetLayersPair(int a, int b, bool pair);
     bool LayersPair(int a, int b) const;
 
+    // [internal] The character mover meets boxes, spheres and capsules with exact
+    // queries of its own. Off, it asks Bullet's general convex sweep for every
+    // shape instead: the reference the exact queries are compared with.
+    void SetExactMoverQueries(bool exact) { _exactMoverQueries = exact; }
+    bool ExactMoverQueries() const { return _exactMoverQueries; }
+
     // Colliders in the world now.
     size_t VolumeCount() const { return _joined.size(); }
     const PhysicsStepStats& LastStepStats() const { return _stats; }
@@ -104,6 +110,7 @@ private:
     size_t _dispatchIndex = 0;
     bool _stepping = false;
     bool _dispatching = false;
+    bool _exactMoverQueries = true;
     uint32_t _stepNumber = 0;
     uint64_t _nextSerial = 0;
     size_t _joinsSinceRebuild = 0;  // joins since the broadphase tree was last rebuilt
