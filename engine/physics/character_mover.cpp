@@ -62,6 +62,14 @@ constexpr size_t kNearbyReserved = 32;
 constexpr Vec3 kPutBackSearchHalfMetres{8.0f, 8.0f, 8.0f};
 constexpr float kPutBackLiftMetres = 0.15f;
 
+// Further from the origin than this, in any axis, is out of every level.
+constexpr float kLostMetres = 1e5f;
+
+bool Lost(Vec3 p) {
+    // Written so that a NaN is lost too.
+    return !(std::abs(p.x) <= kLostMetres && std::abs(p.y) <= kLostMetres && std::abs(p.z) <= kLostMetres);
+}
+
 Vec3 Horizontal(Vec3 v) {
     return Vec3(v.x, 0.0f, v.z);
 }
@@ -502,6 +510,8 @@ void CharacterMover::OnDisable() {
 
 CollisionFlags CharacterMover::Move(Vec3 step) {
     if (!IsActiveAndEnabled() || !_world) return CollisionFlags::None;
+    // A step that is no number (a division by a zero frame time) moves nothing.
+    if (!(std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z))) step = Vec3(0.0f);
     PhysicsWorld& world = *_world;
     // Sweep against where everything stands now, this capsule included.
     world.SyncPoses();
@@ -543,20 +553,24 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
     Transform& transform = GetTransform();
     const Vec3 start = transform.TransformPoint(_center);
     Vec3 pos = start;
-    pass.Gather(pos, reach);
-    if (pass.Recover(pos)) pass.Gather(pos, reach);
-
-    const Vec3 recovered = pos;
     CollisionFlags flags = CollisionFlags::None;
-    if (!pass.Walk(pos, across, rise, fall, lift, flags)) {
-        pos = recovered;
-        flags = CollisionFlags::None;
-        pass.Walk(pos, across, rise, fall, 0.0f, flags);
+    // Set somewhere no level reaches (or to no number at all): nothing to walk from.
+    const bool lost = Lost(start);
+    if (!lost) {
+        pass.Gather(pos, reach);
+        if (pass.Recover(pos)) pass.Gather(pos, reach);
+
+        const Vec3 recovered = pos;
+        if (!pass.Walk(pos, across, rise, fall, lift, flags)) {
+            pos = recovered;
+            flags = CollisionFlags::None;
+            pass.Walk(pos, across, rise, fall, 0.0f, flags);
+        }
     }
 
     const float centreToRealSole = pass.centreToSole - skin;
     bool caught = false;
-    if (!HasFlag(flags, CollisionFlags::Below) && FellOutOfTheLevel(pos.y - centreToRealSole)) {
+    if (lost || (!HasFlag(flags, CollisionFlags::Below) && FellOutOfTheLevel(pos.y - centreToRealSole))) {
         // Set down just above the ground nearest the place it last stood, and
         // settled onto it in this same move.
         const Vec3 from = pos;
@@ -574,7 +588,12 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
     }
 
     const Vec3 displacement = pos - start;
-    if (displacement != Vec3(0.0f)) transform.SetPosition(transform.Position() + displacement);
+    if (lost) {
+        // The capsule's centre sits this far from the object's origin, however it stands.
+        transform.SetPosition(pos - transform.TransformDirection(_center * transform.LossyScale()));
+    } else if (displacement != Vec3(0.0f)) {
+        transform.SetPosition(transform.Position() + displacement);
+    }
     const float dt = GetRuntime().GetTime().DeltaTime();
     // Being put back is not a walk: nothing should run or turn with it.
     _velocity = dt > 0.0f && !caught ? displacement / dt : Vec3(0.0f);

@@ -196,7 +196,9 @@ TEST(CapsuleSweep, MeetsBoxesSpheresAndCapsulesWhereTheyAreAndWhereBulletDoes) {
                                             length, solid.exact, truth))
                 << solid.name << " case " << i << " missed a contact at " << truth;
         }
-        if (touches && exact) ASSERT_NEAR(contact.distance, truth, 1e-4) << solid.name << " case " << i;
+        if (touches && exact) {
+            ASSERT_NEAR(contact.distance, truth, 1e-4) << solid.name << " case " << i;
+        }
         // Bullet misses grazes by up to its tolerance; the exact sweep misses nothing Bullet meets.
         if (bullet) {
             ASSERT_TRUE(exact) << solid.name << " case " << i << " bullet at " << bulletDistance;
