@@ -29,23 +29,9 @@ constexpr double kVerticalSine = 1e-4;
 constexpr double kFaceSlack = 1e-7;
 const D3 kUp(0.0, 1.0, 0.0);
 
-enum class Form : uint8_t { Point, Segment, Parallelogram, Box, SweptBox };
-
-struct Minkowski {
-    Form form = Form::Point;
-    D3 c{0.0};                 // centre, relative to the capsule's centre
-    std::array<D3, 4> g{};     // half generators: the zonotope is c + sum of s_k g_k, |s_k| <= 1
-    int n = 0;
-    double radius = 0.0;       // the capsule's radius and the solid's rounding
-    std::array<D3, 3> axes{};  // box forms: unit axes of the box part
-    D3 half{0.0};              // box forms: its half extents
-    double h = 0.0;            // swept box: the capsule's half segment, along +y
-};
-
-struct Facet {
-    D3 normal{0.0};  // unit
-    double extent = 0.0;
-};
+using Form = PreparedSolid::Form;
+using Facet = PreparedSolid::Facet;
+using Minkowski = PreparedSolid;
 
 bool Vertical(const D3& unit) {
     return glm::length(glm::cross(unit, kUp)) < kVerticalSine;
@@ -56,11 +42,15 @@ D3 UnitOr(const D3& v, const D3& fallback) {
     return length > 0.0 ? v / length : fallback;
 }
 
-Minkowski Make(const UprightCapsule& capsule, const RoundedSolid& solid) {
+int Facets(const Minkowski& m, std::array<Facet, 6>& out);
+
+// Everything but where the capsule stands: `c` is the solid's own centre and
+// `radius` its rounding until a query moves them to the capsule's frame.
+Minkowski Shape(float halfSegment, const RoundedSolid& solid) {
     Minkowski m;
-    m.c = D3(solid.center) - D3(capsule.center);
-    m.radius = static_cast<double>(capsule.radius) + std::max(static_cast<double>(solid.rounding), 0.0);
-    const double h = std::max(static_cast<double>(capsule.halfSegment), 0.0);
+    m.c = D3(solid.center);
+    m.radius = std::max(static_cast<double>(solid.rounding), 0.0);
+    const double h = std::max(static_cast<double>(halfSegment), 0.0);
     switch (solid.core) {
         case RoundedSolid::Core::Box: {
             bool merged = h == 0.0;
@@ -113,7 +103,20 @@ Minkowski Make(const UprightCapsule& capsule, const RoundedSolid& solid) {
             break;
         }
     }
+    if (m.form == Form::Box || m.form == Form::SweptBox) m.facetCount = Facets(m, m.facets);
     return m;
+}
+
+// The prepared solid seen from a capsule of `radius` centred at `centre`.
+Minkowski At(const PreparedSolid& prepared, Vec3 centre, float radius) {
+    Minkowski m = prepared;
+    m.c = prepared.c - D3(centre);
+    m.radius = static_cast<double>(radius) + prepared.radius;
+    return m;
+}
+
+Minkowski Make(const UprightCapsule& capsule, const RoundedSolid& solid) {
+    return At(Shape(capsule.halfSegment, solid), capsule.center, capsule.radius);
 }
 
 // The faces of a box form, one per pair of generators that are not parallel.
@@ -186,8 +189,8 @@ Closest SegmentSegmentDistance(const D3& p, const D3& q, const D3& c, const D3& 
 }
 
 Closest InsideByFacets(const D3& p, const Minkowski& m) {
-    std::array<Facet, 6> facets;
-    const int count = Facets(m, facets);
+    const std::array<Facet, 6>& facets = m.facets;
+    const int count = m.facetCount;
     Closest best{-kInfinity, kUp};
     for (int i = 0; i < count; ++i) {
         const double along = glm::dot(facets[static_cast<size_t>(i)].normal, p - m.c);
@@ -368,8 +371,8 @@ void CastEdges(const Minkowski& m, const D3& o, const D3& d, double length, RayH
 }
 
 bool CastBox(const Minkowski& m, const D3& o, const D3& d, double length, RayHit& hit) {
-    std::array<Facet, 6> facets;
-    const int count = Facets(m, facets);
+    const std::array<Facet, 6>& facets = m.facets;
+    const int count = m.facetCount;
     // Clip the ray by every face slab pushed out by the radius (a polytope
     // holding the rounded one).
     double tIn = -kInfinity, tOut = kInfinity;
@@ -479,9 +482,9 @@ bool Cast(const Minkowski& m, const D3& d, double length, RayHit& hit) {
 
 }  // namespace
 
-bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length, const RoundedSolid& solid,
-                  CapsuleContact& contact) {
-    const Minkowski m = Make(capsule, solid);
+namespace {
+
+bool SweepFrom(const Minkowski& m, Vec3 direction, float length, CapsuleContact& contact) {
     const D3 d = UnitOr(D3(direction), kUp);
     RayHit hit;
     if (!Cast(m, d, std::max(static_cast<double>(length), 0.0), hit)) return false;
@@ -490,8 +493,7 @@ bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length, c
     return true;
 }
 
-bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth, Vec3& out) {
-    const Minkowski m = Make(capsule, solid);
+bool OverlapFrom(const Minkowski& m, float& depth, Vec3& out) {
     const Closest closest = Distance(D3(0.0), m);
     const double overlap = m.radius - closest.distance;
     if (!(overlap > 0.0)) return false;
@@ -500,11 +502,42 @@ bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, fl
     return true;
 }
 
-float CapsuleGap(const UprightCapsule& capsule, const RoundedSolid& solid, Vec3& normal) {
-    const Minkowski m = Make(capsule, solid);
+float GapFrom(const Minkowski& m, Vec3& normal) {
     const Closest closest = Distance(D3(0.0), m);
     normal = Vec3(closest.normal);
     return static_cast<float>(closest.distance - m.radius);
+}
+
+}  // namespace
+
+void PrepareSolid(const RoundedSolid& solid, float capsuleHalfSegment, PreparedSolid& prepared) {
+    prepared = Shape(capsuleHalfSegment, solid);
+}
+
+bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length, const RoundedSolid& solid,
+                  CapsuleContact& contact) {
+    return SweepFrom(Make(capsule, solid), direction, length, contact);
+}
+
+bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction, float length,
+                  CapsuleContact& contact) {
+    return SweepFrom(At(solid, centre, radius), direction, length, contact);
+}
+
+bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth, Vec3& out) {
+    return OverlapFrom(Make(capsule, solid), depth, out);
+}
+
+bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float& depth, Vec3& out) {
+    return OverlapFrom(At(solid, centre, radius), depth, out);
+}
+
+float CapsuleGap(const UprightCapsule& capsule, const RoundedSolid& solid, Vec3& normal) {
+    return GapFrom(Make(capsule, solid), normal);
+}
+
+float CapsuleGap(const PreparedSolid& solid, Vec3 centre, float radius, Vec3& normal) {
+    return GapFrom(At(solid, centre, radius), normal);
 }
 
 Vec3 CapsuleSupport(const UprightCapsule& capsule, Vec3 normal) {

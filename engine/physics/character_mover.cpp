@@ -109,7 +109,6 @@ struct CharacterMover::Pass {
     bool Walkable(Vec3 normal) const { return normal.y >= walkableCos - 1e-5f; }
 
     UprightCapsule Skinned(Vec3 centre) const { return {centre, halfSegment, skinnedRadius}; }
-    UprightCapsule Real(Vec3 centre) const { return {centre, halfSegment, skinnedRadius - skin}; }
 
     // The shape Bullet gives a box, sphere or capsule: a core and its margin.
     static bool ExactShape(const ColliderProxy& proxy, const btTransform& pose, RoundedSolid& solid) {
@@ -147,7 +146,9 @@ struct CharacterMover::Pass {
             if (!pass.Blocks(object)) return true;
             NearbySolid entry;
             entry.object = object;
-            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy, object->getWorldTransform(), entry.solid);
+            RoundedSolid shape;
+            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy, object->getWorldTransform(), shape);
+            if (entry.exact) PrepareSolid(shape, pass.halfSegment, entry.solid);
             entry.aabbMin = FromBt(proxy->m_aabbMin);
             entry.aabbMax = FromBt(proxy->m_aabbMax);
             pass.nearby.push_back(entry);
@@ -208,7 +209,7 @@ struct CharacterMover::Pass {
             Hit candidate;
             if (solid.exact) {
                 CapsuleContact contact;
-                if (!SweepCapsule(Skinned(origin), direction, swept, solid.solid, contact)) continue;
+                if (!SweepCapsule(solid.solid, origin, skinnedRadius, direction, swept, contact)) continue;
                 candidate.distance = contact.distance;
                 candidate.normal = contact.normal;
                 // Met no further than the start: the capsule touches the
@@ -218,7 +219,7 @@ struct CharacterMover::Pass {
                 // a crease that stops a slide along it.
                 Vec3 here(0.0f);
                 if (contact.distance < kSweepBackOffMetres + kRestMetres &&
-                    CapsuleGap(Skinned(from), solid.solid, here) < kRestMetres)
+                    CapsuleGap(solid.solid, from, skinnedRadius, here) < kRestMetres)
                     candidate.normal = here;
             } else if (!BulletSweep(solid.object, origin, direction, swept, candidate)) {
                 continue;
@@ -408,7 +409,7 @@ struct CharacterMover::Pass {
 
     // How deep the real capsule at `centre` overlaps one solid; false when it does not.
     bool Overlap(const NearbySolid& solid, Vec3 centre, float& depth, Vec3& out) const {
-        if (solid.exact) return CapsuleOverlap(Real(centre), solid.solid, depth, out);
+        if (solid.exact) return CapsuleOverlap(solid.solid, centre, skinnedRadius - skin, depth, out);
         btCollisionObject& self = mover._proxy->object;
         const btTransform kept = self.getWorldTransform();
         self.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(centre)));
