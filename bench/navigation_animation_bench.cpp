@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/navigation/nav_bake.h"
 #include "engine/navigation/nav_static.h"
 #include "engine/navigation/navigation.h"
 #include "engine/scene/scene_manager.h"
@@ -98,6 +100,35 @@ void BM_BuildPlotMesh(benchmark::State& state) {
     state.counters["polygons"] = runtime.GetNavigation().PolygonCount();
 }
 BENCHMARK(BM_BuildPlotMesh)->Arg(0)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The same plots' meshes baked: what a load does on the main thread instead of
+// building (reading the file from a warm cache, checking it against the
+// scene's boxes, handing it to Detour).
+void BM_LoadBakedPlotMesh(benchmark::State& state) {
+    BenchFolder folder("navbaked");
+    engine::Runtime runtime(BenchOptions(folder.Path()));
+    engine::Scene scene(runtime, "Plot", -1);
+    BuildPlot(scene, static_cast<int>(state.range(0)));
+    engine::Navigation& navigation = runtime.GetNavigation();
+    const engine::NavGeometry geometry = engine::GatherNavGeometry(scene, navigation.Settings());
+    std::string error;
+    std::vector<std::string> messages;
+    const engine::NavMeshData mesh = engine::BuildNavMeshData(geometry, navigation.Settings(), error, messages);
+    const fs::path content = folder.Path() / "content";
+    fs::create_directories(content / "scenes");
+    if (!engine::WriteBakedNavMesh(engine::BakedNavMeshPath(content, "scenes/plot.json"), geometry, mesh, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        navigation.UseBakedFile(engine::ReadBakedNavMesh(content, "scenes/plot.json"));
+        navigation.Build(scene);
+    }
+    if (navigation.Source() != engine::NavMeshSource::Baked) state.SkipWithError("the baked mesh was not taken");
+    state.counters["obstacles"] = static_cast<double>(state.range(0));
+    state.counters["polygons"] = navigation.PolygonCount();
+}
+BENCHMARK(BM_LoadBakedPlotMesh)->Arg(0)->Arg(40)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void RunFrames(benchmark::State& state, engine::Runtime& runtime) {
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);

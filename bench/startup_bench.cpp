@@ -6,6 +6,13 @@
 // on a copy without the baked file, where the mesh is rebuilt (on the loader
 // thread; a headless run waits for it before the scene goes live).
 // Prints `startup <case> runs=<R> median_ms=<x> min_ms=<y>`.
+//
+// Then a scene switch as the game makes it: from the loading scene to the first
+// plot with LoadSceneAsync, frames running all along (a millisecond apart, as a
+// window's would), timing each frame on the main thread. Nothing is drawn: this
+// is the switch's own share of the frames the window shows. Prints
+// `switch <case> runs=<R> longest_frame_ms=<median of the runs' longest>
+// switch_frame_ms=<median of the frames that made the plot live>`.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -16,9 +23,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_folder.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/navigation/navigation.h"
 
 extern char** environ;
 
@@ -67,17 +78,61 @@ bool Measure(const char* name, const fs::path& contentDir, const fs::path& dataD
     return true;
 }
 
+bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path& dataDir) {
+    std::vector<double> longest, switching;
+    for (int run = 0; run < kRuns; ++run) {
+        engine::RuntimeOptions options;
+        options.dataDir = dataDir;
+        options.contentDir = contentDir;
+        options.logToFile = false;
+        options.logToStderr = false;
+        engine::Runtime runtime(options);
+        engine::Problems problems;
+        if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(0, problems)) {
+            std::printf("switch %s failed: the loading scene does not load\n", name);
+            return false;
+        }
+        for (int i = 0; i < 10; ++i) runtime.Frame(1.0f / 60.0f);
+        const auto load = runtime.Scenes().LoadSceneAsync(1);
+        double worst = 0.0, switched = 0.0;
+        // Until the plot is live and its mesh is in (a rebuild arrives later).
+        for (int frame = 0; frame < 5000; ++frame) {
+            const auto start = Clock::now();
+            runtime.Frame(1.0f / 60.0f);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            worst = std::max(worst, ms);
+            if (load->IsDone() && switched == 0.0) switched = ms;
+            if (load->IsDone() && !runtime.GetNavigation().IsRebuilding()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!load->IsDone() || load->Failed() || !runtime.GetNavigation().HasMesh()) {
+            std::printf("switch %s failed: the plot did not load\n", name);
+            return false;
+        }
+        longest.push_back(worst);
+        switching.push_back(switched);
+    }
+    std::sort(longest.begin(), longest.end());
+    std::sort(switching.begin(), switching.end());
+    std::printf("switch %s runs=%d longest_frame_ms=%.2f switch_frame_ms=%.2f\n", name, kRuns,
+                longest[longest.size() / 2], switching[switching.size() / 2]);
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int main() {
     const fs::path shipped = fs::path(TIDYROW_CONTENT_DIR);
     bench::BenchFolder folder("startup");
     bool ok = Measure("baked", shipped, folder.Path() / "data-baked");
+    ok = MeasureSwitch("baked", shipped, folder.Path() / "data-switch-baked") && ok;
 
     const fs::path copy = folder.Path() / "content";
     fs::copy(shipped, copy, fs::copy_options::recursive);
     for (const auto& entry : fs::recursive_directory_iterator(copy))
         if (entry.path().extension() == ".navmesh") fs::remove(entry.path());
     ok = Measure("without_baked_mesh", copy, folder.Path() / "data-rebuilt") && ok;
+    ok = MeasureSwitch("without_baked_mesh", copy, folder.Path() / "data-switch-rebuilt") && ok;
     return ok ? 0 : 1;
 }
