@@ -5,7 +5,8 @@
 // shipped content as built (its navigation mesh baked beside the plot), once
 // on a copy without the baked file, where the mesh is rebuilt (on the loader
 // thread; a headless run waits for it before the scene goes live).
-// Prints `startup <case> runs=<R> median_ms=<x> min_ms=<y>`.
+// Prints `startup <case> runs=<R> median_ms=<x> min_ms=<y>`, first for the
+// bare process (`--help`: what starting any run costs before the runtime).
 //
 // Then a scene switch as the game makes it: from the loading scene to the first
 // plot with LoadSceneAsync, frames running all along (a millisecond apart, as a
@@ -59,9 +60,7 @@ double RunOnce(const std::vector<std::string>& args) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool Measure(const char* name, const fs::path& contentDir, const fs::path& dataDir) {
-    const std::vector<std::string> args = {TIDYROW_EXE, "--headless", "--scene", "1", "--frames", "1",
-                                           "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
+bool Measure(const char* name, const std::vector<std::string>& args) {
     RunOnce(args);  // the first run warms the file cache
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
@@ -76,6 +75,11 @@ bool Measure(const char* name, const fs::path& contentDir, const fs::path& dataD
     std::printf("startup %s runs=%d median_ms=%.1f min_ms=%.1f\n", name, kRuns, times[times.size() / 2], times[0]);
     std::fflush(stdout);
     return true;
+}
+
+std::vector<std::string> PlotRun(const fs::path& contentDir, const fs::path& dataDir) {
+    return {TIDYROW_EXE, "--headless", "--scene", "1", "--frames", "1",
+            "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
 }
 
 bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path& dataDir) {
@@ -125,14 +129,17 @@ bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path&
 int main() {
     const fs::path shipped = fs::path(TIDYROW_CONTENT_DIR);
     bench::BenchFolder folder("startup");
-    bool ok = Measure("baked", shipped, folder.Path() / "data-baked");
+    // The floor: the same process starting and printing its help (the loader
+    // mapping its shared libraries), no runtime at all.
+    bool ok = Measure("process_only", {TIDYROW_EXE, "--help"});
+    ok = Measure("baked", PlotRun(shipped, folder.Path() / "data-baked")) && ok;
     ok = MeasureSwitch("baked", shipped, folder.Path() / "data-switch-baked") && ok;
 
     const fs::path copy = folder.Path() / "content";
     fs::copy(shipped, copy, fs::copy_options::recursive);
     for (const auto& entry : fs::recursive_directory_iterator(copy))
         if (entry.path().extension() == ".navmesh") fs::remove(entry.path());
-    ok = Measure("without_baked_mesh", copy, folder.Path() / "data-rebuilt") && ok;
+    ok = Measure("without_baked_mesh", PlotRun(copy, folder.Path() / "data-rebuilt")) && ok;
     ok = MeasureSwitch("without_baked_mesh", copy, folder.Path() / "data-switch-rebuilt") && ok;
     return ok ? 0 : 1;
 }
