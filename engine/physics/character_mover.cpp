@@ -566,6 +566,16 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
             pos = recovered;
             flags = CollisionFlags::None;
             pass.Walk(pos, across, rise, fall, 0.0f, flags);
+        } else if (lift > 0.0f && HasFlag(flags, CollisionFlags::Sides | CollisionFlags::Above)) {
+            // The lift itself may be what met the wall: an overhang less than
+            // a step above the head. Walked without it too, the farther wins.
+            Vec3 flat = recovered;
+            CollisionFlags flatFlags = CollisionFlags::None;
+            pass.Walk(flat, across, rise, fall, 0.0f, flatFlags);
+            if (glm::length(Horizontal(flat - recovered)) > glm::length(Horizontal(pos - recovered)) + kRestMetres) {
+                pos = flat;
+                flags = flatFlags;
+            }
         }
     }
 

@@ -163,6 +163,20 @@ TEST_F(Mover, PushingIntoACornerStaysPutAndOutOfBothWalls) {
     });
 }
 
+TEST_F(Mover, UnderALowCeilingTheStepUpMeetsItAndTheWalkGoesOn) {
+    // A slab whose underside is less than a step above the head: the step-up
+    // must be swept there, not taken blindly, and must not stop the walk.
+    Box("Ceiling", Vec3(4, 2.05f, 0), Vec3(6, 0.2f, 6));
+    Walk(Vec3(0), 5);
+    const float headroom = 1.95f;
+    Walk(Vec3(1, 0, 0), 150, [&] {
+        ASSERT_LE(Feet().y + mover->Height(), headroom + 1e-3f) << "rose into the ceiling at x = " << Feet().x;
+    });
+    // Under it and out the other side, standing.
+    EXPECT_GT(Feet().x, 8.0f);
+    EXPECT_TRUE(mover->IsGrounded());
+}
+
 TEST_F(Mover, IsPushedOutOfAWallThatMovesIntoIt) {
     BoxCollider& wall = Box("Wall", Vec3(3, 1.5f, 0), Vec3(1, 3, 20));
     Walk(Vec3(0), 5);
