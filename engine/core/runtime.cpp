@@ -67,6 +67,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
 }
 
 Runtime::~Runtime() {
+    // Quitting: every service is still there for the handlers that save.
+    SuspendApplication();
     // Scenes first: their components call back into the services while they go.
     if (_activeScene) _activeScene->Unload();
     if (_keptScene) _keptScene->Unload();
