@@ -63,7 +63,8 @@ protected:
         f.template Add<engine::ParticleBurst*>("_particleSystem", &PlaceHolder::_particleSystem);
         if (particlesRequired) f.Required();
         f.template Add<bool>("isMultiple", &PlaceHolder::isMultiple)
-            .template Add<CollectableTypes>("type", &PlaceHolder::type)
+            // "type" names the component in a scene file, so the accepted kind is written "kind".
+            .template Add<CollectableTypes>("kind", &PlaceHolder::type)
             .template Add<Vec3>("rotation", &PlaceHolder::rotation)
             .template Add<Vec3>("position", &PlaceHolder::position)
             .template Add<Vec3>("scale", &PlaceHolder::scale)
