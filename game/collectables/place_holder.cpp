@@ -15,6 +15,15 @@ bool HasTriggerVolume(const engine::SceneObject& object) {
     return false;
 }
 
+bool PlaceHolder::IsTriggerVolumeEntry(const engine::Component& sibling, const engine::Json& entry) {
+    if (!dynamic_cast<const engine::Collider*>(&sibling)) return false;
+    const auto trigger = entry.find("isTrigger");
+    const auto enabled = entry.find("enabled");
+    const bool isTrigger = trigger != entry.end() && trigger->is_boolean() && trigger->get<bool>();
+    const bool switchedOff = enabled != entry.end() && enabled->is_boolean() && !enabled->get<bool>();
+    return isTrigger && !switchedOff;
+}
+
 void PlaceHolder::Awake() {
     if (!HasTriggerVolume(Object()))
         GetRuntime().GetLog().Error("placeholder '{}' has no trigger volume: the hero can hand it nothing",

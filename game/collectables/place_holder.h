@@ -70,7 +70,13 @@ protected:
             .template Add<Vec3>("scale", &PlaceHolder::scale)
             .template Add<int>("index", &PlaceHolder::index)
             .template Add<bool>("isPlaceHolderUsable", &PlaceHolder::isPlaceHolderUsable);
+        f.NeedsSibling("a placeholder needs a trigger volume on its object (a collider with \"isTrigger\": true), "
+                       "or the hero can hand it nothing",
+                       &IsTriggerVolumeEntry);
     }
+
+    // A collider entry of a scene file that makes a switched-on trigger volume.
+    static bool IsTriggerVolumeEntry(const engine::Component& sibling, const engine::Json& entry);
 
     // Says in the log when the hero could never reach this placeholder.
     void Awake() override;
