@@ -60,6 +60,11 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _graphics = std::make_unique<GraphicsRegistry>();
     _scenes = std::make_unique<SceneManager>(*this);
 
+    // A level's behaviours fit without growing these lists while it plays.
+    _startQueue.reserve(kReservedBehaviours);
+    _startBatch.reserve(kReservedBehaviours);
+    _updateList.reserve(kReservedBehaviours);
+
     _keptScene = std::make_unique<Scene>(*this, "KeptAlive", -1);
     _keptScene->GoLive();
     _activeScene = std::make_unique<Scene>(*this, "Untitled", -1);

@@ -160,6 +160,7 @@ private:
     std::unique_ptr<Scene> _keptScene;
     std::unique_ptr<Scene> _activeScene;
 
+    static constexpr size_t kReservedBehaviours = 1024;
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startBatch;
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead

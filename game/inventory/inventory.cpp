@@ -32,6 +32,7 @@ void Inventory::Awake() {
     inventoryCapacity = std::max(0, saved);
     // Room for a full stack up front, so taking items never allocates.
     _currentCollectablesList.reserve(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    GetTransform().ReserveChildren(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
 
     _onInventoryCapacityUpgrade =
         UpgradeMain::OnInventoryCapacityUpgrade.Subscribe([this](int step) { OnInventoryCapacityUpgrade(step); });
@@ -190,8 +191,10 @@ void Inventory::SetIsNotEmpty() { animator->SetBool(IsNotEmpty, !_currentCollect
 
 void Inventory::SetCapacity(int capacity) {
     inventoryCapacity = capacity;
-    if (static_cast<int>(_currentCollectablesList.capacity()) < std::min(capacity, kReservedItems))
+    if (static_cast<int>(_currentCollectablesList.capacity()) < std::min(capacity, kReservedItems)) {
         _currentCollectablesList.reserve(static_cast<size_t>(std::min(capacity, kReservedItems)));
+        GetTransform().ReserveChildren(static_cast<size_t>(std::min(capacity, kReservedItems)));
+    }
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active()) trace.Record("capacity", {{"value", inventoryCapacity}});
 }
