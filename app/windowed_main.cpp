@@ -140,6 +140,8 @@ int RunWindowed(const AppConfig& config) {
         const Clock::time_point frameStart = Clock::now();
         const engine::SdlInput::Events events = input.Pump(paused);
         if (events.quit) break;
+        // The player may not come back: what lives in memory is saved now.
+        if (events.focusLost) runtime->SuspendApplication();
         if (!screenshot) {
             const bool wasPaused = paused;
             if (events.pauseToggled) paused = !paused;

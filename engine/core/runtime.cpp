@@ -60,6 +60,11 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _graphics = std::make_unique<GraphicsRegistry>();
     _scenes = std::make_unique<SceneManager>(*this);
 
+    // A level's behaviours fit without growing these lists while it plays.
+    _startQueue.reserve(kReservedBehaviours);
+    _startBatch.reserve(kReservedBehaviours);
+    _updateList.reserve(kReservedBehaviours);
+
     _keptScene = std::make_unique<Scene>(*this, "KeptAlive", -1);
     _keptScene->GoLive();
     _activeScene = std::make_unique<Scene>(*this, "Untitled", -1);
@@ -67,6 +72,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
 }
 
 Runtime::~Runtime() {
+    // Quitting: every service is still there for the handlers that save.
+    SuspendApplication();
     // Scenes first: their components call back into the services while they go.
     if (_activeScene) _activeScene->Unload();
     if (_keptScene) _keptScene->Unload();

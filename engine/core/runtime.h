@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/static_registration.h"
 #include "engine/core/time.h"
@@ -106,6 +107,14 @@ public:
     // One whole frame of the given real length (clamped to Time::kMaxFrameSeconds).
     void Frame(float unscaledSeconds);
 
+    // The application is quitting or going to the background: raised by
+    // SuspendApplication (the windowed loop calls it when the window loses the
+    // focus or the system sends the game away) and once more when the runtime
+    // is destroyed, before anything of it goes. The last moment to save what
+    // lives only in memory; handlers may run more than once per run.
+    Event<> OnApplicationSuspend;
+    void SuspendApplication() { OnApplicationSuspend.Raise(); }
+
     // Called inside Frame: after the clock advances (input for this frame), and
     // between the animation update and the scene change (drawing).
     std::function<void()> onFrameInput;
@@ -151,6 +160,7 @@ private:
     std::unique_ptr<Scene> _keptScene;
     std::unique_ptr<Scene> _activeScene;
 
+    static constexpr size_t kReservedBehaviours = 1024;
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startBatch;
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead

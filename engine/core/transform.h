@@ -68,6 +68,8 @@ public:
     size_t ChildCount() const { return _children.size(); }
     Transform& Child(size_t index) const { return *_children[index]; }
     const std::vector<Transform*>& Children() const { return _children; }
+    // Room for `count` children, so parenting that many later allocates nothing.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     size_t SiblingIndex() const;
     // True when `ancestor` is this transform or one above it.
     bool IsChildOf(const Transform& ancestor) const;

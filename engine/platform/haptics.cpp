@@ -15,7 +15,8 @@ const char* HapticName(HapticImpact impact) {
 
 void Haptics::Play(HapticImpact impact) {
     ++_counts[static_cast<int>(impact)];
-    _trace.Record("haptic", {{"impact", HapticName(impact)}});
+    // The record is built only for a trace that is written: playing stays free of allocations.
+    if (_trace.Active()) _trace.Record("haptic", {{"impact", HapticName(impact)}});
     if (onPlay) onPlay(impact);
 }
 

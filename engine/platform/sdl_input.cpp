@@ -47,7 +47,10 @@ SdlInput::Events SdlInput::Pump(bool paused) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: events.quit = true; break;
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING: events.quit = true; break;
+            // A phone sends the game away: the same as losing the focus.
+            case SDL_APP_WILLENTERBACKGROUND: events.focusLost = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.focusLost = true;
                 break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -36,6 +37,12 @@ public:
     struct promise_type {
         WaitKind waitKind = WaitKind::Frame;
         float waitSeconds = 0.0f;
+
+        // Coroutine frames are recycled (main thread only), so starting a
+        // routine again, as at every placeholder the hero walks into, does
+        // not allocate once a frame of its size has been used.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

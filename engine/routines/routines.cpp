@@ -104,4 +104,46 @@ void Routines::Finish(uint32_t index) {
     h.destroy();
 }
 
+// [SECTION] Recycled coroutine frames
+
+namespace {
+
+// Frames are kept by size in steps of 64 bytes up to 4 KiB; a freed block
+// holds the link to the next free one of its size.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kPooledFrameSizes = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* gFreeFrames[kPooledFrameSizes] = {};
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every frame is its own allocation, so a use after the end is still caught.
+constexpr bool kRecycleFrames = false;
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+
+std::size_t FrameBucket(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t bucket = FrameBucket(size);
+    if (!kRecycleFrames || bucket >= kPooledFrameSizes) return ::operator new(size);
+    if (FreeFrame* frame = gFreeFrames[bucket]) {
+        gFreeFrames[bucket] = frame->next;
+        return frame;
+    }
+    return ::operator new((bucket + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t bucket = FrameBucket(size);
+    if (!kRecycleFrames || bucket >= kPooledFrameSizes) return ::operator delete(frame);
+    auto* block = static_cast<FreeFrame*>(frame);
+    block->next = gFreeFrames[bucket];
+    gFreeFrames[bucket] = block;
+}
+
 }  // namespace engine

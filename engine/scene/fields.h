@@ -253,12 +253,21 @@ struct OperationInfo {
     std::function<void(Component&, int)> call;
 };
 
+// Something a component needs beside it on its own object (a trigger volume,
+// say). Checked when the file is read: `satisfiedBy` sees each other component
+// of the object, as a fresh one of its type and the file's entry for it.
+struct SiblingRule {
+    std::string reason;
+    std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy;
+};
+
 struct TypeInfo {
     std::string name;
     const std::type_info* type = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    std::vector<SiblingRule> siblingRules;
     const FieldInfo* FindField(std::string_view n) const {
         for (const auto& f : fields)
             if (f.name == n) return &f;
@@ -297,6 +306,13 @@ public:
     // Marks the field added last as one the file must set.
     Fields& Required() {
         if (!_info.fields.empty()) _info.fields.back().required = true;
+        return *this;
+    }
+    // The object must also carry a component that `satisfiedBy` accepts; a
+    // file without one gets the problem `reason` at this component.
+    Fields& NeedsSibling(std::string reason,
+                         std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy) {
+        _info.siblingRules.push_back({std::move(reason), std::move(satisfiedBy)});
         return *this;
     }
     // A named operation buttons can be bound to.

@@ -261,6 +261,7 @@ private:
     void ReadComponents(const Json& list, const std::string& pointer, int object);
     void AddId(const std::string& id, IdEntry entry, const std::string& pointer);
     void CheckFields();
+    void CheckSiblings(const ObjectEntry& object);
     void CheckComponent(size_t index, const std::string& pointer);
     void CheckInstances();
     Component& Probe(const TypeInfo& type);
@@ -514,6 +515,24 @@ void FileReader::CheckFields() {
         if ((i & 255) == 255) {
             if (Cancelled()) return;
             Progress(0.35f + 0.6f * static_cast<float>(i) / static_cast<float>(count));
+        }
+    }
+    for (const ObjectEntry& object : _file.objects) CheckSiblings(object);
+}
+
+void FileReader::CheckSiblings(const ObjectEntry& object) {
+    const auto first = static_cast<size_t>(object.firstComponent);
+    const auto end = first + static_cast<size_t>(object.componentCount);
+    for (size_t i = first; i < end; ++i) {
+        const ComponentEntry& entry = _file.components[i];
+        if (!entry.type) continue;
+        for (const SiblingRule& rule : entry.type->siblingRules) {
+            bool satisfied = false;
+            for (size_t j = first; j < end && !satisfied; ++j) {
+                const ComponentEntry& other = _file.components[j];
+                satisfied = j != i && other.type && rule.satisfiedBy(Probe(*other.type), *other.json);
+            }
+            if (!satisfied) Report(_componentPointers[i], rule.reason);
         }
     }
 }

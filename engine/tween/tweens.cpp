@@ -129,7 +129,12 @@ bool TweenRef::IsActive() const { return _tweens && _tweens->IsActive(_handle); 
 
 // [SECTION] Making tweens
 
-Tweens::Tweens(Runtime& runtime) : _runtime(runtime) {}
+Tweens::Tweens(Runtime& runtime) : _runtime(runtime) {
+    // A level's usual tweens fit without growing the lists during play.
+    _slots.reserve(kReservedTweens);
+    _free.reserve(kReservedTweens);
+    _order.reserve(kReservedTweens);
+}
 
 Tweens::~Tweens() = default;
 

@@ -181,6 +181,7 @@ private:
     void Release(uint32_t index);
 
     Runtime& _runtime;
+    static constexpr size_t kReservedTweens = 512;
     std::vector<Slot> _slots;
     std::vector<uint32_t> _free;
     // Live tweens in the order they were made (entries of ended ones are

@@ -41,9 +41,18 @@ void GameWallet::SaveWallet(engine::Prefs& prefs) { prefs.SetInt(PrefsConstants:
 void GameWallet::OnStartup(engine::Runtime& runtime) {
     Initialize(runtime.GetPrefs());
     TraceFor(runtime);
+    SaveWhenSuspended(runtime);
 }
 
 void GameWallet::RegisterStartupHook() { engine::Runtime::AddStartupHook(&OnStartup); }
+
+void GameWallet::SaveWhenSuspended(engine::Runtime& runtime) {
+    // Money earned in a level would otherwise be lost when the game is closed
+    // before the level is left.
+    engine::Prefs& prefs = runtime.GetPrefs();
+    runtime.Own(std::make_shared<engine::Subscription>(
+        runtime.OnApplicationSuspend.Subscribe([&prefs] { SaveWallet(prefs); })));
+}
 
 void GameWallet::TraceFor(engine::Runtime& runtime) {
     // The subscriptions die with the runtime, so a later runtime in the same

@@ -24,11 +24,12 @@ public:
 
     // Loads the saved money; run once by a start-up hook before the first scene.
     static void Initialize(engine::Prefs& prefs);
-    // Writes the money to the saved progress (only when a level is left for the next).
+    // Writes the money to the saved progress: when a level is left for the
+    // next, with every purchase, and when the game quits or goes to the background.
     static void SaveWallet(engine::Prefs& prefs);
 
-    // The start-up hook (registered beside the wallet): loads the money and
-    // traces every change for the run.
+    // The start-up hook (registered beside the wallet): loads the money, traces
+    // every change for the run and saves the money when the game is suspended.
     static void OnStartup(engine::Runtime& runtime);
     // Adds OnStartup to the hooks again (tests that cleared them).
     static void RegisterStartupHook();
@@ -42,6 +43,7 @@ public:
 
 private:
     static void TraceFor(engine::Runtime& runtime);
+    static void SaveWhenSuspended(engine::Runtime& runtime);
 
     static inline int currentMoney = 0;
     static inline int currentDiamonds = 0;

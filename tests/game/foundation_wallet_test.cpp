@@ -113,4 +113,22 @@ TEST_F(WalletTest, MoneyIsLoadedAtStartUpAndSavedOnlyOnDemand) {
     EXPECT_EQ(restarted->GetPrefs().GetInt("MONEY"), 250);
 }
 
+// Money earned in a level is not left to the level's end: quitting or going to
+// the background saves it.
+TEST_F(WalletTest, EarningsAreSavedWhenTheGameGoesToTheBackgroundOrQuits) {
+    TempDir dir;
+    {
+        TestRuntime rt(TestOptions(dir.Path()));
+        rt->RunStartupHooks();
+        GameWallet::SetMoney(70);
+        rt->SuspendApplication();
+        EXPECT_EQ(rt->GetPrefs().GetInt(PrefsConstants::Money), 70);
+        GameWallet::SetMoney(95);
+    }  // quitting
+    GameWallet::SetMoney(0);
+    TestRuntime restarted(TestOptions(dir.Path()));
+    restarted->RunStartupHooks();
+    EXPECT_EQ(GameWallet::Money(), 95);
+}
+
 }  // namespace

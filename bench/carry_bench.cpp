@@ -1,0 +1,244 @@
+// The carrying loop's costs on a plot made of the shipped templates: thirty
+// pieces of trash of the four looks in a row, the bin at its end, the gauge
+// and the upgrade panel. Three measures:
+//   - a frame of the hero walking with a full stack on his back (nothing
+//     picked up or handed over): must allocate nothing;
+//   - the whole loop, walking the row and selling it all, with the allocations
+//     of pick-up, hand-over and sale frames counted apart;
+//   - loading the plot, from its file to the end of the first frame.
+// Figures: docs/benchmarks.md.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/allocation_counter.h"
+#include "bench/support/bench_folder.h"
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "game/foundation/game_wallet.h"
+#include "game/inventory/inventory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::BenchFolder;
+using Tidyrow::Scripts::Inventory::Inventory;
+using Tidyrow::Scripts::Wallet::GameWallet;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int kTrashPieces = 30;
+bool gSteadyStateAllocated = false;
+
+// The shipped content plus the benchmark's plot (scene 1 of its build list).
+void WriteContent(const fs::path& content) {
+    fs::copy(TIDYROW_CONTENT_DIR, content, fs::copy_options::recursive);
+    const char* looks[] = {"bottle", "can", "bag", "tyre"};
+    std::string trash;
+    for (int i = 0; i < kTrashPieces; ++i) {
+        trash += std::string(i ? ",\n" : "") + R"({"template": "templates/trash/)" + looks[i % 4] +
+                 R"(.json", "id": "trash)" + std::to_string(i) + R"(", "position": [0, 0, )" +
+                 std::to_string(3.0 + 0.8 * i) + "]}";
+    }
+    std::ofstream(content / "scenes" / "carry_bench.json") << R"({"objects": [
+        {"name": "Bootstrap", "components": [{"type": "GameBootstrapper"}]},
+        {"name": "Ground", "position": [0, -0.5, 14], "scale": [40, 1, 40],
+         "components": [{"type": "BoxCollider"}, {"type": "NavStatic", "kind": "Walkable"},
+                        {"type": "MeshRenderer", "mesh": "Box", "color": "#7cc15a"}]},
+        {"template": "templates/hero.json", "id": "hero"},
+        {"name": "Main Camera", "id": "camera", "position": [0, 12, -11], "rotation": [50, 0, 0],
+         "components": [{"type": "Camera"}, {"type": "CameraFollow", "RotationAngleX": 50, "Distance": 17,
+                                             "OffsetY": 1}]},
+        {"name": "Trash", "children": [)" +
+                                                                    trash + R"(]},
+        {"template": "templates/trash_bin.json", "id": "trashBin", "position": [0, 0, 32]},
+        {"template": "templates/fullness_gauge.json", "id": "gauge"},
+        {"template": "templates/upgrade_panel.json", "id": "upgradePanel"}
+    ]})";
+    std::ofstream(content / "build.json") << R"({"scenes": ["scenes/loading.json", "scenes/carry_bench.json"]})";
+}
+
+engine::RuntimeOptions Options(const fs::path& folder) {
+    engine::RuntimeOptions options;
+    options.contentDir = folder / "content";
+    options.dataDir = folder / "data";
+    options.seed = 1;
+    options.logToFile = false;
+    options.logToStderr = false;
+    return options;
+}
+
+bool LoadPlot(engine::Runtime& runtime) {
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems)) {
+        for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+Inventory* Stack(engine::Runtime& runtime) {
+    engine::SceneObject* stack = runtime.ActiveScene().FindById("hero/stack");
+    return stack ? stack->GetComponent<Inventory>() : nullptr;
+}
+
+void Steer(engine::Runtime& runtime, float h, float v) {
+    runtime.GetInput().SetScreenAxis("Horizontal", h);
+    runtime.GetInput().SetScreenAxis("Vertical", v);
+}
+
+// [SECTION] Walking with a full stack
+
+void BM_FrameCarryWalk(benchmark::State& state) {
+    BenchFolder folder("carrywalk");
+    WriteContent(folder.Path() / "content");
+    GameWallet::ResetForTests();
+    engine::Runtime runtime(Options(folder.Path()));
+    if (!LoadPlot(runtime)) return state.SkipWithError("the carrying plot does not load");
+    Inventory* stack = Stack(runtime);
+    // Up the row, picking up all thirty, and stop short of the bin.
+    Steer(runtime, 0.0f, 1.0f);
+    for (int i = 0; i < 320; ++i) runtime.Frame(kFrameSeconds);
+    if (!stack || static_cast<int>(stack->Carried().size()) != kTrashPieces)
+        return state.SkipWithError("the hero did not pick the row up");
+    // Then back down and round in circles, clockwise, well away from the bin;
+    // the camera tweens end before the timed frames.
+    Steer(runtime, 0.0f, -1.0f);
+    for (int i = 0; i < 120; ++i) runtime.Frame(kFrameSeconds);
+    float angle = 0.0f;
+    auto steer = [&] {
+        angle += 0.01f;
+        Steer(runtime, std::cos(angle), -std::sin(angle));
+    };
+    for (int i = 0; i < 180; ++i) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t allocations = bench::AllocationCount() - before;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["carried"] = static_cast<double>(stack->Carried().size());
+    if (stack->Carried().size() != kTrashPieces) state.SetLabel("the stack changed while walking");
+    if (allocations != 0) {
+        gSteadyStateAllocated = true;
+        state.SetLabel("steady-state frames allocate");
+    }
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_FrameCarryWalk)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] The whole loop
+
+// One iteration: load the plot (not timed), walk the row into the bin, stand
+// until everything is sold. Time is per frame; allocations by kind of frame.
+void BM_CarryLoop(benchmark::State& state) {
+    BenchFolder folder("carryloop");
+    WriteContent(folder.Path() / "content");
+    constexpr int kFrames = 600;
+    uint64_t pickUpFrames = 0, pickUpAllocs = 0, handOverFrames = 0, handOverAllocs = 0;
+    uint64_t saleFrames = 0, saleAllocs = 0, otherFrames = 0, otherAllocs = 0;
+    int soldAll = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameWallet::ResetForTests();
+        fs::remove_all(folder.Path() / "data");
+        engine::Runtime runtime(Options(folder.Path()));
+        if (!LoadPlot(runtime)) return state.SkipWithError("the carrying plot does not load");
+        Inventory* stack = Stack(runtime);
+        Steer(runtime, 0.0f, 1.0f);
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const size_t carried = stack->Carried().size();
+            const int money = GameWallet::Money();
+            const uint64_t before = bench::AllocationCount();
+            runtime.Frame(kFrameSeconds);
+            const uint64_t allocs = bench::AllocationCount() - before;
+            if (stack->Carried().size() > carried) {
+                ++pickUpFrames, pickUpAllocs += allocs;
+            } else if (stack->Carried().size() < carried) {
+                ++handOverFrames, handOverAllocs += allocs;
+            } else if (GameWallet::Money() != money) {
+                ++saleFrames, saleAllocs += allocs;
+            } else {
+                ++otherFrames, otherAllocs += allocs;
+            }
+        }
+        state.PauseTiming();
+        soldAll += stack->Carried().empty() && GameWallet::Money() > 0;
+        runtime.Frame(kFrameSeconds);
+        state.ResumeTiming();
+    }
+    auto per = [](uint64_t allocs, uint64_t frames) {
+        return frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    };
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = benchmark::Counter(
+        iterations * kFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pickups"] = static_cast<double>(pickUpFrames) / iterations;
+    state.counters["allocs_per_pickup_frame"] = per(pickUpAllocs, pickUpFrames);
+    state.counters["allocs_per_handover_frame"] = per(handOverAllocs, handOverFrames);
+    state.counters["allocs_per_sale_frame"] = per(saleAllocs, saleFrames);
+    state.counters["allocs_per_other_frame"] = per(otherAllocs, otherFrames);
+    if (soldAll != static_cast<int>(state.iterations())) state.SetLabel("the row was not all sold");
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_CarryLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// [SECTION] Loading
+
+void BM_LoadCarryPlot(benchmark::State& state) {
+    BenchFolder folder("carryload");
+    WriteContent(folder.Path() / "content");
+    GameWallet::ResetForTests();
+    engine::Runtime runtime(Options(folder.Path()));
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
+    for (auto _ : state) {
+        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        runtime.Frame(kFrameSeconds);
+    }
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_LoadCarryPlot)->Unit(benchmark::kMillisecond);
+
+// The shipped first plot as it stands, for comparison.
+void BM_LoadPlot1(benchmark::State& state) {
+    BenchFolder folder("plot1load");
+    GameWallet::ResetForTests();
+    engine::RuntimeOptions options = Options(folder.Path());
+    options.contentDir = TIDYROW_CONTENT_DIR;
+    engine::Runtime runtime(options);
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
+    for (auto _ : state) {
+        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        runtime.Frame(kFrameSeconds);
+    }
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_LoadPlot1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gSteadyStateAllocated) {
+        std::fprintf(stderr, "carry_bench: a steady-state frame allocated on the heap (see allocs_per_frame)\n");
+        return 1;
+    }
+    return 0;
+}

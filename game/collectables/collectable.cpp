@@ -1,0 +1,14 @@
+#include "game/collectables/collectable.h"
+
+#include "game/foundation/feedback.h"
+
+namespace Tidyrow::Scripts::Collectables {
+
+void Collectable::Collect() { game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light); }
+
+void Collectable::Use(Environment::PlaceHolder&) {
+    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+    _isUsable = false;
+}
+
+}  // namespace Tidyrow::Scripts::Collectables

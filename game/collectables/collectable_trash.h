@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/core/math.h"
+#include "engine/core/scene_object.h"
+#include "engine/scene/fields.h"
+#include "game/collectables/collectable.h"
+
+namespace Tidyrow::Scripts::Collectables {
+
+// A piece of trash: it lies on the plot, shrinks into its carried look when
+// picked up, and at the bin flies in and is paid for when it lands.
+class CollectableTrash : public Collectable {
+public:
+    engine::SceneObject* defaultView = nullptr;  // lying on the ground
+    engine::SceneObject* pickUpView = nullptr;   // while carried
+    float scaleAnimationTime = 0.0f;  // seconds of each half of the pick-up animation
+    float sellAnimationTime = 0.5f;   // seconds of the flight to the bin
+    int sellPrice = 0;
+
+    int SellPrice() const { return sellPrice; }
+
+    static void Describe(engine::Fields<CollectableTrash>& f) {
+        DescribeCollectable(f);
+        f.Add("defaultView", &CollectableTrash::defaultView).Required();
+        f.Add("pickUpView", &CollectableTrash::pickUpView).Required();
+        game::AddNonNegative(f, "scaleAnimationTime", &CollectableTrash::scaleAnimationTime);
+        game::AddNonNegative(f, "sellAnimationTime", &CollectableTrash::sellAnimationTime);
+        game::AddNonNegative(f, "sellPrice", &CollectableTrash::sellPrice);
+    }
+
+    CollectableTrash() { collectableType = CollectableTypes::Trash; }
+
+    void Collect() override;
+    void Use(Environment::PlaceHolder& placeHolder) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void ActivateVisual(bool isDefault);
+    void PickUpAnimation();
+    void Sell(engine::Vec3 finalPos);
+
+    engine::Vec3 _pickUpViewScale{1.0f};
+};
+
+}  // namespace Tidyrow::Scripts::Collectables

@@ -1,0 +1,93 @@
+#include "game/collectables/dirt_place_holder.h"
+
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/assets.h"
+#include "engine/tween/tweens.h"
+#include "game/collectables/i_collectable.h"
+#include "game/foundation/feedback.h"
+
+namespace Tidyrow::Scripts::Environment {
+
+TIDYROW_COMPONENT(DirtPlaceHolder);
+
+namespace {
+constexpr std::string_view kDetailKeyword = engine::Material::kDetailKeyword;
+}  // namespace
+
+void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
+    DescribePlaceHolder(f, true);
+    f.Add("observer", &DirtPlaceHolder::observer).Required();
+    f.Add("placePoint", &DirtPlaceHolder::placePoint).Required();
+    f.Add("meshRenderer", &DirtPlaceHolder::meshRenderer).Required();
+    f.AddCustom("dirtTexture2D", "texture path",
+                [](DirtPlaceHolder& d, const engine::Json& v, engine::LoadContext& ctx) {
+                    if (!v.is_string()) return ctx.Error("expected a texture path (string)");
+                    const std::string path = v.get<std::string>();
+                    std::string whyNot;
+                    const auto file = ctx.GetAssets().Resolve(path, whyNot);
+                    if (!file) return ctx.Error(whyNot);
+                    std::error_code ec;
+                    if (!std::filesystem::is_regular_file(*file, ec)) return ctx.Error("texture not found: " + path);
+                    d.dirtTexture2D = path;
+                })
+        .Required();
+    game::AddNonNegative(f, "resourcesNecessaryNumber", &DirtPlaceHolder::resourcesNecessaryNumber);
+    game::AddNonNegative(f, "dirtMaterialIndex", &DirtPlaceHolder::dirtMaterialIndex);
+    game::AddNonNegative(f, "cleanTime", &DirtPlaceHolder::cleanTime);
+}
+
+engine::Material* DirtPlaceHolder::DirtMaterial() const {
+    if (!meshRenderer || dirtMaterialIndex != 0) return nullptr;
+    // The shared material itself, not a copy: every patch on this ground shows the same dirt.
+    return const_cast<engine::Material*>(meshRenderer->SharedMaterial());
+}
+
+bool DirtPlaceHolder::EnableDetail(engine::Material* material) const {
+    if (!material) return false;
+    material->EnableKeyword(DetailAlbedoMap);
+    material->EnableKeyword(kDetailKeyword);
+    return true;
+}
+
+void DirtPlaceHolder::Awake() {
+    PlaceHolder::Awake();
+    engine::Material* material = DirtMaterial();
+    if (!EnableDetail(material)) {
+        GetRuntime().GetLog().Error(
+            "dirt patch '{}' has no material in slot {} of its renderer to draw the dirt in; it still takes "
+            "deliveries",
+            Object().Name(), dirtMaterialIndex);
+        return;
+    }
+    material->SetTexture(DetailAlbedoMap, dirtTexture2D);
+    material->SetFloat(DetailAlbedoMapScale, 1.0f);
+}
+
+void DirtPlaceHolder::Place(ICollectable& collectable) {
+    collectable.Transform().Object().SetActive(false);
+    ++_currentResourcesCount;
+    if (_currentResourcesCount < resourcesNecessaryNumber) return;
+    // Cleaned once: a later delivery (only code can make one) changes nothing more.
+    if (_completed) return;
+    _completed = true;
+
+    engine::Tweens& tweens = GetRuntime().GetTweens();
+    placePoint->SetActive(false);
+    isPlaceHolderUsable = false;
+    _particleSystem->Play();
+    tweens.Scale(observer->GetTransform(), engine::Vec3(0.0f), cleanTime);
+    engine::Material* material = DirtMaterial();
+    if (EnableDetail(material)) {
+        // The renderer keeps the material alive for as long as this scene, and so these tweens, lives.
+        tweens.Float(Object(), 1.0f, 0.0f, cleanTime,
+                     [material](float strength) { material->SetFloat(DetailAlbedoMapScale, strength); });
+        tweens.DelayedCall(
+            Object(), cleanTime, [material] { material->SetTexture(DetailAlbedoMap, ""); }, true);
+    }
+    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+}
+
+}  // namespace Tidyrow::Scripts::Environment

@@ -1,0 +1,202 @@
+#include "game/inventory/inventory.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/core/transform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tweens.h"
+#include "game/collectables/place_holder.h"
+#include "game/foundation/prefs_constants.h"
+#include "game/foundation/trace_names.h"
+#include "game/inventory/inventory_fullness.h"
+#include "game/progress/level_progress.h"
+#include "game/upgrades/upgrade_main.h"
+
+namespace Tidyrow::Scripts::Inventory {
+
+TIDYROW_COMPONENT(Inventory);
+
+using Observer::LevelProgress;
+using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Upgrades::UpgradeMain;
+
+// [SECTION] Creation
+
+void Inventory::Awake() {
+    const int saved = GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity, inventoryCapacity);
+    if (saved < 0)
+        GetRuntime().GetLog().Error("the saved capacity {} is below zero: the stack holds nothing", saved);
+    inventoryCapacity = std::max(0, saved);
+    // Room for a full stack up front, so taking items never allocates.
+    _currentCollectablesList.reserve(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    GetTransform().ReserveChildren(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+
+    _onInventoryCapacityUpgrade =
+        UpgradeMain::OnInventoryCapacityUpgrade.Subscribe([this](int step) { OnInventoryCapacityUpgrade(step); });
+    _onLevelFinished = LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
+    _onChangeInventoryCapacity =
+        LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int value) { OnChangeInventoryCapacity(value); });
+}
+
+void Inventory::OnDestroy() {
+    _onInventoryCapacityUpgrade.Reset();
+    _onLevelFinished.Reset();
+    _onChangeInventoryCapacity.Reset();
+}
+
+// [SECTION] Taking items
+
+bool Inventory::CheckForFreeSpace() const {
+    return static_cast<int>(_currentCollectablesList.size()) < inventoryCapacity;
+}
+
+bool Inventory::CanAddCollectable(const ICollectable& item) const {
+    if (_currentCollectablesList.empty()) return true;
+    auto isTrash = [](const ICollectable* c) { return c->Type() == CollectableTypes::Trash; };
+    if (item.Type() == CollectableTypes::Trash)
+        return std::any_of(_currentCollectablesList.begin(), _currentCollectablesList.end(), isTrash);
+    return !std::all_of(_currentCollectablesList.begin(), _currentCollectablesList.end(), isTrash);
+}
+
+bool Inventory::AddCollectable(ICollectable& item) {
+    if (!CanAddCollectable(item)) return false;
+    // An item already on the stack would be counted, and later delivered, twice.
+    if (std::find(_currentCollectablesList.begin(), _currentCollectablesList.end(), &item) !=
+        _currentCollectablesList.end())
+        return false;
+
+    engine::Transform& itemTransform = item.Transform();
+    itemTransform.SetParent(&GetTransform(), true);
+    const float h = _currentHeight;
+    GetRuntime().GetTweens().LocalMove(itemTransform, engine::Vec3(0.0f, h, 0.0f), pickUpAnimationTime);
+    _currentHeight = h + item.Diameter();
+    if (_currentHeight > kTallStackHeight) TweenCameraDistance(kFarCameraDistance);
+    _currentCollectablesList.push_back(&item);
+
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active())
+        trace.Record("collect", {{"item", game::TraceName(itemTransform.Object())},
+                                 {"type", Collectables::CollectableTypeName(item.Type())},
+                                 {"count", _currentCollectablesList.size()}});
+
+    item.Collect();
+    InventoryFullness::OnInventoryFullnessChanged.Raise(+1);
+    SetIsNotEmpty();
+    return true;
+}
+
+// [SECTION] Delivering items
+
+void Inventory::SubtractLastCollectable(PlaceHolder& placeHolder) {
+    if (_currentCollectablesList.empty()) return;
+    Subtract(placeHolder, _currentCollectablesList.back());
+}
+
+void Inventory::SubtractCollectableByType(PlaceHolder& placeHolder) {
+    if (_currentCollectablesList.empty()) return;
+    ICollectable* found = nullptr;
+    for (auto it = _currentCollectablesList.rbegin(); it != _currentCollectablesList.rend(); ++it) {
+        if ((*it)->Type() == placeHolder.Type()) {
+            found = *it;
+            break;
+        }
+    }
+    Subtract(placeHolder, found);
+}
+
+void Inventory::Subtract(PlaceHolder& placeHolder, ICollectable* item) {
+    if (!item) return;
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active())
+        trace.Record("deliver", {{"item", game::TraceName(item->Transform().Object())},
+                                 {"placeholder", game::TraceName(placeHolder.Object())}});
+
+    item->Use(placeHolder);
+    std::erase(_currentCollectablesList, item);
+    RebuildInventory();
+    if (_currentHeight < kTallStackHeight) TweenCameraDistance(kNearCameraDistance);
+    InventoryFullness::OnInventoryFullnessChanged.Raise(-1);
+    SetIsNotEmpty();
+}
+
+void Inventory::RebuildInventory() {
+    float h = 0.0f;
+    for (ICollectable* item : _currentCollectablesList) {
+        item->Transform().SetLocalPosition(engine::Vec3(0.0f, h, 0.0f));
+        h += item->Diameter();
+    }
+    _currentHeight = h;
+}
+
+// [SECTION] Dropping items
+
+void Inventory::ClearAllCurrentCollectables() {
+    // Index by index: a handler of the fullness event may look at the stack.
+    for (size_t i = 0; i < _currentCollectablesList.size(); ++i) {
+        InventoryFullness::OnInventoryFullnessChanged.Raise(-1);
+        _currentCollectablesList[i]->Transform().Object().SetActive(false);
+    }
+    _currentHeight = 0.0f;
+    _currentCollectablesList.clear();
+    animator->SetBool(IsNotEmpty, false);
+}
+
+void Inventory::ClearCollectablesByType(CollectableTypes type) {
+    for (size_t i = 0; i < _currentCollectablesList.size(); ++i) {
+        ICollectable* item = _currentCollectablesList[i];
+        if (item->Type() != type) continue;
+        InventoryFullness::OnInventoryFullnessChanged.Raise(-1);
+        item->Transform().Object().SetActive(false);
+    }
+    std::erase_if(_currentCollectablesList, [type](const ICollectable* c) { return c->Type() == type; });
+    RebuildInventory();
+    SetIsNotEmpty();
+}
+
+// [SECTION] Events
+
+void Inventory::OnInventoryCapacityUpgrade(int step) {
+    SetCapacity(_stage3 ? 1 : game::SaturatingAdd(inventoryCapacity, step));
+}
+
+void Inventory::OnChangeInventoryCapacity(int) {
+    GetRuntime().GetTweens().DelayedCall(
+        Object(), kClearDelaySeconds,
+        [this] {
+            // The last stage carries one item at a time, whatever was asked or bought.
+            SetCapacity(1);
+            _stage3 = true;
+            ClearAllCurrentCollectables();
+        },
+        true);
+}
+
+void Inventory::OnLevelFinished() {
+    GetRuntime().GetTweens().DelayedCall(Object(), kClearDelaySeconds, [this] { ClearAllCurrentCollectables(); },
+                                         true);
+}
+
+// [SECTION] Helpers
+
+void Inventory::TweenCameraDistance(float distance) {
+    Tidyrow::CodeBase::CameraLogic::CameraFollow* follow = _cameraFollow;
+    GetRuntime().GetTweens().Float(follow->Object(), follow->Distance, distance, kCameraTweenSeconds,
+                                   [follow](float value) { follow->Distance = value; });
+}
+
+void Inventory::SetIsNotEmpty() { animator->SetBool(IsNotEmpty, !_currentCollectablesList.empty()); }
+
+void Inventory::SetCapacity(int capacity) {
+    inventoryCapacity = capacity;
+    if (static_cast<int>(_currentCollectablesList.capacity()) < std::min(capacity, kReservedItems)) {
+        _currentCollectablesList.reserve(static_cast<size_t>(std::min(capacity, kReservedItems)));
+        GetTransform().ReserveChildren(static_cast<size_t>(std::min(capacity, kReservedItems)));
+    }
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active()) trace.Record("capacity", {{"value", inventoryCapacity}});
+}
+
+}  // namespace Tidyrow::Scripts::Inventory

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/event.h"
+#include "engine/scene/fields.h"
+#include "game/checked_fields.h"
+#include "game/collectables/i_collectable.h"
+#include "game/hero/camera_follow.h"
+
+namespace Tidyrow::Scripts::Environment {
+class PlaceHolder;
+}  // namespace Tidyrow::Scripts::Environment
+
+namespace Tidyrow::Scripts::Inventory {
+
+using Collectables::CollectableTypes;
+using Collectables::ICollectable;
+using Environment::PlaceHolder;
+
+// The stack on the hero's back: items piled straight up, each on the diameters
+// of those below, trash or props but never both, at most the capacity. Its
+// transform is the parent of every carried item, the stack's base at its origin.
+class Inventory : public engine::Behaviour {
+public:
+    Tidyrow::CodeBase::CameraLogic::CameraFollow* _cameraFollow = nullptr;  // stands back while the stack is tall
+    engine::Animator* animator = nullptr;  // its bool "IsNotEmpty" tells whether anything is carried
+    float pickUpAnimationTime = 0.25f;     // seconds of an item's flight to its slot
+    int inventoryCapacity = 30;            // the saved capacity replaces it at creation
+
+    static inline const int IsNotEmpty = engine::Animator::StringToHash("IsNotEmpty");
+
+    // Above this height the camera stands back, below it comes near again.
+    static constexpr float kTallStackHeight = 8.0f;
+    static constexpr float kFarCameraDistance = 20.0f;
+    static constexpr float kNearCameraDistance = 17.0f;
+    static constexpr float kCameraTweenSeconds = 2.0f;
+    // Dropping everything waits this long in real time after the stage or level event.
+    static constexpr float kClearDelaySeconds = 0.25f;
+    // The stack's list is reserved for up to this many items (a capacity above it still works).
+    static constexpr int kReservedItems = 4096;
+
+    static void Describe(engine::Fields<Inventory>& f) {
+        f.Add("_cameraFollow", &Inventory::_cameraFollow).Required();
+        f.Add("animator", &Inventory::animator).Required();
+        game::AddNonNegative(f, "pickUpAnimationTime", &Inventory::pickUpAnimationTime);
+        game::AddNonNegative(f, "inventoryCapacity", &Inventory::inventoryCapacity);
+    }
+
+    int InventoryCapacity() const { return inventoryCapacity; }
+    bool CheckForFreeSpace() const;
+    // Takes the item when the mixing rule allows; returns whether it did. The
+    // caller checks the capacity first.
+    bool AddCollectable(ICollectable& item);
+    // Delivers the top item to the placeholder; nothing when the stack is empty.
+    void SubtractLastCollectable(PlaceHolder& placeHolder);
+    // Delivers the topmost item of the placeholder's kind, if any.
+    void SubtractCollectableByType(PlaceHolder& placeHolder);
+    // Drops every carried item: switched off, not delivered.
+    void ClearAllCurrentCollectables();
+    // Drops every carried item of one kind.
+    void ClearCollectablesByType(CollectableTypes type);
+    void OnLevelFinished();
+
+    // The carried items, bottom first.
+    const std::vector<ICollectable*>& Carried() const { return _currentCollectablesList; }
+    float CurrentHeight() const { return _currentHeight; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    bool CanAddCollectable(const ICollectable& item) const;
+    void Subtract(PlaceHolder& placeHolder, ICollectable* item);
+    void RebuildInventory();
+    void TweenCameraDistance(float distance);
+    void SetIsNotEmpty();
+    void SetCapacity(int capacity);
+    void OnInventoryCapacityUpgrade(int step);
+    void OnChangeInventoryCapacity(int value);
+
+    float _currentHeight = 0.0f;
+    std::vector<ICollectable*> _currentCollectablesList;
+    bool _stage3 = false;
+
+    engine::Subscription _onInventoryCapacityUpgrade;
+    engine::Subscription _onLevelFinished;
+    engine::Subscription _onChangeInventoryCapacity;
+};
+
+}  // namespace Tidyrow::Scripts::Inventory

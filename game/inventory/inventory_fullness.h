@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/core/event.h"
+#include "engine/scene/fields.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/widgets.h"
+#include "game/checked_fields.h"
+
+namespace Tidyrow::Scripts::Inventory {
+
+class Inventory;
+
+// The on-screen gauge of the stack: a bar, "count / capacity" and a badge
+// that shakes while the stack is full. It keeps its own count, moved by the
+// stack's changes, and its own capacity, moved by the capacity upgrade.
+class InventoryFullness : public engine::Behaviour {
+public:
+    // A change of the carried count, +1 or -1; raised by the stack only.
+    static inline engine::Event<int> OnInventoryFullnessChanged;
+
+    Inventory* inventory = nullptr;
+    engine::Image* inventoryFullImage = nullptr;  // the badge of a full stack
+    engine::ProgressBar* inventoryFullnessSlider = nullptr;
+    engine::Text* inventoryFullnessText = nullptr;
+    float sliderFillAnimationTime = 0.0f;  // seconds
+
+    int _currentItemsInInventory = 0;  // never below 0
+    int _inventoryMaxCapacity = 0;
+
+    // The badge's shake: 1 s, 15 degrees, 10 swings, randomness 90, fading out.
+    static constexpr float kShakeSeconds = 1.0f;
+    static constexpr float kShakeStrengthDegrees = 15.0f;
+    static constexpr int kShakeVibrato = 10;
+    static constexpr float kShakeRandomness = 90.0f;
+
+    static void Describe(engine::Fields<InventoryFullness>& f) {
+        f.Add("inventory", &InventoryFullness::inventory).Required();
+        f.Add("inventoryFullImage", &InventoryFullness::inventoryFullImage).Required();
+        f.Add("inventoryFullnessSlider", &InventoryFullness::inventoryFullnessSlider).Required();
+        f.Add("inventoryFullnessText", &InventoryFullness::inventoryFullnessText).Required();
+        game::AddNonNegative(f, "sliderFillAnimationTime", &InventoryFullness::sliderFillAnimationTime);
+    }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void ChangeInventoryFullness(int value);
+    void OnInventoryCapacityUpgrade(int addMaxCapacityValue);
+    void DisplayInventoryInfo();
+    void SetText();
+    void ShowFullBadge(bool full);
+
+    engine::TweenHandle _shake;
+    engine::Subscription _onInventoryFullnessChanged;
+    engine::Subscription _onInventoryCapacityUpgrade;
+};
+
+}  // namespace Tidyrow::Scripts::Inventory

@@ -1,0 +1,156 @@
+#include "game/upgrades/upgrade_main.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/prefs/prefs.h"
+#include "engine/tween/tweens.h"
+#include "game/foundation/game_wallet.h"
+#include "game/foundation/prefs_constants.h"
+#include "game/inventory/inventory.h"
+
+namespace Tidyrow::Scripts::Upgrades {
+
+TIDYROW_COMPONENT(UpgradeMain);
+
+using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Wallet::GameWallet;
+
+void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
+    f.Add("inventory", &UpgradeMain::inventory).Required();
+    f.Add("speedProgressSlider", &UpgradeMain::speedProgressSlider).Required();
+    f.Add("inventoryProgressSlider", &UpgradeMain::inventoryProgressSlider).Required();
+    f.Add("propsSpawnSlider", &UpgradeMain::propsSpawnSlider).Required();
+    f.Add("propsCountSlider", &UpgradeMain::propsCountSlider).Required();
+    f.Add("speedBtn", &UpgradeMain::speedBtn).Required();
+    f.Add("inventoryCapacityBtn", &UpgradeMain::inventoryCapacityBtn).Required();
+    f.Add("propsSpawnBtn", &UpgradeMain::propsSpawnBtn).Required();
+    f.Add("propsCountBtn", &UpgradeMain::propsCountBtn).Required();
+    f.Add("speedText", &UpgradeMain::speedText).Required();
+    f.Add("inventoryCapacityText", &UpgradeMain::inventoryCapacityText).Required();
+    f.Add("propsSpawnText", &UpgradeMain::propsSpawnText).Required();
+    f.Add("propsCountText", &UpgradeMain::propsCountText).Required();
+    game::AddNonNegative(f, "maxUpgradeLevel", &UpgradeMain::maxUpgradeLevel);
+    game::AddNonNegative(f, "firstUpgradePrice", &UpgradeMain::firstUpgradePrice);
+    game::AddNonNegative(f, "upgradeStepPrice", &UpgradeMain::upgradeStepPrice);
+    f.Add("playerAddSpeedPerUpgrade", &UpgradeMain::playerAddSpeedPerUpgrade);
+    game::AddNonNegative(f, "inventoryAddCapacityPerUpgrade", &UpgradeMain::inventoryAddCapacityPerUpgrade);
+    f.Add("playerSpawnPropsTimeDecrease", &UpgradeMain::playerSpawnPropsTimeDecrease);
+    f.Operation("UpgradePlayerSpeed", &UpgradeMain::UpgradePlayerSpeed)
+        .Operation("UpgradeInventoryCapacity", &UpgradeMain::UpgradeInventoryCapacity)
+        .Operation("UpgradePropsSpawnTime", &UpgradeMain::UpgradePropsSpawnTime)
+        .Operation("UpgradePropsCount", &UpgradeMain::UpgradePropsCount);
+}
+
+// [SECTION] The panel
+
+void UpgradeMain::Awake() {
+    _onChangeMoney = GameWallet::OnChangeMoney.Subscribe([this] { OnChangeMoney(); });
+    OnChangeMoney();
+}
+
+void UpgradeMain::OnDestroy() { _onChangeMoney.Reset(); }
+
+int UpgradeMain::Price(int level) const {
+    const int64_t price = int64_t{firstUpgradePrice} + int64_t{upgradeStepPrice} * level;
+    return static_cast<int>(std::clamp<int64_t>(price, 0, INT32_MAX));
+}
+
+int UpgradeMain::SavedLevel(std::string_view key) const {
+    // A damaged negative level would make the next one cheaper than the first.
+    return std::max(0, GetRuntime().GetPrefs().GetInt(key, 0));
+}
+
+bool UpgradeMain::CheckForEnoughMoney(std::string_view key) const {
+    return GameWallet::Money() >= Price(SavedLevel(key));
+}
+
+bool UpgradeMain::CanBuy(std::string_view key) const {
+    return SavedLevel(key) < maxUpgradeLevel && CheckForEnoughMoney(key);
+}
+
+void UpgradeMain::SetButtonState(std::string_view key, engine::Button& button, engine::Text& priceText,
+                                 engine::ProgressBar& bar) {
+    const int level = SavedLevel(key);
+    button.interactable = level < maxUpgradeLevel && CheckForEnoughMoney(key);
+    priceText.SetText(level < maxUpgradeLevel ? std::to_string(Price(level)) : std::string("MAX"));
+    const float fraction =
+        maxUpgradeLevel > 0 ? std::min(1.0f, static_cast<float>(level) / static_cast<float>(maxUpgradeLevel)) : 1.0f;
+    GetRuntime().GetTweens().ProgressValue(bar, fraction, kBarTweenSeconds);
+}
+
+void UpgradeMain::OnChangeMoney() {
+    SetButtonState(PrefsConstants::PlayerSpeedLevel, *speedBtn, *speedText, *speedProgressSlider);
+    SetButtonState(PrefsConstants::InventoryCapacityLevel, *inventoryCapacityBtn, *inventoryCapacityText,
+                   *inventoryProgressSlider);
+    SetButtonState(PrefsConstants::PropsSpawnTimeLevel, *propsSpawnBtn, *propsSpawnText, *propsSpawnSlider);
+    SetButtonState(PrefsConstants::PropsSpawnCountLevel, *propsCountBtn, *propsCountText, *propsCountSlider);
+}
+
+// [SECTION] Purchases
+//
+// Each purchase saves its level keys and the money in one transaction: a
+// game closed or killed right after it keeps both or neither, never an
+// upgrade paid for by money that comes back.
+
+void UpgradeMain::IncreaseUpgradeLevel(std::string_view key, const char* which) {
+    engine::Prefs& prefs = GetRuntime().GetPrefs();
+    const int newLevel = game::SaturatingAdd(SavedLevel(key), 1);
+    prefs.SetInt(key, newLevel);
+    const int price = Price(newLevel - 1);
+    GameWallet::SetMoney(std::max(0, GameWallet::Money() - price));
+    GameWallet::SaveWallet(prefs);
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active()) trace.Record("upgrade", {{"which", which}, {"level", newLevel}, {"price", price}});
+}
+
+void UpgradeMain::UpgradePlayerSpeed() {
+    if (!CanBuy(PrefsConstants::PlayerSpeedLevel)) return;
+    engine::Prefs& prefs = GetRuntime().GetPrefs();
+    prefs.Batch([&] {
+        OnPlayerSpeedUpgrade.Raise(playerAddSpeedPerUpgrade);
+        prefs.SetFloat(PrefsConstants::PlayerSpeed,
+                       prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) + playerAddSpeedPerUpgrade);
+        IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed");
+    });
+    GetRuntime().GetLog().Info("SPEED UPGRADE success");
+}
+
+void UpgradeMain::UpgradeInventoryCapacity() {
+    if (!CanBuy(PrefsConstants::InventoryCapacityLevel)) return;
+    engine::Prefs& prefs = GetRuntime().GetPrefs();
+    GetRuntime().GetLog().Info("INVENTORY UPGRADE");
+    prefs.Batch([&] {
+        const int capacity = prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
+        OnInventoryCapacityUpgrade.Raise(inventoryAddCapacityPerUpgrade);
+        prefs.SetInt(PrefsConstants::InventoryCapacity, game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));
+        IncreaseUpgradeLevel(PrefsConstants::InventoryCapacityLevel, "capacity");
+    });
+}
+
+void UpgradeMain::UpgradePropsSpawnTime() {
+    if (!CanBuy(PrefsConstants::PropsSpawnTimeLevel)) return;
+    engine::Prefs& prefs = GetRuntime().GetPrefs();
+    GetRuntime().GetLog().Info("PROPS SPAWN TIME DECREASE UPGRADE");
+    prefs.Batch([&] {
+        OnPlayerSpawnPropsTimeDecrease.Raise(playerSpawnPropsTimeDecrease);
+        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnTimeLevel, "spawn_time");
+    });
+}
+
+void UpgradeMain::UpgradePropsCount() {
+    if (!CanBuy(PrefsConstants::PropsSpawnCountLevel)) return;
+    engine::Prefs& prefs = GetRuntime().GetPrefs();
+    GetRuntime().GetLog().Info("PROPS COUNT INCREASE UPGRADE");
+    prefs.Batch([&] {
+        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnCountLevel, "spawn_count");
+        // After the save: the spawners read the new level from the saved progress.
+        OnPropsCountIncrease.Raise();
+    });
+}
+
+}  // namespace Tidyrow::Scripts::Upgrades

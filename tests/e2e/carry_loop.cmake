@@ -1,0 +1,58 @@
+# The carrying loop on a small fixture plot (tests/e2e/carry/) made of the
+# shipped templates: the hero walks through twelve pieces of trash of four
+# looks, sells them at the bin, steps onto the upgrade pad and buys speed.
+# The fixture's content folder is the shipped content plus the fixture scene,
+# copied fresh before the runs.
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+set(carry_content ${CMAKE_CURRENT_BINARY_DIR}/carry_content)
+set(carry_shot ${CMAKE_CURRENT_BINARY_DIR}/carry_shot.png)
+add_test(NAME carry.clear
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${carry_content} ${carry_shot} ${CMAKE_CURRENT_BINARY_DIR}/carry_shot_data)
+set_tests_properties(carry.clear PROPERTIES FIXTURES_SETUP carry_clear)
+add_test(NAME carry.content
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/content ${CMAKE_CURRENT_LIST_DIR}/carry
+          ${carry_content})
+set_tests_properties(carry.content PROPERTIES FIXTURES_REQUIRED carry_clear FIXTURES_SETUP carry_content)
+
+# 5 + 12 + 5 + 8 + 12 + 5 + 5 + 12 + 8 + 5 + 5 + 12 = 94 earned, 60 spent.
+tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
+  ARGS --content-dir ${carry_content} --scene 1 --seconds 8 --input ${carry_content}/collect_sell_buy.json
+  TRACE_COUNT 12 "\"kind\":\"collect\""
+  TRACE_COUNT 12 "\"kind\":\"deliver\",\"item\":\"[a-z]+[0-9]+\",\"placeholder\":\"trashBin\""
+  TRACE_COUNT 12 "\"kind\":\"sold\""
+  TRACE_HAS "\"kind\":\"collect\",\"item\":\"tyre12\",\"type\":\"Trash\",\"count\":12"
+            "\"kind\":\"money\",\"value\":94"
+            "\"kind\":\"pref\",\"key\":\"SPEEDLVL\",\"type\":\"int\",\"value\":1"
+            "\"kind\":\"pref\",\"key\":\"SPEED\",\"type\":\"float\",\"value\":5.25"
+            "\"kind\":\"pref\",\"key\":\"MONEY\",\"type\":\"int\",\"value\":34"
+            "\"kind\":\"upgrade\",\"which\":\"speed\",\"level\":1,\"price\":60"
+  TRACE_ORDER "\"kind\":\"collect\",\"item\":\"bottle1\"" "\"kind\":\"deliver\",\"item\":\"tyre12\""
+              "\"kind\":\"sold\",\"item\":\"bottle1\"" "\"kind\":\"upgrade\""
+  TRACE_LACKS "\"level\":\"error\"" "\"level\":\"warn\""
+  DUMP bottle1 activeSelf "^false$"
+       tyre12 activeSelf "^false$"
+       gauge/fullnessText Text.text "^0[^0-9]+30$"
+       gauge/fullBadge activeSelf "^false$"
+       upgradePanel activeSelf "^true$"
+       upgradePanel/speedText Text.text "^90$"
+       upgradePanel/speedBtn Button.interactable "^false$"
+       upgradePanel/inventoryCapacityText Text.text "^60$")
+set_tests_properties(e2e.carry_loop_collects_sells_and_buys_speed PROPERTIES FIXTURES_REQUIRED carry_content)
+
+# The hero carrying the whole pile, rendered: a look at the stack on his back.
+find_program(TIDYROW_XVFB_RUN xvfb-run)
+if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
+  add_test(NAME carry.screenshot.render
+    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            $<TARGET_FILE:tidyrow> --content-dir ${carry_content} --scene 1 --frames 125 --seed 1
+            --input ${carry_content}/collect_sell_buy.json
+            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/carry_shot_data --screenshot ${carry_shot})
+  set_tests_properties(carry.screenshot.render PROPERTIES
+    FIXTURES_REQUIRED carry_content
+    FIXTURES_SETUP carry_screenshot
+    TIMEOUT 300
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  add_test(NAME carry.screenshot.check COMMAND tidyrow_screenshot_check ${carry_shot})
+  set_tests_properties(carry.screenshot.check PROPERTIES FIXTURES_REQUIRED carry_screenshot)
+endif()
