@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace Brindle::QuillSDK {
 
@@ -14,6 +15,8 @@ JsonLinesSink::~JsonLinesSink() {
 
 bool JsonLinesSink::Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch, std::string& why) {
     if (_fd < 0) {
+        std::error_code ec;
+        if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);
         _fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (_fd < 0) {
             why = std::strerror(errno);
