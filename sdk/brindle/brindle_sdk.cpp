@@ -57,8 +57,4 @@ void BrindleSDK::Start(engine::Runtime& runtime, Settings settings) {
 
 bool BrindleSDK::IsStartedFor(const engine::Runtime& runtime) { return gStarted && gStarted->runtime == &runtime; }
 
-void BrindleSDK::RegisterStartupHook() {
-    engine::Runtime::AddStartupHook([](engine::Runtime& runtime) { Start(runtime); });
-}
-
 }  // namespace Brindle::QuillSDK

@@ -26,8 +26,6 @@ public:
     static void Start(engine::Runtime& runtime, Settings settings);
     // True when Analytics() is the service started for `runtime`.
     static bool IsStartedFor(const engine::Runtime& runtime);
-    // Registers Start as a start-up hook of every runtime.
-    static void RegisterStartupHook();
 
     // The outbox's file name in the data folder, and the settings' path in content/.
     static constexpr const char* kOutboxFile = "analytics.sqlite";
