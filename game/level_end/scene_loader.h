@@ -14,7 +14,9 @@ class SceneLoader : public engine::Behaviour {
 public:
     // A level number.
     engine::Event<int> Started;
-    // A level number and the whole seconds spent in the level.
+    // A level number and the whole seconds spent in the level. Nothing raises
+    // it, NextLevel included: the level end already sends the level-complete
+    // report, and a relay listening here would send it a second time.
     engine::Event<int, int> Completed;
     // The build index of the restarted level.
     engine::Event<int> Restarted;
