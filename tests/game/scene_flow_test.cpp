@@ -340,3 +340,22 @@ TEST_F(SceneFlowTest, ReversedOfferBoundsAreACheckProblemAndAtRunTimeALoggedErro
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFlowTest, ARelayInASceneFileKeepsItselfAcrossLoadsWithoutDisturbingTheLoad) {
+    Flow w(2);
+    w.Write("scenes/relay.json", R"({"objects": [{"name": "Before", "id": "before"},
+        {"name": "Statistics", "id": "relay", "components": [{"type": "Statistics"}]},
+        {"name": "After", "id": "after", "components": [{"type": "SceneSelector"}]}]})");
+    engine::Problems problems;
+    ASSERT_TRUE(w.Scenes().LoadSceneFileNow("scenes/relay.json", problems));
+    EXPECT_NE(w.Rt().Scene().FindById("before"), nullptr);
+    EXPECT_NE(w.Rt().Scene().FindById("after"), nullptr);
+    w.Open(1);
+    w.Rt().Frames(2);
+    ASSERT_EQ(w.Rt()->KeptScene().Roots().size(), 1u);
+    EXPECT_EQ(w.Rt()->KeptScene().Roots()[0]->Name(), "Statistics");
+}
+
+}  // namespace
