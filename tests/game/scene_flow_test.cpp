@@ -132,6 +132,7 @@ TEST_F(SceneFlowTest, TheLoadingScreenPicksTheSavedLevelOrARandomOne) {
         {"the last level is not replayed but drawn", 3, 0, 1, 3, false},
         {"game done", 1, 1, 1, 3, false},
         {"a negative level", -4, 0, 1, 1, true},
+        {"a game-done mark neither 0 nor 1 counts as not done", 2, 5, 2, 2, true},
         {"far past the build", 40, 0, 1, 3, false},
     };
     for (const auto& c : cases) {
