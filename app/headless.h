@@ -1,4 +1,4 @@
-// The headless game loop and `tidyrow check`: what the command line runs
+// The headless game loop, `tidyrow check` and `tidyrow reports`: what the command line runs
 // besides the windowed game. Both return the process exit code.
 #pragma once
 
@@ -34,6 +34,11 @@ int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::strin
 // `tidyrow types`: every component type a scene file may name, with its fields
 // and the operations a button can be bound to. Returns the exit code (0).
 int RunTypes(std::ostream& out);
+
+// `tidyrow reports`: the analytics calls in the outbox of `dataDir` (empty:
+// the player's folder), queued and sent, oldest first. Reads without writing,
+// so a running game is not disturbed. 0, or 1 when the outbox cannot be read.
+int RunReports(const std::filesystem::path& dataDir, std::ostream& out);
 
 // The content path (relative to contentDir, with '/') for a `check` argument:
 // a path inside content/ as given, or a file path that lies inside the content

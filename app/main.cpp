@@ -1,4 +1,4 @@
-// tidyrow: the windowed game, a headless run (`--headless`), `check` or `types`.
+// tidyrow: the windowed game, a headless run (`--headless`), `check`, `types` or `reports`.
 // docs/running-headless.md describes every option.
 #include <cstdio>
 #include <iostream>
@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
     bake->add_option("files", bakeFiles, "Scene files: content paths, or files inside the content folder")->type_name("FILE");
     bake->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
 
+    CLI::App* reports = cli.add_subcommand(
+        "reports", "List the analytics reports of a data folder: those still queued and those already sent");
+    reports->add_option("--data-dir", dataDir, "The player's data folder (default $XDG_DATA_HOME/tidyrow)")
+        ->type_name("DIR");
+
     CLI::App* types = cli.add_subcommand(
         "types", "List every component type a scene file may name, with its fields and button operations");
 
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
     if (types->parsed()) return app::RunTypes(std::cout);
     if (bake->parsed()) return app::RunBake(config.runtime, bakeFiles, std::cout);
+    if (reports->parsed()) return app::RunReports(dataDir, std::cout);
 
     if (headless) {
         config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;

@@ -48,7 +48,7 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     if (seed == 0)
         seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     _random = std::make_unique<Random>(seed);
-    _platform = std::make_unique<Platform>(_options.device, _options.dataDir);
+    _platform = std::make_unique<Platform>(_options.device, _options.dataDir, _options.ios);
     _input = std::make_unique<Input>(!_options.device);
     _haptics = std::make_unique<Haptics>(*_trace);
     _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");

@@ -43,6 +43,7 @@ struct RuntimeOptions {
     std::filesystem::path dataDir;
     uint64_t seed = 0;            // 0: seeded from the wall clock
     bool device = false;          // emulate a phone: no keyboard, not a development build
+    bool ios = false;             // with device: the phone is an iOS one (IsIOS answers yes)
     bool logToFile = true;        // tidyrow.log in the data folder
     bool logToStderr = true;
     std::filesystem::path traceFile;  // empty: no trace file (the in-memory trace still works)

@@ -8,13 +8,14 @@ namespace engine {
 
 class Platform {
 public:
-    Platform(bool device, std::filesystem::path dataDir)
-        : _device(device), _dataDir(std::move(dataDir)) {}
+    Platform(bool device, std::filesystem::path dataDir, bool ios = false)
+        : _device(device), _ios(device && ios), _dataDir(std::move(dataDir)) {}
 
     // A desktop run is a development build (keyboard on), unless it emulates a phone.
     bool IsDevelopmentBuild() const { return !_device; }
     bool IsDevice() const { return _device; }
-    bool IsIOS() const { return false; }
+    // Only an emulated iOS phone answers yes: the desktop is never iOS.
+    bool IsIOS() const { return _ios; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
     // Wall-clock time.
     std::chrono::system_clock::time_point Now() const { return std::chrono::system_clock::now(); }
@@ -24,6 +25,7 @@ public:
 
 private:
     bool _device;
+    bool _ios;
     std::filesystem::path _dataDir;
 };
 

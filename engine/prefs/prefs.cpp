@@ -3,23 +3,28 @@
 #include <sqlite3.h>
 
 #include <cassert>
-#include <cctype>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
-#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/prefs/sqlite_file.h"
 
 namespace engine {
 
 // [SECTION] SQLite helpers
 
 namespace {
+
+using sqlite::ErrorText;
+using sqlite::Exec;
+using sqlite::FileUri;
+using sqlite::IsDamageCode;
+using sqlite::QueryInt;
+using sqlite::QueryText;
+using sqlite::Statement;
+using sqlite::StepAndReset;
 
 // Marks the file as ours ("TdyP"), so a stray database under our name is told apart.
 constexpr int kApplicationId = 0x54647950;
@@ -34,102 +39,6 @@ constexpr const char* kCreateSchema =
 
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeFloat = "float";
-
-// One prepared statement for the length of a scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Prepared() const { return _rc == SQLITE_OK; }
-    int PrepareCode() const { return _rc; }
-    sqlite3_stmt* Get() const { return _stmt; }
-
-private:
-    sqlite3_stmt* _stmt = nullptr;
-    int _rc = SQLITE_OK;
-};
-
-bool IsDamageCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string ErrorText(sqlite3* db, int rc) {
-    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return text.empty() ? sqlite3_errstr(rc) : text;
-}
-
-// Runs a statement that returns at most one row and hands back its first column
-// as text; false (with rc) when it fails.
-bool QueryText(sqlite3* db, const char* sql, std::string& out, int& rc) {
-    Statement s(db, sql);
-    if (!s.Prepared()) {
-        rc = s.PrepareCode();
-        return false;
-    }
-    rc = sqlite3_step(s.Get());
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.Get(), 0));
-        out = text ? text : "";
-        rc = SQLITE_OK;
-        return true;
-    }
-    if (rc == SQLITE_DONE) {
-        out.clear();
-        rc = SQLITE_OK;
-        return true;
-    }
-    return false;
-}
-
-bool QueryInt(sqlite3* db, const char* sql, int64_t& out, int& rc) {
-    std::string text;
-    if (!QueryText(db, sql, text, rc)) return false;
-    out = text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
-    return true;
-}
-
-bool Exec(sqlite3* db, const char* sql, int& rc) {
-    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK;
-}
-
-int StepAndReset(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rc;
-}
-
-// A file URI for SQLite: everything outside the unreserved set is percent-encoded,
-// so a '?' or '#' in the folder name cannot turn into a URI parameter.
-std::string FileUri(const std::filesystem::path& file) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : file.string()) {
-        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 15];
-        }
-    }
-    return uri;
-}
-
-std::string UtcTimestamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-    return text;
-}
 
 // The float as the shortest decimal that reads back as it, so the trace shows
 // 0.1 rather than 0.10000000149011612.
@@ -319,31 +228,7 @@ Prefs::OpenResult Prefs::LoadAll(std::string& why) {
 }
 
 bool Prefs::MoveAside(std::filesystem::path& movedTo, std::string& why) {
-    const std::string stamp = UtcTimestamp();
-    std::filesystem::path target = _file.string() + ".damaged-" + stamp;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec);
-         ++n)
-        target = _file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-
-    std::filesystem::rename(_file, target, ec);
-    if (ec) {
-        why = ec.message();
-        return false;
-    }
-    movedTo = target;
-    // The log and its index belong to the damaged file: left here, SQLite would
-    // replay them into the fresh one. Moved with it, the pair still opens as one database.
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        const std::filesystem::path from = _file.string() + companion;
-        if (!std::filesystem::exists(from, ec)) continue;
-        std::filesystem::rename(from, target.string() + companion, ec);
-        if (ec) {
-            why = "cannot move " + from.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
+    return sqlite::MoveAside(_file, "damaged", movedTo, why);
 }
 
 void Prefs::LoadReadOnlyCopy() {

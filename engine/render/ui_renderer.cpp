@@ -6,6 +6,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/textures.h"
@@ -254,13 +255,16 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, float scale, bo
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
         PixelRect shown = r;
         shown.max.x = r.min.x + r.Size().x * fill;
+        // An image turned in its canvas about the axis out of the screen (a loading
+        // spinner) is drawn turned; a world-space canvas's own facing is not a turn.
+        const float turn = ToEulerDegrees(object.GetTransform().LocalRotation()).z * kDegToRad;
         if (fill > 0.0f) {
             if (image->sprite.empty()) {
                 const float radius = std::min(12.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y));
-                Quad(shown, color, std::max(radius, 0.0f), _textures.White());
+                Quad(shown, color, std::max(radius, 0.0f), _textures.White(), {0, 0}, {1, 1}, Mode::Fill, turn);
             } else {
                 // Pictures are stored top row first: v runs down the rectangle.
-                Quad(shown, color, 0.0f, _textures.Get(image->sprite), {0.0f, 1.0f}, {fill, 0.0f});
+                Quad(shown, color, 0.0f, _textures.Get(image->sprite), {0.0f, 1.0f}, {fill, 0.0f}, Mode::Fill, turn);
             }
         }
     } else if (buttonLive && !image) {
@@ -416,17 +420,22 @@ PixelRect UiRenderer::DrawPausePanel() {
 
 // [SECTION] Drawing
 
-void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode) {
+void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode,
+                      float turnRadians) {
     if (color.a <= 0.0f) return;
     if (_commands.empty() || _commands.back().texture != texture)
         _commands.push_back({texture, static_cast<GLsizei>(_vertices.size() / 4 * 6), 0});
     _commands.back().indexCount += 6;
     const Vec2 half = 0.5f * rect.Size();
     const Vec2 param(radius, static_cast<float>(mode));
-    _vertices.push_back({rect.min, uv0, color, Vec4(-half.x, -half.y, half), param});
-    _vertices.push_back({{rect.max.x, rect.min.y}, {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
-    _vertices.push_back({rect.max, uv1, color, Vec4(half.x, half.y, half), param});
-    _vertices.push_back({{rect.min.x, rect.max.y}, {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
+    // The shape coordinates stay the quad's own, so a turned quad keeps its rounded corners.
+    const Vec2 centre = rect.min + half;
+    const float c = std::cos(turnRadians), s = std::sin(turnRadians);
+    auto at = [&](Vec2 offset) { return centre + Vec2(c * offset.x - s * offset.y, s * offset.x + c * offset.y); };
+    _vertices.push_back({at({-half.x, -half.y}), uv0, color, Vec4(-half.x, -half.y, half), param});
+    _vertices.push_back({at({half.x, -half.y}), {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
+    _vertices.push_back({at({half.x, half.y}), uv1, color, Vec4(half.x, half.y, half), param});
+    _vertices.push_back({at({-half.x, half.y}), {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
 }
 
 void UiRenderer::End() {

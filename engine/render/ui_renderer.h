@@ -111,8 +111,9 @@ private:
     void DrawText(const Text& text, PixelRect rect, float scale, bool snap);
     void EmitText(std::string_view text, FontStyle style, int pixelSize, float sizeScale, PixelRect rect, int align,
                   Vec4 color, bool snap);
+    // `turnRadians`: counter-clockwise on screen about the rectangle's centre.
     void Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1},
-              Mode mode = Mode::Fill);
+              Mode mode = Mode::Fill, float turnRadians = 0.0f);
 
     Runtime& _runtime;
     FontAtlas& _fonts;

@@ -1,4 +1,4 @@
-# The screenshot test: the windowed game renders the first plot on a virtual
+# The screenshot tests: the windowed game renders the first plot on a virtual
 # display (Xvfb, software GL) and writes a PNG, which a small checker then
 # judges: not one flat colour, and the variety of a lit plot. Three CTest cases
 # in a chain: clear the last run's picture and data, render, check.
@@ -23,6 +23,25 @@ if(NOT TIDYROW_HEADLESS)
       ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
     add_test(NAME screenshot.check COMMAND tidyrow_screenshot_check ${shot})
     set_tests_properties(screenshot.check PROPERTIES FIXTURES_REQUIRED screenshot)
+
+    # The loading screen in its second frame, the first that shows the load:
+    # its sky, the title and percentage, the bar and the spinner.
+    set(loading_shot ${CMAKE_CURRENT_BINARY_DIR}/loading-shot.png)
+    set(loading_data ${CMAKE_CURRENT_BINARY_DIR}/loading-shot-data)
+    add_test(NAME screenshot.loading.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${loading_shot} ${loading_data})
+    set_tests_properties(screenshot.loading.clear PROPERTIES FIXTURES_SETUP screenshot_loading_clear)
+    add_test(NAME screenshot.loading.render
+      COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              $<TARGET_FILE:tidyrow> --scene 0 --frames 2 --seed 1 --data-dir ${loading_data} --screenshot ${loading_shot})
+    set_tests_properties(screenshot.loading.render PROPERTIES
+      FIXTURES_REQUIRED screenshot_loading_clear
+      FIXTURES_SETUP screenshot_loading
+      TIMEOUT 300
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+    add_test(NAME screenshot.loading.check
+      COMMAND tidyrow_screenshot_check ${loading_shot}
+              --colour "#7cc4ee" 0.5 --colour "#ffffff" 0.005 --colour "#3b5d7e" 0.005 --colour "#f2b33d" 0.0005)
+    set_tests_properties(screenshot.loading.check PROPERTIES FIXTURES_REQUIRED screenshot_loading)
   else()
     message(WARNING "xvfb-run not found: the screenshot test is left out (scripts/setup installs xvfb)")
   endif()

@@ -3,10 +3,14 @@
 // what it measured; exit 0 when the picture passes, 1 when not, 2 when it
 // cannot be read.
 //   tidyrow_screenshot_check shot.png
+//   tidyrow_screenshot_check shot.png --colour #rrggbb least-share ...   (a screen)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -30,14 +34,30 @@ constexpr double kMaxShareOfOneColour = 0.85;
 constexpr int kMinCommonColours = 8;         // colours (4 bits a channel) covering at least 0.1% each
 constexpr double kMinLumaSpread = 0.04;      // standard deviation of brightness, 0..1
 constexpr double kMinMeanLuma = 0.08, kMaxMeanLuma = 0.95;
-constexpr double kMinBandDifference = 0.02;  // mean colour of the top and bottom thirds must differ
+constexpr double kMinBandDifference = 0.02;
+constexpr int kColourTolerance = 36;         // sum of the channels' differences for "that colour"  // mean colour of the top and bottom thirds must differ
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s shot.png\n", argv[0]);
+    auto usage = [&] {
+        std::fprintf(stderr, "usage: %s shot.png [--colour #rrggbb least-share]...\n", argv[0]);
         return 2;
+    };
+    if (argc < 2) return usage();
+    // A screen rather than a level (the loading screen: mostly one colour by
+    // design) is judged by the colours it must show instead.
+    struct Wanted {
+        int r, g, b;
+        double share;
+        size_t seen = 0;
+    };
+    std::vector<Wanted> wanted;
+    for (int i = 2; i < argc; i += 3) {
+        unsigned rgb = 0;
+        if (i + 2 >= argc || std::string(argv[i]) != "--colour" || std::sscanf(argv[i + 1], "#%06x", &rgb) != 1)
+            return usage();
+        wanted.push_back({int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255), std::atof(argv[i + 2])});
     }
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(argv[1], &w, &h, &channels, 3);
@@ -54,6 +74,8 @@ int main(int argc, char** argv) {
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
             ++colours[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+            for (Wanted& c : wanted)
+                if (std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) <= kColourTolerance) ++c.seen;
             const double luma = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
             sum += luma;
             sumSquares += luma * luma;
@@ -89,6 +111,15 @@ int main(int argc, char** argv) {
         }
     };
     require(w >= kMinSide && h >= kMinSide, "the picture is too small");
+    if (!wanted.empty()) {
+        for (const Wanted& c : wanted) {
+            const double got = count ? static_cast<double>(c.seen) / static_cast<double>(count) : 0.0;
+            std::printf("#%02x%02x%02x covers %.2f%% (at least %.2f%% wanted)\n", c.r, c.g, c.b, 100.0 * got,
+                        100.0 * c.share);
+            require(got >= c.share, "a colour the screen must show is missing or too small");
+        }
+        return ok ? 0 : 1;
+    }
     require(share <= kMaxShareOfOneColour, "one colour covers most of the picture (blank frame?)");
     require(common >= kMinCommonColours, "too few colours for a lit plot");
     require(spread >= kMinLumaSpread, "almost no light and shade");

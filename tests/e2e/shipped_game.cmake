@@ -2,12 +2,17 @@
 # tidyrow_e2e_test() is described in run_and_check.cmake.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
-# A first start: the loading scene loads the first plot, whose header shows the money.
+# A first start: the loading scene starts the game analytics without a tracking
+# request (a desktop), shows the load's percentage and loads the first plot,
+# whose header shows the money.
 tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
   ARGS --frames 600
   TRACE_ORDER "\"kind\":\"scene_load\",\"index\":0" "\"kind\":\"scene_load\",\"index\":1,\"name\":\"plot1\""
   TRACE_COUNT 2 "\"kind\":\"scene_load\""
-  TRACE_LACKS "\"level\":\"error\""
+  TRACE_HAS "\"kind\":\"text\",\"object\":\"loadingText\",\"text\":\"[0-9]+ %\""
+            "\"kind\":\"analytics\",\"event\":\"TallyInitialize\""
+  TRACE_COUNT 1 "\"event\":\"TallyInitialize\""
+  TRACE_LACKS "\"level\":\"error\"" "TallyTrackingRequest"
   DUMP moneyText Text.text "^0$"
        Bootstrap activeInHierarchy "^true$"
        . frame "^600$")

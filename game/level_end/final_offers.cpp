@@ -1,0 +1,90 @@
+#include "game/level_end/final_offers.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/scene_manager.h"
+
+namespace Tidyrow::Scripts::LevelFinisher {
+
+TIDYROW_COMPONENT(FinalOffers);
+
+namespace {
+
+// The level raises both bounds by this much per build index.
+constexpr int kOfferStepPerLevel = 50;
+
+void ReadBound(FinalOffers& offers, int FinalOffers::*bound, bool& fileSet, bool otherSet,
+               const engine::Json& v, engine::LoadContext& ctx) {
+    int value = offers.*bound;
+    engine::FieldTraits<int>::Read(value, v, ctx);
+    offers.*bound = value;
+    fileSet = true;
+    if (otherSet && offers.minOffer >= offers.maxOffer)
+        ctx.Error("minOffer (" + std::to_string(offers.minOffer) + ") must be below maxOffer (" +
+                  std::to_string(offers.maxOffer) + ")");
+}
+
+}  // namespace
+
+void FinalOffers::Describe(engine::Fields<FinalOffers>& f) {
+    f.Add("nextOffer", &FinalOffers::nextOffer)
+        .Required()
+        .Add("offerValueText", &FinalOffers::offerValueText)
+        .Required()
+        .Add("currentOfferNumberText", &FinalOffers::currentOfferNumberText)
+        .Required()
+        .Add("offersRemainingText", &FinalOffers::offersRemainingText)
+        .Required()
+        .Add("levelOfferStep", &FinalOffers::levelOfferStep)
+        .AddCustom("minOffer", "integer (below maxOffer)",
+                   [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
+                       ReadBound(o, &FinalOffers::minOffer, o._fileSetMinOffer, o._fileSetMaxOffer, v, ctx);
+                   })
+        .AddCustom("maxOffer", "integer (above minOffer)",
+                   [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
+                       ReadBound(o, &FinalOffers::maxOffer, o._fileSetMaxOffer, o._fileSetMinOffer, v, ctx);
+                   })
+        .Add("offersCount", &FinalOffers::offersCount)
+        .Operation("NextOffer", &FinalOffers::NextOffer);
+}
+
+void FinalOffers::Awake() {
+    if (minOffer >= maxOffer) {
+        // No amount lies in an empty range: draw from the range the two bounds do make.
+        GetRuntime().GetLog().Error("FinalOffers on '{}': minOffer ({}) is not below maxOffer ({}); offers are drawn "
+                                    "between them the other way round",
+                                    Object().Name(), minOffer, maxOffer);
+        std::swap(minOffer, maxOffer);
+        if (minOffer == maxOffer) ++maxOffer;
+    }
+    GetRandomOffer();
+    DisplayInfo();
+    // The constant, not the field: a scene's levelOfferStep has no effect.
+    levelOfferStep = kOfferStepPerLevel * GetRuntime().Scenes().ActiveSceneBuildIndex();
+    minOffer += levelOfferStep;
+    maxOffer += levelOfferStep;
+}
+
+void FinalOffers::NextOffer() {
+    GetRandomOffer();
+    _currentOfferNumber += 1;
+    if (_currentOfferNumber > offersCount) nextOffer->SetActive(false);
+    DisplayInfo();
+}
+
+void FinalOffers::GetRandomOffer() { _currentOfferValue = GetRuntime().GetRandom().Range(minOffer, maxOffer); }
+
+void FinalOffers::DisplayInfo() {
+    offerValueText->SetText(std::to_string(_currentOfferValue));
+    currentOfferNumberText->SetText("OFFER \n " + std::to_string(_currentOfferNumber));
+    // Never below 0: with no offers to ask for, the first press would otherwise show -1.
+    const int remaining = std::max(0, offersCount - _currentOfferNumber + 1);
+    offersRemainingText->SetText(std::to_string(remaining) + " OFFERS REMAINING");
+}
+
+}  // namespace Tidyrow::Scripts::LevelFinisher

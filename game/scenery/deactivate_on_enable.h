@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/scene/fields.h"
+
+namespace Tidyrow::Scripts::Environment {
+
+// Switches another object off each time it is activated.
+class DeactivateOnEnable : public engine::Behaviour {
+public:
+    engine::SceneObject* toDectivate = nullptr;
+
+    static void Describe(engine::Fields<DeactivateOnEnable>& f) {
+        f.Add("toDectivate", &DeactivateOnEnable::toDectivate).Required();
+    }
+
+protected:
+    void OnEnable() override;
+};
+
+}  // namespace Tidyrow::Scripts::Environment

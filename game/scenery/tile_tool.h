@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/transform.h"
+#include "engine/scene/fields.h"
+
+namespace Tidyrow::Scripts::Tools {
+
+// A level designer's note of three lists of floor tiles; nothing reads them during play.
+class TileTool : public engine::Behaviour {
+public:
+    std::vector<engine::Transform*> allTilesWithCorrectPosition;
+    std::vector<engine::Transform*> grayTiles;
+    std::vector<engine::Transform*> coloredTiles;
+
+    static void Describe(engine::Fields<TileTool>& f) {
+        f.Add("allTilesWithCorrectPosition", &TileTool::allTilesWithCorrectPosition)
+            .Add("grayTiles", &TileTool::grayTiles)
+            .Add("coloredTiles", &TileTool::coloredTiles);
+    }
+};
+
+}  // namespace Tidyrow::Scripts::Tools

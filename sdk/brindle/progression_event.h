@@ -1,0 +1,17 @@
+// A level's start, with the values it carries.
+#pragma once
+
+#include "sdk/brindle/data.h"
+
+namespace Brindle::QuillSDK::Analytics {
+
+class ProgressionEvent {
+public:
+    explicit ProgressionEvent(Data values) : _values(std::move(values)) {}
+    const Data& Values() const { return _values; }
+
+private:
+    Data _values;
+};
+
+}  // namespace Brindle::QuillSDK::Analytics
