@@ -136,6 +136,7 @@ int RunWindowed(const AppConfig& config) {
 
     int exitCode = static_cast<int>(ExitCode::Ok);
     Clock::time_point last = Clock::now();
+    const Clock::time_point runStart = last;
     while (!(bounded && finished())) {
         const Clock::time_point frameStart = Clock::now();
         const engine::SdlInput::Events events = input.Pump(paused);
@@ -197,6 +198,9 @@ int RunWindowed(const AppConfig& config) {
         }
     }
 
+    const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
+    if (framesRun > 0 && wall > 0.0)
+        log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
     return exitCode;

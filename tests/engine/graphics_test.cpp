@@ -90,7 +90,7 @@ TEST_F(GraphicsTest, ComponentsAreRegisteredWithTheirFileFields) {
         std::vector<const char*> fields;
     };
     const Case cases[] = {
-        {"MeshRenderer", {"mesh", "color", "material", "castShadows", "receiveShadows"}},
+        {"MeshRenderer", {"mesh", "color", "material", "materials", "castShadows", "receiveShadows"}},
         // "type" names the component itself in a file, so the light's kind is "lightType".
         {"Light", {"lightType", "color", "intensity", "range", "spotAngle", "shadows"}},
         {"LineRenderer", {"points", "width", "color", "loop", "useWorldSpace"}},
@@ -252,7 +252,7 @@ TEST_F(GraphicsTest, MaterialFloatsTexturesAndKeywords) {
     EXPECT_EQ(m.GetTexture("_DetailAlbedoMap"), "textures/dirt.png");
     m.SetTexture("_DetailAlbedoMap", "");
     EXPECT_EQ(m.GetTexture("_DetailAlbedoMap"), "");
-    EXPECT_TRUE(m.Textures().empty());
+    EXPECT_EQ(m.TextureCount(), 1u) << "only the main texture is left";
 
     // Every change moves the version on, so a renderer can tell.
     const uint32_t before = m.Version();
