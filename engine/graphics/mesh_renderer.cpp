@@ -69,8 +69,10 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
         .Add("color", &MeshRenderer::color)
         .Add("castShadows", &MeshRenderer::castShadows)
         .Add("receiveShadows", &MeshRenderer::receiveShadows)
+        // Readers see one value at a time (and checking reuses one component for
+        // many), so "material" alone sets the list to that one slot; a file
+        // giving both gets "materials" (read after it).
         .AddCustom("material", "material path (slot 0)", [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
-            if (r._slots.size() > 1) return ctx.Error("give either \"material\" or \"materials\", not both");
             if (v.is_null()) {
                 r._slots.clear();
                 return;
@@ -80,7 +82,6 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
         })
         .AddCustom("materials", "list of material paths, one per slot",
                    [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
-                       if (!r._slots.empty()) return ctx.Error("give either \"material\" or \"materials\", not both");
                        if (!v.is_array()) return ctx.Error("expected a list of material paths (or null for an empty slot)");
                        if (v.size() > static_cast<size_t>(kMaxMaterials))
                            return ctx.Error("at most " + std::to_string(kMaxMaterials) + " materials");

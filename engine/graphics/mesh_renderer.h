@@ -79,7 +79,8 @@ public:
     ~MeshRenderer() override;
     // Fields: mesh, color, castShadows, receiveShadows, and the materials as
     // "material": "path" (one slot) or "materials": ["path", ...] (slot by
-    // slot; null leaves a slot empty, drawn plain white).
+    // slot; null leaves a slot empty, drawn plain white; the list wins over a
+    // "material" beside it).
     static void Describe(Fields<MeshRenderer>& f);
 
     // Number of material slots (0 when the renderer has none).
