@@ -377,7 +377,7 @@ void Renderer::Render(int width, int height, float seconds) {
     SimulateParticles(seconds);
     _ui->Begin(width, height);
     if (!camera) {
-        _ui->DrawCanvases(nullptr);
+        _ui->DrawScreenCanvases();
         return;
     }
 
@@ -489,6 +489,16 @@ void Renderer::Render(int width, int height, float seconds) {
     _stats.opaqueMs = PassMilliseconds();
     DrawLinesAndParticles(v);
     _stats.effectsMs = PassMilliseconds();
+    UiView ui;
+    ui.view = v.view;
+    ui.projection = v.projection;
+    ui.fieldOfViewDegrees = v.fieldOfView;
+    ui.nearClip = v.nearClip;
+    ui.cameraRight = v.cameraRight;
+    ui.cameraUp = v.cameraUp;
+    ui.height = v.height;
+    _ui->DrawWorldCanvases(ui);
+    _stats.worldUiMs = PassMilliseconds();
 
     if (useTarget) {
         // A smoothed picture is first resolved at its own size (GL cannot scale
@@ -513,16 +523,13 @@ void Renderer::Render(int width, int height, float seconds) {
         glViewport(0, 0, width, height);
     }
     _stats.resolveMs = PassMilliseconds();
-
-    UiView ui;
-    ui.view = v.view;
-    ui.projection = v.projection;
-    ui.fieldOfViewDegrees = v.fieldOfView;
-    ui.nearClip = v.nearClip;
-    _ui->DrawCanvases(&ui);
+    _ui->DrawScreenCanvases();
 }
 
-void Renderer::EndFrame() { _ui->End(); }
+void Renderer::EndFrame() {
+    _ui->End();
+    _stats.interfaceMs = PassMilliseconds();
+}
 
 // [SECTION] Meshes
 
