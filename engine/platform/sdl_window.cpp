@@ -14,8 +14,21 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::Open(const std::string& title, int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start the video system: ") + SDL_GetError();
+        error = std::string("no display to open a window on (") + SDL_GetError() +
+                "); run with --headless, or start a display (for example under xvfb-run)";
         return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: the game
+    // would run on unseen. Those only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver && SDL_strcmp(driver, invisible) == 0 && !(asked && SDL_strcmp(asked, invisible) == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = std::string("no display to open a window on (only the '") + driver +
+                    "' video driver started); run with --headless, or start a display (for example under xvfb-run)";
+            return false;
+        }
     }
     // Shrink to 90% of the usable screen, keeping the shape of the window.
     SDL_Rect usable{};
