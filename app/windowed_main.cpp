@@ -3,6 +3,7 @@
 // reads the input right after the clock advances and draws between the
 // animation update and the scene change) and shows the picture. Esc or losing
 // the focus pauses: the runtime's frames stop and a small panel offers Resume.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -47,8 +48,11 @@ constexpr int kStartWidth = 540;
 constexpr int kStartHeight = 960;
 // A screenshot without --frames or --seconds shows the scene after this many frames.
 constexpr int kDefaultScreenshotFrames = 30;
-// While paused nothing moves: redraw at a calm rate.
-constexpr auto kPausedFrame = std::chrono::milliseconds(33);
+// While paused nothing moves: the picture is drawn again only after an event
+// (a click, the window shown again), at most this often, and the loop sleeps
+// in SDL's event wait in between, so a paused window costs next to nothing.
+constexpr auto kPausedRedraw = std::chrono::milliseconds(250);
+constexpr int kPausedWaitMs = 500;
 
 // Shuts SDL down after everything made with it (it owns a session bus link, among others).
 struct SdlSession {
@@ -134,6 +138,12 @@ int RunWindowed(const AppConfig& config) {
         return screenshot && framesRun >= kDefaultScreenshotFrames;
     };
 
+    // The display's vertical sync paces play where there is one (the swap
+    // waits); runs with an end go as fast as they can.
+    window.SetVSync(!bounded);
+    bool pausedDrawn = false, pausedDirty = false;
+    Clock::time_point pausedDrawnAt{};
+
     int exitCode = static_cast<int>(ExitCode::Ok);
     Clock::time_point last = Clock::now();
     const Clock::time_point runStart = last;
@@ -157,11 +167,25 @@ int RunWindowed(const AppConfig& config) {
             }
         }
         if (paused) {
-            draw(0.0f);
-            window.Swap();
-            std::this_thread::sleep_until(frameStart + kPausedFrame);
+            if (!pausedDrawn || (pausedDirty && frameStart - pausedDrawnAt >= kPausedRedraw)) {
+                draw(0.0f);
+                window.Swap();
+                pausedDrawn = true;
+                pausedDirty = false;
+                pausedDrawnAt = Clock::now();
+            }
+            // Wakes at once for the next event (it is read at the top of the
+            // loop); the picture shown stays as it is until then.
+            int waitMs = kPausedWaitMs;
+            if (pausedDirty) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    pausedDrawnAt + kPausedRedraw - Clock::now());
+                waitMs = std::max(1, static_cast<int>(left.count()));
+            }
+            if (SDL_WaitEventTimeout(nullptr, waitMs) == 1) pausedDirty = true;
             continue;
         }
+        pausedDrawn = false;
 
         const Clock::time_point now = Clock::now();
         const float realSeconds = screenshot ? config.dt : std::chrono::duration<float>(now - last).count();
@@ -190,10 +214,9 @@ int RunWindowed(const AppConfig& config) {
         window.Swap();
 
         if (!screenshot) {
-            // The game asks for a frame rate (300); sleep the rest of each frame.
-            // Without one, wait for the display instead of spinning.
+            // The game asks for a frame rate (300): sleep the rest of a frame
+            // the display's sync did not already take.
             const int target = time.TargetFrameRate();
-            window.SetVSync(target <= 0);
             if (target > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / target));
         }
     }
