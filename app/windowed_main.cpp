@@ -5,6 +5,7 @@
 // the focus pauses: the runtime's frames stop and a small panel offers Resume.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/graphics/render_quality.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -93,13 +95,29 @@ int RunWindowed(const AppConfig& config) {
         std::fprintf(stderr, "tidyrow: the renderer cannot start: %s\n", error.c_str());
         return static_cast<int>(ExitCode::BootFailed);
     }
-    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), glRenderer);
+
+    const bool screenshot = !config.screenshotFile.empty();
+    // What the machine can hold at play speed, unless TIDYROW_QUALITY names a
+    // level; a screenshot shows the game at its best, as speed does not matter there.
+    engine::QualityLevel level =
+        screenshot ? engine::QualityLevel::High : engine::DefaultQualityLevel(glRenderer);
+    if (const char* asked = std::getenv("TIDYROW_QUALITY"); asked && *asked) {
+        if (const auto parsed = engine::ParseQualityLevel(asked)) {
+            level = *parsed;
+        } else {
+            log.Warn("TIDYROW_QUALITY={} is not a quality (low, medium, high); {} is used", asked,
+                     engine::QualityLevelName(level));
+        }
+    }
+    renderer.SetQuality(engine::RenderQuality::For(level));
+    log.Info("render quality: {}{}", engine::QualityLevelName(level),
+             engine::IsSoftwareRenderer(glRenderer) ? " (software renderer)" : "");
 
     engine::SdlInput input(window, config.runtime.device);
     engine::SdlHaptics haptics(runtime->GetHaptics(), input);
 
-    const bool screenshot = !config.screenshotFile.empty();
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
     bool paused = false;

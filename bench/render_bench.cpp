@@ -2,7 +2,12 @@
 // slow circle while the renderer draws every frame and the picture is shown,
 // as in play. Needs a display (run it under xvfb-run for the software
 // renderer). Its own program, no Google Benchmark:
-//   render_bench [--frames N] [--size WxH]...
+//   render_bench [--frames N] [--size WxH]... [--quality low|medium|high|auto]
+//                [--scale F] [--shadow-size N] [--passes]
+// --quality auto (the default) is what the game picks for this driver;
+// --scale overrides the 3D picture's share of the window's pixels;
+// --shadow-size the shadow map's texels a side (0: no shadows); --passes
+// also times each pass (waiting for the driver after each, so slower overall).
 // Prints one line per window size: wall milliseconds per frame, frames a
 // second, and the process's CPU time per frame (every thread, the driver's
 // included).
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +27,7 @@
 
 #include "bench/support/bench_folder.h"
 #include "engine/core/runtime.h"
+#include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/renderer.h"
@@ -41,9 +48,19 @@ double CpuSeconds() {
 struct Result {
     int width = 0, height = 0;
     double wallMs = 0.0, cpuMs = 0.0;
+    std::string quality;
+    float scale = 1.0f;
+    engine::render::Renderer::Stats passes;
 };
 
-bool RunOne(int width, int height, int frames, Result& out) {
+struct Settings {
+    std::optional<engine::QualityLevel> level;  // empty: the driver's default
+    std::optional<float> scale;
+    std::optional<int> shadowSize;  // 0: no shadows
+    bool passes = false;
+};
+
+bool RunOne(int width, int height, int frames, const Settings& settings, Result& out) {
     bench::BenchFolder folder("render");
     engine::RuntimeOptions options;
     options.contentDir = TIDYROW_CONTENT_DIR;
@@ -71,6 +88,18 @@ bool RunOne(int width, int height, int frames, Result& out) {
         return false;
     }
     window.SetVSync(false);
+    const std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    engine::RenderQuality quality =
+        engine::RenderQuality::For(settings.level.value_or(engine::DefaultQualityLevel(glRenderer)));
+    if (settings.scale) quality.resolutionScale = *settings.scale;
+    if (settings.shadowSize) {
+        quality.shadows = *settings.shadowSize > 0;
+        if (quality.shadows) quality.shadowMapSize = *settings.shadowSize;
+    }
+    renderer.SetQuality(quality);
+    renderer.SetTimePasses(settings.passes);
+    out.quality = engine::QualityLevelName(renderer.Quality().level);
+    out.scale = renderer.Quality().resolutionScale;
     int drawWidth = 1, drawHeight = 1;
     window.DrawableSize(drawWidth, drawHeight);
     runtime.onRender = [&] {
@@ -92,11 +121,23 @@ bool RunOne(int width, int height, int frames, Result& out) {
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
     glFinish();
+    engine::render::Renderer::Stats sum;
 
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    for (int i = 0; i < frames; ++i) frame();
+    for (int i = 0; i < frames; ++i) {
+        frame();
+        const auto& st = renderer.LastStats();
+        sum.shadowMs += st.shadowMs;
+        sum.opaqueMs += st.opaqueMs;
+        sum.effectsMs += st.effectsMs;
+        sum.worldUiMs += st.worldUiMs;
+        sum.resolveMs += st.resolveMs;
+        sum.interfaceMs += st.interfaceMs;
+        sum.drawCalls = st.drawCalls;
+    }
     glFinish();
+    out.passes = sum;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     runtime.onRender = nullptr;
@@ -113,6 +154,7 @@ bool RunOne(int width, int height, int frames, Result& out) {
 int main(int argc, char** argv) {
     int frames = 200;
     std::vector<std::pair<int, int>> sizes;
+    Settings settings;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
@@ -123,8 +165,23 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sizes.emplace_back(w, h);
+        } else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) {
+            const std::string name = argv[++i];
+            if (name != "auto") {
+                settings.level = engine::ParseQualityLevel(name);
+                if (!settings.level) {
+                    std::fprintf(stderr, "render_bench: --quality takes low, medium, high or auto\n");
+                    return 2;
+                }
+            }
+        } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+            settings.scale = static_cast<float>(std::atof(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--shadow-size") && i + 1 < argc) {
+            settings.shadowSize = std::max(0, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--passes")) {
+            settings.passes = true;
         } else {
-            std::fprintf(stderr, "usage: render_bench [--frames N] [--size WxH]...\n");
+            std::fprintf(stderr, "usage: render_bench [--frames N] [--size WxH]... [--quality Q] [--scale F] [--passes]\n");
             return 2;
         }
     }
@@ -137,12 +194,19 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const auto& [w, h] : sizes) {
         Result r;
-        if (!RunOne(w, h, frames, r)) {
+        if (!RunOne(w, h, frames, settings, r)) {
             status = 1;
             continue;
         }
-        std::printf("render %dx%d frames=%d ms_per_frame=%.2f fps=%.1f cpu_ms_per_frame=%.2f\n", r.width, r.height,
-                    frames, r.wallMs, 1000.0 / r.wallMs, r.cpuMs);
+        std::printf("render %dx%d quality=%s scale=%.2f frames=%d ms_per_frame=%.2f fps=%.1f cpu_ms_per_frame=%.2f\n",
+                    r.width, r.height, r.quality.c_str(), r.scale, frames, r.wallMs, 1000.0 / r.wallMs, r.cpuMs);
+        if (settings.passes) {
+            const double n = frames;
+            std::printf("  passes ms: shadow=%.2f opaque=%.2f effects=%.2f world_ui=%.2f resolve=%.2f interface=%.2f "
+                        "draw_calls=%d\n",
+                        r.passes.shadowMs / n, r.passes.opaqueMs / n, r.passes.effectsMs / n, r.passes.worldUiMs / n,
+                        r.passes.resolveMs / n, r.passes.interfaceMs / n, r.passes.drawCalls);
+        }
         std::fflush(stdout);
     }
     SDL_Quit();

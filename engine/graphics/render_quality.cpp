@@ -10,8 +10,10 @@ RenderQuality RenderQuality::For(QualityLevel level) {
     RenderQuality q;
     q.level = level;
     switch (level) {
+        // Measured on a software rasteriser (docs/benchmarks.md): the shadow
+        // map is the largest single cost, then multisampling, then pixel lighting.
         case QualityLevel::Low:
-            q.shadows = true;
+            q.shadows = false;
             q.shadowMapSize = 1024;
             q.softShadows = false;
             q.perPixelLighting = false;
@@ -20,9 +22,9 @@ RenderQuality RenderQuality::For(QualityLevel level) {
             break;
         case QualityLevel::Medium:
             q.shadows = true;
-            q.shadowMapSize = 2048;
+            q.shadowMapSize = 1024;
             q.softShadows = false;
-            q.perPixelLighting = true;
+            q.perPixelLighting = false;
             q.multisamples = 0;
             q.resolutionScale = 1.0f;
             break;

@@ -1,9 +1,13 @@
 // How much the renderer spends on a frame: shadows, their softness, smoothed
-// edges (multisampling) and the share of the window's pixels the 3D picture
-// is drawn at (the interface always gets every pixel). Three levels; the
-// default is chosen from the GL driver, so a machine without a GPU (a software
-// rasteriser) starts at a level it can hold. Data only: the windowed renderer
-// reads it.
+// edges (multisampling), lighting per pixel or per vertex, and the share of
+// the window's pixels the 3D picture is drawn at (the interface always gets
+// every pixel). Three levels:
+//   low     no shadows, lit at the vertices, no smoothing
+//   medium  hard shadows (1024 texels), lit at the vertices, no smoothing
+//   high    soft shadows (2048), lit per pixel, 4× multisampling
+// The default is chosen from the GL driver, so a machine without a GPU (a
+// software rasteriser) starts at a level it can hold. Data only: the windowed
+// renderer reads it.
 #pragma once
 
 #include <optional>
