@@ -25,6 +25,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "bench/support/allocation_counter.h"
 #include "bench/support/bench_folder.h"
 #include "engine/core/runtime.h"
 #include "engine/graphics/render_quality.h"
@@ -48,6 +49,7 @@ double CpuSeconds() {
 struct Result {
     int width = 0, height = 0;
     double wallMs = 0.0, cpuMs = 0.0;
+    double allocsPerFrame = 0.0;  // our code's operator new (the GL driver's own malloc is not counted)
     std::string quality;
     float scale = 1.0f;
     engine::render::Renderer::Stats passes;
@@ -125,6 +127,7 @@ bool RunOne(int width, int height, int frames, const Settings& settings, Result&
 
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
+    const uint64_t allocationsStart = bench::AllocationCount();
     for (int i = 0; i < frames; ++i) {
         frame();
         const auto& st = renderer.LastStats();
@@ -138,6 +141,7 @@ bool RunOne(int width, int height, int frames, const Settings& settings, Result&
     }
     glFinish();
     out.passes = sum;
+    out.allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocationsStart) / frames;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     runtime.onRender = nullptr;
@@ -198,8 +202,10 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("render %dx%d quality=%s scale=%.2f frames=%d ms_per_frame=%.2f fps=%.1f cpu_ms_per_frame=%.2f\n",
-                    r.width, r.height, r.quality.c_str(), r.scale, frames, r.wallMs, 1000.0 / r.wallMs, r.cpuMs);
+        std::printf("render %dx%d quality=%s scale=%.2f frames=%d ms_per_frame=%.2f fps=%.1f cpu_ms_per_frame=%.2f "
+                    "allocs_per_frame=%.2f\n",
+                    r.width, r.height, r.quality.c_str(), r.scale, frames, r.wallMs, 1000.0 / r.wallMs, r.cpuMs,
+                    r.allocsPerFrame);
         if (settings.passes) {
             const double n = frames;
             std::printf("  passes ms: shadow=%.2f opaque=%.2f effects=%.2f world_ui=%.2f resolve=%.2f interface=%.2f "

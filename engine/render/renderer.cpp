@@ -604,9 +604,11 @@ void Renderer::CollectMeshes(const FrameView& v) {
     }
     // Solid batches nearest first, so a software rasteriser shades fewer hidden pixels.
     const auto firstTransparent = std::find_if(_batches.begin(), _batches.end(), [](const Batch& b) { return b.transparent; });
-    std::stable_sort(_batches.begin(), firstTransparent, [](const Batch& a, const Batch& b) {
+    // (std::sort with a full order: a stable sort would take a buffer from the heap every frame.)
+    std::sort(_batches.begin(), firstTransparent, [](const Batch& a, const Batch& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
-        return a.order < b.order;
+        if (a.order != b.order) return a.order < b.order;
+        return a.first < b.first;
     });
     _casterFirst = static_cast<uint32_t>(_instances.size());
     for (const auto& list : _casters)
