@@ -711,7 +711,8 @@ void Renderer::ApplyMaterial(const StandardProgram& p, const Material* m) {
     glUniform1f(p.detailScale, m->GetFloat(Material::DetailScaleId(), 1.0f));
     const std::string& detail = m->GetTexture(Material::DetailTextureId());
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, detail.empty() ? _textures->NeutralGrey() : _textures->Get(detail));
+    // A dirt picture that cannot be read must not double the ground's brightness.
+    glBindTexture(GL_TEXTURE_2D, _textures->Get(detail, _textures->NeutralGrey()));
     glActiveTexture(GL_TEXTURE0);
 }
 

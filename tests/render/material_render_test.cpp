@@ -61,6 +61,14 @@ TEST_F(MaterialRenderTest, SharedDirtFadesOnEveryPatchThatUsesItAndAPrivateCopyS
     const engine::Vec2 own = Centre("patchOwn");
     EXPECT_LT(Picture::Difference(dirty, clean, own, 14), 0.004f) << "the private copy stays dirty";
     EXPECT_GT(Blotchiness(clean, own), 0.02f);
+
+    // A dirt picture that cannot be read (set from code) draws as no dirt, not as a doubled ground.
+    Renderer("patchOwn").MaterialInstance().SetTexture(Material::DetailTextureId(), "textures/none.png");
+    const Picture missing = Draw();
+    const engine::Vec2 b = Centre("patchB");
+    const engine::Vec3 cleanColour = clean.MeanAround(static_cast<int>(b.x), static_cast<int>(b.y), 10);
+    const engine::Vec3 missingColour = missing.MeanAround(static_cast<int>(own.x), static_cast<int>(own.y), 10);
+    EXPECT_LT(glm::length(missingColour - cleanColour), 0.06f) << "looks like the clean patch";
 }
 
 TEST_F(MaterialRenderTest, BoxSlotsPaintTheSidesAndTheTop) {
