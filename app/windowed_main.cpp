@@ -3,7 +3,9 @@
 // reads the input right after the clock advances and draws between the
 // animation update and the scene change) and shows the picture. Esc or losing
 // the focus pauses: the runtime's frames stop and a small panel offers Resume.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/graphics/render_quality.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -47,8 +50,11 @@ constexpr int kStartWidth = 540;
 constexpr int kStartHeight = 960;
 // A screenshot without --frames or --seconds shows the scene after this many frames.
 constexpr int kDefaultScreenshotFrames = 30;
-// While paused nothing moves: redraw at a calm rate.
-constexpr auto kPausedFrame = std::chrono::milliseconds(33);
+// While paused nothing moves: the picture is drawn again only after an event
+// (a click, the window shown again), at most this often, and the loop sleeps
+// in SDL's event wait in between, so a paused window costs next to nothing.
+constexpr auto kPausedRedraw = std::chrono::milliseconds(250);
+constexpr int kPausedWaitMs = 500;
 
 // Shuts SDL down after everything made with it (it owns a session bus link, among others).
 struct SdlSession {
@@ -89,13 +95,29 @@ int RunWindowed(const AppConfig& config) {
         std::fprintf(stderr, "tidyrow: the renderer cannot start: %s\n", error.c_str());
         return static_cast<int>(ExitCode::BootFailed);
     }
-    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), glRenderer);
+
+    const bool screenshot = !config.screenshotFile.empty();
+    // What the machine can hold at play speed, unless TIDYROW_QUALITY names a
+    // level; a screenshot shows the game at its best, as speed does not matter there.
+    engine::QualityLevel level =
+        screenshot ? engine::QualityLevel::High : engine::DefaultQualityLevel(glRenderer);
+    if (const char* asked = std::getenv("TIDYROW_QUALITY"); asked && *asked) {
+        if (const auto parsed = engine::ParseQualityLevel(asked)) {
+            level = *parsed;
+        } else {
+            log.Warn("TIDYROW_QUALITY={} is not a quality (low, medium, high); {} is used", asked,
+                     engine::QualityLevelName(level));
+        }
+    }
+    renderer.SetQuality(engine::RenderQuality::For(level));
+    log.Info("render quality: {}{}", engine::QualityLevelName(level),
+             engine::IsSoftwareRenderer(glRenderer) ? " (software renderer)" : "");
 
     engine::SdlInput input(window, config.runtime.device);
     engine::SdlHaptics haptics(runtime->GetHaptics(), input);
 
-    const bool screenshot = !config.screenshotFile.empty();
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
     bool paused = false;
@@ -134,8 +156,15 @@ int RunWindowed(const AppConfig& config) {
         return screenshot && framesRun >= kDefaultScreenshotFrames;
     };
 
+    // The display's vertical sync paces play where there is one (the swap
+    // waits); runs with an end go as fast as they can.
+    window.SetVSync(!bounded);
+    bool pausedDrawn = false, pausedDirty = false;
+    Clock::time_point pausedDrawnAt{};
+
     int exitCode = static_cast<int>(ExitCode::Ok);
     Clock::time_point last = Clock::now();
+    const Clock::time_point runStart = last;
     while (!(bounded && finished())) {
         const Clock::time_point frameStart = Clock::now();
         const engine::SdlInput::Events events = input.Pump(paused);
@@ -158,11 +187,25 @@ int RunWindowed(const AppConfig& config) {
             }
         }
         if (paused) {
-            draw(0.0f);
-            window.Swap();
-            std::this_thread::sleep_until(frameStart + kPausedFrame);
+            if (!pausedDrawn || (pausedDirty && frameStart - pausedDrawnAt >= kPausedRedraw)) {
+                draw(0.0f);
+                window.Swap();
+                pausedDrawn = true;
+                pausedDirty = false;
+                pausedDrawnAt = Clock::now();
+            }
+            // Wakes at once for the next event (it is read at the top of the
+            // loop); the picture shown stays as it is until then.
+            int waitMs = kPausedWaitMs;
+            if (pausedDirty) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    pausedDrawnAt + kPausedRedraw - Clock::now());
+                waitMs = std::max(1, static_cast<int>(left.count()));
+            }
+            if (SDL_WaitEventTimeout(nullptr, waitMs) == 1) pausedDirty = true;
             continue;
         }
+        pausedDrawn = false;
 
         const Clock::time_point now = Clock::now();
         const float realSeconds = screenshot ? config.dt : std::chrono::duration<float>(now - last).count();
@@ -191,14 +234,16 @@ int RunWindowed(const AppConfig& config) {
         window.Swap();
 
         if (!screenshot) {
-            // The game asks for a frame rate (300); sleep the rest of each frame.
-            // Without one, wait for the display instead of spinning.
+            // The game asks for a frame rate (300): sleep the rest of a frame
+            // the display's sync did not already take.
             const int target = time.TargetFrameRate();
-            window.SetVSync(target <= 0);
             if (target > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / target));
         }
     }
 
+    const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
+    if (framesRun > 0 && wall > 0.0)
+        log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
     return exitCode;

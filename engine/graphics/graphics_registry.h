@@ -1,10 +1,13 @@
 // The live cameras, mesh renderers, lights, line renderers and particle bursts
 // of a runtime. Components add themselves when they become active and enabled
 // and leave when they stop, so the renderer reads short lists each frame
-// instead of searching the scene. Data only: the headless build has it too.
+// instead of searching the scene. Also the run-time materials that renderers
+// naming the same material file share. Data only: the headless build has it too.
 #pragma once
 
 #include <cassert>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -12,6 +15,7 @@ namespace engine {
 class Camera;
 class Light;
 class LineRenderer;
+class Material;
 class MeshRenderer;
 class ParticleBurst;
 
@@ -60,6 +64,13 @@ public:
     const std::vector<LineRenderer*>& LineRenderers() const { return _lineRenderers.Items(); }
     const std::vector<ParticleBurst*>& ParticleBursts() const { return _particleBursts.Items(); }
 
+    // The one run-time material made from the loaded file `asset` for as long
+    // as any renderer holds it: a copy of the file, changed by whoever shares
+    // it. When the last holder lets go, the next caller gets a fresh copy.
+    std::shared_ptr<Material> SharedMaterialFor(const std::shared_ptr<const Material>& asset);
+    // Run-time materials alive now (the debug log and tests).
+    size_t SharedMaterialCount() const;
+
 private:
     // Written only by the components' OnEnable / OnDisable.
     friend class Camera;
@@ -72,6 +83,12 @@ private:
     LiveList<MeshRenderer, false> _meshRenderers;
     LiveList<LineRenderer, false> _lineRenderers;
     LiveList<ParticleBurst, false> _particleBursts;
+
+    struct SharedEntry {
+        std::weak_ptr<const Material> asset;  // so a new file at a reused address is not taken for the old one
+        std::weak_ptr<Material> material;
+    };
+    std::unordered_map<const Material*, SharedEntry> _sharedMaterials;
 };
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #include "engine/graphics/material.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
+#include "engine/animation/animator.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/scene_file.h"
@@ -13,6 +16,7 @@ namespace engine {
 namespace {
 
 const std::string kNoTexture;
+constexpr uintmax_t kMaxMaterialFileBytes = 1024 * 1024;
 
 // Collects the problems of one value in the shape the field readers report them.
 class MaterialReadContext : public LoadContext {
@@ -65,56 +69,198 @@ void CheckTexturePath(const nlohmann::json& v, const std::string& pointer, const
     out = path;
 }
 
+bool ReadFiniteFloat(const nlohmann::json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadVec2(const nlohmann::json& v, Vec2& out) {
+    if (!v.is_array() || v.size() != 2) return false;
+    return ReadFiniteFloat(v[0], out.x) && ReadFiniteFloat(v[1], out.y);
+}
+
+// "name": "path" or {"path": "path", "scale": [x, y], "offset": [x, y]}; a null
+// or empty path is no texture (a scale or offset may still be given).
+void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json& v, const std::string& at,
+                      const std::string& file, const Assets* assets, Problems& problems) {
+    std::string path;
+    if (v.is_string()) {
+        if (v.get_ref<const std::string&>().empty()) return;
+        CheckTexturePath(v, at, file, assets, problems, path);
+        if (!path.empty()) m.SetTexture(name, std::move(path));
+        return;
+    }
+    if (!v.is_object()) {
+        problems.push_back({file, at, "expected a texture path or {\"path\", \"scale\", \"offset\"}"});
+        return;
+    }
+    Vec2 scale(1.0f), offset(0.0f);
+    bool hasScale = false, hasOffset = false;
+    for (const auto& [key, value] : v.items()) {
+        const std::string where = at + PointerOf(key);
+        if (key == "path") {
+            if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) continue;
+            CheckTexturePath(value, where, file, assets, problems, path);
+        } else if (key == "scale") {
+            if (!(hasScale = ReadVec2(value, scale))) problems.push_back({file, where, "expected [x, y]"});
+        } else if (key == "offset") {
+            if (!(hasOffset = ReadVec2(value, offset))) problems.push_back({file, where, "expected [x, y]"});
+        } else {
+            problems.push_back({file, where, "unknown key of a texture (expected path, scale, offset)"});
+        }
+    }
+    if (!path.empty()) m.SetTexture(name, std::move(path));
+    if (hasScale) m.SetTextureScale(name, scale);
+    if (hasOffset) m.SetTextureOffset(name, offset);
+}
+
 }  // namespace
+
+int Material::PropertyToId(std::string_view name) { return Animator::StringToHash(name); }
+
+int Material::MainTextureId() {
+    static const int id = PropertyToId(kMainTexture);
+    return id;
+}
+int Material::MainTilingId() {
+    static const int id = PropertyToId(kMainTiling);
+    return id;
+}
+int Material::DetailTextureId() {
+    static const int id = PropertyToId(kDetailTexture);
+    return id;
+}
+int Material::DetailScaleId() {
+    static const int id = PropertyToId(kDetailScale);
+    return id;
+}
+int Material::DetailTilingId() {
+    static const int id = PropertyToId(kDetailTiling);
+    return id;
+}
 
 void Material::SetColor(Color color) {
     _color = color;
     ++_version;
 }
 
-float Material::GetFloat(std::string_view name, float fallback) const {
-    for (const auto& [n, v] : _floats)
-        if (n == name) return v;
-    return fallback;
+// [SECTION] Floats
+
+Material::FloatProperty* Material::FindFloat(int id) {
+    for (FloatProperty& f : _floats)
+        if (f.id == id) return &f;
+    return nullptr;
 }
 
-bool Material::HasFloat(std::string_view name) const {
-    return std::any_of(_floats.begin(), _floats.end(), [&](const auto& f) { return f.first == name; });
+const Material::FloatProperty* Material::FindFloat(int id) const {
+    for (const FloatProperty& f : _floats)
+        if (f.id == id) return &f;
+    return nullptr;
 }
+
+float Material::GetFloat(int id, float fallback) const {
+    const FloatProperty* f = FindFloat(id);
+    return f ? f->value : fallback;
+}
+
+bool Material::HasFloat(int id) const { return FindFloat(id) != nullptr; }
 
 void Material::SetFloat(std::string_view name, float value) {
-    ++_version;
-    for (auto& [n, v] : _floats) {
-        if (n == name) {
-            v = value;
-            return;
-        }
-    }
-    _floats.emplace_back(std::string(name), value);
+    const int id = PropertyToId(name);
+    SetFloat(id, value);
+    FloatProperty* f = FindFloat(id);
+    if (f->name.empty()) f->name = name;
 }
 
-const std::string& Material::GetTexture(std::string_view name) const {
-    if (name == kMainTexture) return _mainTexture;
-    for (const auto& [n, path] : _textures)
-        if (n == name) return path;
-    return kNoTexture;
+void Material::SetFloat(int id, float value) {
+    ++_version;
+    if (FloatProperty* f = FindFloat(id)) {
+        f->value = value;
+        return;
+    }
+    _floats.push_back({id, {}, value});
+}
+
+// [SECTION] Textures
+
+Material::TextureProperty* Material::FindTexture(int id) {
+    for (TextureProperty& t : _textures)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+const Material::TextureProperty* Material::FindTexture(int id) const {
+    for (const TextureProperty& t : _textures)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+Material::TextureProperty& Material::TextureSlot(int id, std::string_view name) {
+    TextureProperty* t = FindTexture(id);
+    if (!t) {
+        _textures.push_back({id, std::string(name), {}, {1.0f, 1.0f}, {0.0f, 0.0f}});
+        t = &_textures.back();
+    } else if (t->name.empty() && !name.empty()) {
+        t->name = name;
+    }
+    return *t;
+}
+
+const std::string& Material::GetTexture(int id) const {
+    const TextureProperty* t = FindTexture(id);
+    return t ? t->path : kNoTexture;
 }
 
 void Material::SetTexture(std::string_view name, std::string contentPath) {
-    ++_version;
-    if (name == kMainTexture) {
-        _mainTexture = std::move(contentPath);
+    const int id = PropertyToId(name);
+    if (contentPath.empty() && !FindTexture(id)) {
+        ++_version;
         return;
     }
-    auto it = std::find_if(_textures.begin(), _textures.end(), [&](const auto& t) { return t.first == name; });
-    if (contentPath.empty()) {
-        if (it != _textures.end()) _textures.erase(it);
-    } else if (it != _textures.end()) {
-        it->second = std::move(contentPath);
-    } else {
-        _textures.emplace_back(std::string(name), std::move(contentPath));
-    }
+    TextureSlot(id, name);
+    SetTexture(id, std::move(contentPath));
 }
+
+void Material::SetTexture(int id, std::string contentPath) {
+    ++_version;
+    TextureProperty* t = FindTexture(id);
+    if (!t && contentPath.empty()) return;
+    if (!t) t = &TextureSlot(id, {});
+    t->path = std::move(contentPath);
+    // A property that holds nothing of its own is dropped.
+    if (t->path.empty() && t->scale == Vec2(1.0f) && t->offset == Vec2(0.0f))
+        std::erase_if(_textures, [id](const TextureProperty& p) { return p.id == id; });
+}
+
+size_t Material::TextureCount() const {
+    return static_cast<size_t>(
+        std::count_if(_textures.begin(), _textures.end(), [](const TextureProperty& t) { return !t.path.empty(); }));
+}
+
+Vec2 Material::GetTextureScale(int id) const {
+    const TextureProperty* t = FindTexture(id);
+    return t ? t->scale : Vec2(1.0f);
+}
+
+Vec2 Material::GetTextureOffset(int id) const {
+    const TextureProperty* t = FindTexture(id);
+    return t ? t->offset : Vec2(0.0f);
+}
+
+void Material::SetTextureScale(int id, Vec2 scale, std::string_view name) {
+    ++_version;
+    TextureSlot(id, name).scale = scale;
+}
+
+void Material::SetTextureOffset(int id, Vec2 offset, std::string_view name) {
+    ++_version;
+    TextureSlot(id, name).offset = offset;
+}
+
+// [SECTION] Keywords
 
 void Material::EnableKeyword(std::string_view keyword) {
     if (IsKeywordEnabled(keyword)) return;
@@ -129,6 +275,8 @@ void Material::DisableKeyword(std::string_view keyword) {
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return std::find(_keywords.begin(), _keywords.end(), keyword) != _keywords.end();
 }
+
+// [SECTION] Files
 
 bool Material::FromJson(const nlohmann::json& json, const std::string& file, const Assets* assets,
                         Material& out, Problems& problems) {
@@ -145,34 +293,28 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
             ctx.At(at);
             FieldTraits<Vec4>::Read(m._color, value, ctx);
         } else if (key == "texture") {
-            CheckTexturePath(value, at, file, assets, problems, m._mainTexture);
+            std::string path;
+            CheckTexturePath(value, at, file, assets, problems, path);
+            if (!path.empty()) m.SetTexture(kMainTexture, std::move(path));
         } else if (key == "floats") {
             if (!value.is_object()) {
                 problems.push_back({file, at, "expected an object of name: number"});
                 continue;
             }
             for (const auto& [name, v] : value.items()) {
-                if (!v.is_number()) {
-                    problems.push_back({file, at + PointerOf(name), "expected a number"});
+                float number = 0.0f;
+                if (!ReadFiniteFloat(v, number)) {
+                    problems.push_back({file, at + PointerOf(name), "expected a number (finite, within float range)"});
                     continue;
                 }
-                m._floats.emplace_back(name, v.get<float>());
+                m.SetFloat(name, number);
             }
         } else if (key == "textures") {
             if (!value.is_object()) {
-                problems.push_back({file, at, "expected an object of name: texture path"});
+                problems.push_back({file, at, "expected an object of name: texture path or {path, scale, offset}"});
                 continue;
             }
-            for (const auto& [name, v] : value.items()) {
-                std::string path;
-                CheckTexturePath(v, at + PointerOf(name), file, assets, problems, path);
-                if (path.empty()) continue;
-                if (name == kMainTexture) {
-                    m._mainTexture = path;
-                } else {
-                    m._textures.emplace_back(name, path);
-                }
-            }
+            for (const auto& [name, v] : value.items()) ReadTextureEntry(m, name, v, at + PointerOf(name), file, assets, problems);
         } else if (key == "keywords") {
             if (!value.is_array()) {
                 problems.push_back({file, at, "expected a list of keyword names"});
@@ -197,6 +339,18 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
 
 std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
                                               Assets& assets, Problems& problems) {
+    // Only a plain file of a sensible size: a pipe or a device would block or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        problems.push_back({contentPath, "", "not a regular file"});
+        return nullptr;
+    }
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxMaterialFileBytes) {
+        problems.push_back({contentPath, "", "the material file is larger than " +
+                                                 std::to_string(kMaxMaterialFileBytes / 1024) + " KB"});
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         problems.push_back({contentPath, "", "cannot open the material file"});
@@ -207,7 +361,8 @@ std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file,
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors and numbers beyond a double's range alike.
         problems.push_back({contentPath, "", std::string("not valid JSON: ") + e.what()});
         return nullptr;
     }

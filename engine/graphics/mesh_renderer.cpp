@@ -3,11 +3,30 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/graphics/graphics_registry.h"
+#include "engine/scene/assets.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {
 
 TIDYROW_COMPONENT(MeshRenderer);
+
+namespace {
+const std::string kNoPath;
+}  // namespace
+
+int PrimitivePartCount(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::Box:
+        case PrimitiveMesh::RoundedBox:
+        case PrimitiveMesh::Cylinder:
+        case PrimitiveMesh::Cone: return 2;
+        default: return 1;
+    }
+}
+
+Material* SharedMaterialList::operator[](int slot) const { return _renderer.SharedMaterial(slot); }
+
+int SharedMaterialList::size() const { return _renderer.MaterialCount(); }
 
 // A component goes through OnDisable before its scene frees it; this guards the
 // registry against a component freed some other way.
@@ -15,49 +34,171 @@ MeshRenderer::~MeshRenderer() {
     if (_registrySlot >= 0) OnDisable();
 }
 
+// [SECTION] Fields
+
+bool MeshRenderer::ReadMaterialPath(MeshRenderer& r, int slot, const Json& v, LoadContext& ctx) {
+    // Problems of a list entry say which slot they are about.
+    const std::string where = r._slots.size() > 1 || slot > 0 ? "slot " + std::to_string(slot) + ": " : "";
+    if (v.is_null()) {
+        r._slots[static_cast<size_t>(slot)] = Slot{};
+        return true;
+    }
+    if (!v.is_string()) {
+        ctx.Error(where + "expected a material path (string) or null");
+        return false;
+    }
+    const std::string path = v.get<std::string>();
+    Problems problems;
+    auto material = ctx.GetAssets().Get<Material>(path, problems);
+    if (!material) {
+        for (const Problem& p : problems) ctx.Error(where + "material " + p.ToString());
+        if (problems.empty()) ctx.Error(where + "material " + path + " cannot be loaded");
+        return false;
+    }
+    // Only the file is kept here: the run-time material is found when the
+    // renderer first goes live (readers must not reach into the runtime).
+    Slot& s = r._slots[static_cast<size_t>(slot)];
+    s = Slot{};
+    s.asset = std::move(material);
+    s.path = path;
+    return true;
+}
+
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
     f.Add("mesh", &MeshRenderer::mesh)
         .Add("color", &MeshRenderer::color)
         .Add("castShadows", &MeshRenderer::castShadows)
         .Add("receiveShadows", &MeshRenderer::receiveShadows)
-        .AddCustom("material", "material path", [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
-            if (v.is_null()) return r.SetSharedMaterial(nullptr);
-            if (!v.is_string()) return ctx.Error("expected a material path (string)");
-            const std::string path = v.get<std::string>();
-            Problems problems;
-            auto material = ctx.GetAssets().Get<Material>(path, problems);
-            if (!material) {
-                for (const Problem& p : problems) ctx.Error("material " + p.ToString());
-                if (problems.empty()) ctx.Error("material " + path + " cannot be loaded");
+        // Readers see one value at a time (and checking reuses one component for
+        // many), so "material" alone sets the list to that one slot; a file
+        // giving both gets "materials" (read after it).
+        .AddCustom("material", "material path (slot 0)", [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
+            if (v.is_null()) {
+                r._slots.clear();
                 return;
             }
-            r.SetSharedMaterial(std::move(material), path);
-        });
+            r._slots.resize(1);
+            if (!ReadMaterialPath(r, 0, v, ctx)) r._slots.clear();
+        })
+        .AddCustom("materials", "list of material paths, one per slot",
+                   [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
+                       if (!v.is_array()) return ctx.Error("expected a list of material paths (or null for an empty slot)");
+                       if (v.size() > static_cast<size_t>(kMaxMaterials))
+                           return ctx.Error("at most " + std::to_string(kMaxMaterials) + " materials");
+                       r._slots.resize(v.size());
+                       bool ok = true;
+                       for (size_t i = 0; i < v.size(); ++i)
+                           ok = ReadMaterialPath(r, static_cast<int>(i), v[i], ctx) && ok;
+                       if (!ok) r._slots.clear();
+                   });
 }
 
-void MeshRenderer::SetSharedMaterial(std::shared_ptr<const Material> material, std::string contentPath) {
-    _shared = std::move(material);
-    _materialPath = _shared ? std::move(contentPath) : std::string();
-    _instance.reset();
+// [SECTION] Slots
+
+MeshRenderer::Slot* MeshRenderer::SlotAt(int slot) {
+    return slot >= 0 && slot < MaterialCount() ? &_slots[static_cast<size_t>(slot)] : nullptr;
 }
 
-bool MeshRenderer::SetMaterial(std::string_view contentPath) {
+const MeshRenderer::Slot* MeshRenderer::SlotAt(int slot) const {
+    return slot >= 0 && slot < MaterialCount() ? &_slots[static_cast<size_t>(slot)] : nullptr;
+}
+
+void MeshRenderer::SetMaterialCount(int count) {
+    if (count < 0 || count > kMaxMaterials) {
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': {} material slots asked for (0..{}); clamped",
+                                    Object().Name(), count, kMaxMaterials);
+        count = std::clamp(count, 0, kMaxMaterials);
+    }
+    _slots.resize(static_cast<size_t>(count));
+}
+
+void MeshRenderer::BindSharedMaterials() {
+    for (Slot& s : _slots) {
+        if (s.shared || !s.asset) continue;
+        s.shared = GetRuntime().Graphics().SharedMaterialFor(s.asset);
+    }
+}
+
+Material* MeshRenderer::SharedMaterial(int slot) {
+    Slot* s = SlotAt(slot);
+    if (!s) return nullptr;
+    if (!s->shared && s->asset) BindSharedMaterials();
+    return s->shared.get();
+}
+
+const Material* MeshRenderer::SharedMaterial(int slot) const {
+    const Slot* s = SlotAt(slot);
+    if (!s) return nullptr;
+    // Not bound yet (the renderer has not been live): the file as it stands.
+    return s->shared ? s->shared.get() : s->asset.get();
+}
+
+const std::string& MeshRenderer::MaterialPath(int slot) const {
+    const Slot* s = SlotAt(slot);
+    return s ? s->path : kNoPath;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::string contentPath, int slot) {
+    if (slot < 0 || slot >= kMaxMaterials) {
+        assert(!"MeshRenderer::SetSharedMaterial: slot out of range");
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{}); ignored", Object().Name(), slot,
+                                    kMaxMaterials - 1);
+        return;
+    }
+    if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
+    Slot& s = _slots[static_cast<size_t>(slot)];
+    s = Slot{};
+    s.shared = std::move(material);
+    if (s.shared) s.path = std::move(contentPath);
+}
+
+bool MeshRenderer::SetMaterial(std::string_view contentPath, int slot) {
+    if (slot < 0 || slot >= kMaxMaterials) {
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{})", Object().Name(), slot,
+                                    kMaxMaterials - 1);
+        return false;
+    }
     Problems problems;
     auto material = GetRuntime().Scenes().GetAssets().Get<Material>(contentPath, problems);
     if (!material) {
         for (const Problem& p : problems) GetRuntime().GetLog().Error("{}", p.ToString());
         return false;
     }
-    SetSharedMaterial(std::move(material), std::string(contentPath));
+    SetSharedMaterial(GetRuntime().Graphics().SharedMaterialFor(material), std::string(contentPath), slot);
     return true;
 }
 
-Material& MeshRenderer::MaterialInstance() {
-    if (!_instance) _instance = _shared ? std::make_unique<Material>(*_shared) : std::make_unique<Material>();
-    return *_instance;
+Material& MeshRenderer::MaterialInstance(int slot) {
+    if (slot < 0 || slot >= kMaxMaterials) {
+        assert(!"MeshRenderer::MaterialInstance: slot out of range");
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {}; slot 0 used", Object().Name(), slot);
+        slot = 0;
+    }
+    if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
+    Slot& s = _slots[static_cast<size_t>(slot)];
+    if (!s.instance) {
+        const Material* from = SharedMaterial(slot);
+        s.instance = from ? std::make_unique<Material>(*from) : std::make_unique<Material>();
+    }
+    return *s.instance;
 }
 
-void MeshRenderer::OnEnable() { GetRuntime().Graphics()._meshRenderers.Add(*this, _registrySlot); }
+bool MeshRenderer::HasMaterialInstance(int slot) const {
+    const Slot* s = SlotAt(slot);
+    return s && s->instance;
+}
+
+const Material* MeshRenderer::RenderMaterial(int slot) const {
+    const Slot* s = SlotAt(slot);
+    if (!s) return nullptr;
+    if (s->instance) return s->instance.get();
+    return s->shared ? s->shared.get() : s->asset.get();
+}
+
+void MeshRenderer::OnEnable() {
+    BindSharedMaterials();
+    GetRuntime().Graphics()._meshRenderers.Add(*this, _registrySlot);
+}
 
 void MeshRenderer::OnDisable() { GetRuntime().Graphics()._meshRenderers.Remove(*this, _registrySlot); }
 

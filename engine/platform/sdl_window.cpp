@@ -14,8 +14,21 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::Open(const std::string& title, int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start the video system: ") + SDL_GetError();
+        error = std::string("no display to open a window on (") + SDL_GetError() +
+                "); run with --headless, or start a display (for example under xvfb-run)";
         return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere: the game
+    // would run on unseen. Those only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver && SDL_strcmp(driver, invisible) == 0 && !(asked && SDL_strcmp(asked, invisible) == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            error = std::string("no display to open a window on (only the '") + driver +
+                    "' video driver started); run with --headless, or start a display (for example under xvfb-run)";
+            return false;
+        }
     }
     // Shrink to 90% of the usable screen, keeping the shape of the window.
     SDL_Rect usable{};
@@ -31,16 +44,17 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // Smooth edges where the driver offers it; without, a plain context.
-    for (int samples : {4, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-        if (!_window) continue;
+    // No multisampling here: the renderer smooths the 3D picture off-screen
+    // when its quality asks for it, and the interface needs none.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (_window) {
         _context = SDL_GL_CreateContext(_window);
-        if (_context) break;
-        SDL_DestroyWindow(_window);
-        _window = nullptr;
+        if (!_context) {
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
+        }
     }
     if (!_window || !_context) {
         error = std::string("cannot open a window with OpenGL 3.3: ") + SDL_GetError();

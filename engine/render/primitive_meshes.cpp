@@ -20,7 +20,8 @@ void AddTriangle(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
     const Vec3 faceCross = glm::cross(m.vertices[b].position - pa, m.vertices[c].position - pa);
     const Vec3 normal = m.vertices[a].normal + m.vertices[b].normal + m.vertices[c].normal;
     if (glm::dot(faceCross, normal) > 0.0f) std::swap(b, c);
-    m.indices.insert(m.indices.end(), {a, b, c});
+    auto& list = m.partIndices[m.buildingPart];
+    list.insert(list.end(), {a, b, c});
 }
 
 void AddQuad(MeshData& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -43,8 +44,12 @@ constexpr CubeFace kCubeFaces[6] = {
     {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
 };
 
+// Box parts: the top is part 1, the sides and the bottom part 0.
+int CubeFacePart(const CubeFace& f) { return f.normal.y > 0.5f ? 1 : 0; }
+
 void BuildBox(MeshData& m) {
     for (const CubeFace& f : kCubeFaces) {
+        m.buildingPart = CubeFacePart(f);
         const Vec3 c = f.normal * 0.5f;
         const uint32_t a = AddVertex(m, c - f.u * 0.5f - f.v * 0.5f, f.normal, {0, 0});
         const uint32_t b = AddVertex(m, c + f.u * 0.5f - f.v * 0.5f, f.normal, {1, 0});
@@ -65,6 +70,7 @@ void BuildRoundedBox(MeshData& m) {
     const int n = static_cast<int>(coords.size());
     const float inner = 0.5f - r;
     for (const CubeFace& f : kCubeFaces) {
+        m.buildingPart = CubeFacePart(f);
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
@@ -109,6 +115,7 @@ void BuildCylinder(MeshData& m) {
         const uint32_t a = base + 2 * i;
         AddQuad(m, a, a + 2, a + 3, a + 1);
     }
+    m.buildingPart = 1;
     AddCap(m, 1.0f, 1.0f);
     AddCap(m, -1.0f, -1.0f);
 }
@@ -125,6 +132,7 @@ void BuildCone(MeshData& m) {
         const uint32_t tip = AddVertex(m, {0, 0.5f, 0}, slope(am), {0.5f, 1});
         AddTriangle(m, p0, p1, tip);
     }
+    m.buildingPart = 1;
     AddCap(m, -0.5f, -1.0f);
 }
 
@@ -185,6 +193,15 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
         case PrimitiveMesh::Sphere: BuildRoundBody(m, 0.0f); break;
         case PrimitiveMesh::Capsule: BuildRoundBody(m, 0.5f); break;
         case PrimitiveMesh::Plane: BuildPlane(m); break;
+    }
+    const int parts = PrimitivePartCount(mesh);
+    for (int p = 0; p < parts; ++p) {
+        MeshPart part;
+        part.firstIndex = static_cast<uint32_t>(m.indices.size());
+        part.indexCount = static_cast<uint32_t>(m.partIndices[p].size());
+        m.indices.insert(m.indices.end(), m.partIndices[p].begin(), m.partIndices[p].end());
+        m.parts.push_back(part);
+        m.partIndices[p].clear();
     }
     for (const MeshVertex& v : m.vertices) m.boundingRadius = std::max(m.boundingRadius, glm::length(v.position));
     return m;

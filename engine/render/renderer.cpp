@@ -1,11 +1,14 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -98,7 +101,11 @@ Renderer::~Renderer() {
     if (_simpleVao) glDeleteVertexArrays(1, &_simpleVao);
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
-    for (GLuint p : {_standard, _shadow, _simple})
+    FreeTarget(_sceneTarget);
+    FreeTarget(_resolveTarget);
+    for (StandardProgram& p : _variants)
+        if (p.program) glDeleteProgram(p.program);
+    for (GLuint p : {_shadow, _simple})
         if (p) glDeleteProgram(p);
 }
 
@@ -110,7 +117,6 @@ bool Renderer::Init(std::string& error) {
     }
     if (!BuildShaders(error)) return false;
     BuildMeshes();
-    BuildShadowMap();
     Assets& assets = _runtime.Scenes().GetAssets();
     _textures = std::make_unique<TextureCache>(assets, _runtime.GetLog());
     _textures->Init();
@@ -142,32 +148,95 @@ bool Renderer::Init(std::string& error) {
     for (auto& c : _casters) c.reserve(1024);
     _particles.reserve(kMaxParticles);
     _simpleVertices.reserve(4096);
+    SetQuality(_quality);
+    // The programs a frame of this quality needs, made now rather than in the first frames.
+    if (!Variant(MaterialBits(nullptr))) {
+        error = "the standard surface program does not build (see the log)";
+        return false;
+    }
     return true;
 }
 
+void Renderer::SetQuality(const RenderQuality& quality) {
+    _quality = quality;
+    _quality.shadowMapSize = std::clamp(_quality.shadowMapSize, 256, 4096);
+    _quality.resolutionScale = std::clamp(_quality.resolutionScale, 0.5f, 1.0f);
+    if (!_shadow) return;  // before Init: applied there
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    _quality.multisamples = std::clamp(_quality.multisamples, 0, std::max(maxSamples, 0));
+    if (_quality.shadows && _shadowSize != _quality.shadowMapSize) BuildShadowMap(_quality.shadowMapSize);
+    // Warm the four variants a frame of this quality uses most.
+    unsigned base = _quality.perPixelLighting ? 0u : unsigned(kVertexLit);
+    if (_quality.shadows) base |= kShadows | (_quality.softShadows ? unsigned(kSoftShadows) : 0u);
+    if (_textures)
+        for (unsigned extra : {0u, unsigned(kMainTexture), unsigned(kDetail), unsigned(kMainTexture | kDetail)})
+            Variant(base | extra);
+}
+
 bool Renderer::BuildShaders(std::string& error) {
-    _standard = BuildProgram("standard", shaders::kStandardVertex, shaders::kStandardFragment, error);
-    if (!_standard) return false;
     _shadow = BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
     if (!_shadow) return false;
     _simple = BuildProgram("lines and particles", shaders::kSimpleVertex, shaders::kSimpleFragment, error);
     if (!_simple) return false;
 
-    const GLuint p = _standard;
-    _u = {Uniform(p, "uViewProj"),     Uniform(p, "uLightViewProj"), Uniform(p, "uNormalOffset"),
-          Uniform(p, "uMatColor"),     Uniform(p, "uMainTex"),       Uniform(p, "uMainTiling"),
-          Uniform(p, "uDetailTex"),    Uniform(p, "uDetailTiling"),  Uniform(p, "uDetailScale"),
-          Uniform(p, "uDetailOn"),     Uniform(p, "uShadowMap"),     Uniform(p, "uShadowOn"),
-          Uniform(p, "uShadowTexel"),  Uniform(p, "uSunDir"),        Uniform(p, "uSunColor"),
-          Uniform(p, "uSkyColor"),     Uniform(p, "uGroundColor"),   Uniform(p, "uLightCount"),
-          Uniform(p, "uLightPos"),     Uniform(p, "uLightDir"),      Uniform(p, "uLightColor"),
-          Uniform(p, "uCameraPos"),    Uniform(p, "uFogColor"),      Uniform(p, "uFogRange")};
     _uShadowViewProj = Uniform(_shadow, "uLightViewProj");
     _uSimpleViewProj = Uniform(_simple, "uViewProj");
     _uSimpleCamera = Uniform(_simple, "uCameraPos");
     _uSimpleFogColor = Uniform(_simple, "uFogColor");
     _uSimpleFogRange = Uniform(_simple, "uFogRange");
     return true;
+}
+
+Renderer::StandardProgram* Renderer::Variant(unsigned bits) {
+    StandardProgram& p = _variants[bits & (kVariantCount - 1)];
+    if (p.program) return &p;
+    if (p.failed) return nullptr;
+    std::string defines = "#version 330 core\n";
+    for (const auto& [bit, name] : {std::pair{kVertexLit, "VERTEX_LIT"}, std::pair{kShadows, "SHADOWS"},
+                                    std::pair{kSoftShadows, "SOFT_SHADOWS"}, std::pair{kExtraLights, "EXTRA_LIGHTS"},
+                                    std::pair{kMainTexture, "MAIN_TEX"}, std::pair{kDetail, "DETAIL"}})
+        defines += std::string("#define ") + name + ((bits & bit) ? " 1\n" : " 0\n");
+    const std::string vertex = defines + shaders::kLightingChunk + shaders::kStandardVertex;
+    const std::string fragment = defines + shaders::kLightingChunk + shaders::kStandardFragment;
+    std::string error;
+    p.program = BuildProgram("standard", vertex.c_str(), fragment.c_str(), error);
+    if (!p.program) {
+        // Logged once; batches that would use it are skipped rather than drawn wrong.
+        p.failed = true;
+        _runtime.GetLog().Error("renderer: surface variant {} does not build: {}", bits, error);
+        return nullptr;
+    }
+    const GLuint g = p.program;
+    p.viewProj = Uniform(g, "uViewProj");
+    p.shadowMatrix = Uniform(g, "uShadowMatrix");
+    p.normalOffset = Uniform(g, "uNormalOffset");
+    p.matColor = Uniform(g, "uMatColor");
+    p.mainTex = Uniform(g, "uMainTex");
+    p.mainST = Uniform(g, "uMainST");
+    p.detailTex = Uniform(g, "uDetailTex");
+    p.detailST = Uniform(g, "uDetailST");
+    p.detailScale = Uniform(g, "uDetailScale");
+    p.shadowMap = Uniform(g, "uShadowMap");
+    p.shadowTexel = Uniform(g, "uShadowTexel");
+    p.sunDir = Uniform(g, "uSunDir");
+    p.sunColor = Uniform(g, "uSunColor");
+    p.skyColor = Uniform(g, "uSkyColor");
+    p.groundColor = Uniform(g, "uGroundColor");
+    p.lightCount = Uniform(g, "uLightCount");
+    p.lightPos = Uniform(g, "uLightPos");
+    p.lightDir = Uniform(g, "uLightDir");
+    p.lightColor = Uniform(g, "uLightColor");
+    p.cameraPos = Uniform(g, "uCameraPos");
+    p.fogColor = Uniform(g, "uFogColor");
+    p.fogRange = Uniform(g, "uFogRange");
+    glUseProgram(g);
+    glUniform1i(p.mainTex, 0);
+    glUniform1i(p.detailTex, 1);
+    glUniform1i(p.shadowMap, 2);
+    glUseProgram(0);
+    p.frameSet = 0;
+    return &p;
 }
 
 void Renderer::BuildMeshes() {
@@ -177,6 +246,11 @@ void Renderer::BuildMeshes() {
         Mesh& m = _meshes[static_cast<size_t>(i)];
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.boundingRadius = data.boundingRadius;
+        m.partCount = std::clamp(static_cast<int>(data.parts.size()), 1, static_cast<int>(m.parts.size()));
+        m.parts[0] = {0, m.indexCount};
+        for (int p = 0; p < static_cast<int>(data.parts.size()) && p < m.partCount; ++p)
+            m.parts[static_cast<size_t>(p)] = {static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].firstIndex),
+                                               static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].indexCount)};
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -216,7 +290,10 @@ void Renderer::SetInstanceAttributes(uint32_t first) const {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, extra)));
 }
 
-void Renderer::BuildShadowMap() {
+void Renderer::BuildShadowMap(int size) {
+    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
+    _shadowSize = size;
     glGenTextures(1, &_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
@@ -235,6 +312,49 @@ void Renderer::BuildShadowMap() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::EnsureTarget(Target& t, int width, int height, int samples, bool depth) {
+    if (t.fbo && t.width == width && t.height == height && t.samples == samples) return;
+    FreeTarget(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        _runtime.GetLog().Error("renderer: an off-screen target of {}x{} ({} samples) cannot be made; drawing "
+                                "straight to the window",
+                                width, height, samples);
+        FreeTarget(t);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+double Renderer::PassMilliseconds() {
+    if (!_timePasses) return 0.0;
+    glFinish();
+    const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double spent = now - _passStart;
+    _passStart = now;
+    return spent;
+}
+
 // [SECTION] One frame
 
 void Renderer::Render(int width, int height, float seconds) {
@@ -244,6 +364,9 @@ void Renderer::Render(int width, int height, float seconds) {
     Scene& scene = _runtime.ActiveScene();
     Camera* camera = Camera::Main(_runtime);
     const Color background = camera ? camera->BackgroundColor(scene) : scene.Settings().clearColor;
+    ++_frame;
+    _passStart = 0.0;
+    PassMilliseconds();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -254,13 +377,23 @@ void Renderer::Render(int width, int height, float seconds) {
     SimulateParticles(seconds);
     _ui->Begin(width, height);
     if (!camera) {
-        _ui->DrawCanvases(nullptr);
+        _ui->DrawScreenCanvases();
         return;
     }
 
+    // The 3D picture goes off-screen when it is smoothed or drawn at fewer
+    // pixels; the window then gets it scaled up, and the interface on top at full size.
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * _quality.resolutionScale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * _quality.resolutionScale)));
+    const bool offScreen = _quality.multisamples > 0 || sceneWidth != width || sceneHeight != height;
+    if (offScreen) EnsureTarget(_sceneTarget, sceneWidth, sceneHeight, _quality.multisamples, true);
+    const bool useTarget = offScreen && _sceneTarget.fbo != 0;
+    _stats.sceneWidth = useTarget ? sceneWidth : width;
+    _stats.sceneHeight = useTarget ? sceneHeight : height;
+
     FrameView v;
-    v.width = width;
-    v.height = height;
+    v.width = _stats.sceneWidth;
+    v.height = _stats.sceneHeight;
     v.fieldOfView = camera->fieldOfView;
     v.nearClip = camera->nearClip;
     v.farClip = camera->farClip;
@@ -295,7 +428,7 @@ void Renderer::Render(int width, int height, float seconds) {
     if (sun) {
         v.sunDir = glm::normalize(sun->GetTransform().Forward());
         v.sunColor = ToLinear(Vec3(sun->color)) * std::max(sun->intensity, 0.0f);
-        v.shadows = sun->shadows;
+        v.shadows = sun->shadows && _quality.shadows && _shadowFbo != 0;
     }
     for (const Light* l : _runtime.Graphics().Lights()) {
         if (l == sun || v.lightCount >= kMaxExtraLights || l->intensity <= 0.0f) continue;
@@ -312,7 +445,7 @@ void Renderer::Render(int width, int height, float seconds) {
         // snapped to whole shadow texels so the edges do not crawl as the camera moves.
         const float farShadow = std::min(kShadowDistanceMetres, v.farClip);
         const float tanY = std::tan(0.5f * v.fieldOfView * kDegToRad);
-        const float tanX = tanY * static_cast<float>(width) / static_cast<float>(height);
+        const float tanX = tanY * static_cast<float>(v.width) / static_cast<float>(v.height);
         Vec3 corners[8];
         int c = 0;
         for (float d : {v.nearClip, farShadow})
@@ -340,22 +473,63 @@ void Renderer::Render(int width, int height, float seconds) {
         v.shadowTexelWorld = texel;
     }
 
+    _frameShadows = v.shadows;
+    _frameExtraLights = v.lightCount > 0;
     CollectMeshes(v);
     if (v.shadows) DrawShadows(v);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    _stats.shadowMs = PassMilliseconds();
+    glBindFramebuffer(GL_FRAMEBUFFER, useTarget ? _sceneTarget.fbo : 0);
+    glViewport(0, 0, v.width, v.height);
+    if (useTarget) {
+        glDepthMask(GL_TRUE);
+        glClearColor(background.r, background.g, background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     DrawOpaqueAndTransparent(v);
+    _stats.opaqueMs = PassMilliseconds();
     DrawLinesAndParticles(v);
-
+    _stats.effectsMs = PassMilliseconds();
     UiView ui;
     ui.view = v.view;
     ui.projection = v.projection;
     ui.fieldOfViewDegrees = v.fieldOfView;
     ui.nearClip = v.nearClip;
-    _ui->DrawCanvases(&ui);
+    ui.cameraRight = v.cameraRight;
+    ui.cameraUp = v.cameraUp;
+    ui.height = v.height;
+    _ui->DrawWorldCanvases(ui);
+    _stats.worldUiMs = PassMilliseconds();
+
+    if (useTarget) {
+        // A smoothed picture is first resolved at its own size (GL cannot scale
+        // while it resolves), then scaled onto the window.
+        GLuint from = _sceneTarget.fbo;
+        if (_sceneTarget.samples > 0 && (sceneWidth != width || sceneHeight != height)) {
+            EnsureTarget(_resolveTarget, sceneWidth, sceneHeight, 0, false);
+            if (_resolveTarget.fbo) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneTarget.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveTarget.fbo);
+                glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                from = _resolveTarget.fbo;
+            }
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool sameSize = sceneWidth == width && sceneHeight == height;
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          sameSize ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+    _stats.resolveMs = PassMilliseconds();
+    _ui->DrawScreenCanvases();
 }
 
-void Renderer::EndFrame() { _ui->End(); }
+void Renderer::EndFrame() {
+    _ui->End();
+    _stats.interfaceMs = PassMilliseconds();
+}
 
 // [SECTION] Meshes
 
@@ -366,8 +540,9 @@ void Renderer::CollectMeshes(const FrameView& v) {
     for (const MeshRenderer* r : _runtime.Graphics().MeshRenderers()) {
         const auto meshIndex = static_cast<uint8_t>(r->mesh);
         if (meshIndex >= kPrimitiveMeshCount) continue;
+        const Mesh& mesh = _meshes[meshIndex];
         const Mat4& model = r->GetTransform().LocalToWorld();
-        const float radius = _meshes[meshIndex].boundingRadius * MaxAxisScale(model);
+        const float radius = mesh.boundingRadius * MaxAxisScale(model);
         const Vec3 centre(model[3]);
         const bool inView = !SphereOutside(v.planes, centre, radius);
         const bool casts = r->castShadows && v.shadows && !SphereOutside(v.lightPlanes, centre, radius);
@@ -375,34 +550,66 @@ void Renderer::CollectMeshes(const FrameView& v) {
             ++_stats.culled;
             continue;
         }
-        const Material* material = r->RenderMaterial();
-        const float alpha = r->color.a * (material ? material->GetColor().a : 1.0f);
+        const auto alphaOf = [r](const Material* m) { return r->color.a * (m ? m->GetColor().a : 1.0f); };
         const auto index = static_cast<uint32_t>(_unsorted.size());
         _unsorted.push_back({model, r->color, Vec4(r->receiveShadows ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f)});
         if (inView) {
-            _items.push_back({material, index, meshIndex, alpha < 0.999f});
+            const float distance = glm::dot(centre - v.cameraPos, v.cameraForward);
+            const int slots = r->MaterialCount();
+            if (slots <= 1) {
+                const Material* m = r->RenderMaterial(0);
+                const bool transparent = alphaOf(m) < 0.999f;
+                _items.push_back({m, index, transparent ? -distance : distance, meshIndex, kWholeMesh, 0, transparent});
+            } else {
+                // Slot i paints part i; slots past the last part are layers over it.
+                for (int slot = 0; slot < slots; ++slot) {
+                    const Material* m = r->RenderMaterial(slot);
+                    const bool transparent = alphaOf(m) < 0.999f;
+                    const int part = std::min(slot, mesh.partCount - 1);
+                    const auto layer = static_cast<uint8_t>(slot - part);
+                    _items.push_back({m, index, transparent ? -distance : distance, meshIndex,
+                                      static_cast<uint8_t>(part), layer, transparent});
+                }
+            }
+            ++_stats.meshRenderers;
         } else {
             ++_stats.culled;
         }
-        if (casts && alpha > 0.5f) _casters[meshIndex].push_back(index);
+        if (casts && alphaOf(r->RenderMaterial(0)) > 0.5f) _casters[meshIndex].push_back(index);
     }
+    // Solid first, layers after what they lie on, grouped so that one material
+    // and mesh part is one call; see-through ones last, back to front.
     std::sort(_items.begin(), _items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.order < b.order;
+        if (a.layer != b.layer) return a.layer < b.layer;
         if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
-        return a.mesh < b.mesh;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.part < b.part;
     });
 
     // The instance buffer: the colour pass in batch order, then the casters by mesh.
     _instances.clear();
     _batches.clear();
     for (const DrawItem& item : _items) {
-        if (_batches.empty() || _batches.back().material != item.material || _batches.back().mesh != item.mesh ||
-            _batches.back().transparent != item.transparent)
-            _batches.push_back({item.material, item.mesh, item.transparent, static_cast<uint32_t>(_instances.size()), 0});
-        ++_batches.back().count;
+        const Batch* last = _batches.empty() ? nullptr : &_batches.back();
+        if (!last || last->material != item.material || last->mesh != item.mesh || last->part != item.part ||
+            last->layer != item.layer || last->transparent != item.transparent)
+            _batches.push_back({item.material, item.mesh, item.part, item.layer, item.transparent,
+                                static_cast<uint32_t>(_instances.size()), 0, item.order});
+        Batch& b = _batches.back();
+        ++b.count;
+        b.order = std::min(b.order, item.order);
         _instances.push_back(_unsorted[item.instance]);
     }
-    _stats.meshRenderers = static_cast<int>(_items.size());
+    // Solid batches nearest first, so a software rasteriser shades fewer hidden pixels.
+    const auto firstTransparent = std::find_if(_batches.begin(), _batches.end(), [](const Batch& b) { return b.transparent; });
+    // (std::sort with a full order: a stable sort would take a buffer from the heap every frame.)
+    std::sort(_batches.begin(), firstTransparent, [](const Batch& a, const Batch& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.first < b.first;
+    });
     _casterFirst = static_cast<uint32_t>(_instances.size());
     for (const auto& list : _casters)
         for (uint32_t index : list) _instances.push_back(_unsorted[index]);
@@ -444,30 +651,69 @@ void Renderer::DrawShadows(const FrameView& v) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::ApplyMaterial(const Material* m) {
+unsigned Renderer::MaterialBits(const Material* m) const {
+    unsigned bits = 0;
+    if (!_quality.perPixelLighting) bits |= kVertexLit;
+    if (_frameShadows) bits |= kShadows | (_quality.softShadows ? kSoftShadows : 0u);
+    if (_frameExtraLights) bits |= kExtraLights;
+    if (!m) return bits;
+    if (m->HasTexture(Material::MainTextureId())) bits |= kMainTexture;
+    // A detail layer that is off, has no texture or has faded to nothing costs nothing.
+    if (m->IsKeywordEnabled(Material::kDetailKeyword) && m->HasTexture(Material::DetailTextureId()) &&
+        m->GetFloat(Material::DetailScaleId(), 1.0f) > 0.0f)
+        bits |= kDetail;
+    return bits;
+}
+
+void Renderer::SetFrameUniforms(StandardProgram& p, const FrameView& v) {
+    if (p.frameSet == _frame) return;
+    p.frameSet = _frame;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    // Light clip space to shadow-map texture space, 0..1 on every axis.
+    const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    const Mat4 shadowMatrix = toTexture * v.lightViewProj;
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(p.normalOffset, v.shadowTexelWorld * 1.5f);
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(std::max(_shadowSize, 1)));
+    glUniform3fv(p.sunDir, 1, glm::value_ptr(v.sunDir));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(v.sunColor));
+    glUniform3fv(p.skyColor, 1, glm::value_ptr(v.skyColor));
+    glUniform3fv(p.groundColor, 1, glm::value_ptr(v.groundColor));
+    glUniform1i(p.lightCount, v.lightCount);
+    if (v.lightCount > 0) {
+        glUniform4fv(p.lightPos, v.lightCount, glm::value_ptr(v.lightPos[0]));
+        glUniform4fv(p.lightDir, v.lightCount, glm::value_ptr(v.lightDir[0]));
+        glUniform4fv(p.lightColor, v.lightCount, glm::value_ptr(v.lightColor[0]));
+    }
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(v.cameraPos));
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(v.background));
+    glUniform3fv(p.fogRange, 1, glm::value_ptr(v.fogRange));
+}
+
+void Renderer::ApplyMaterial(const StandardProgram& p, const Material* m) {
     if (!m) {
-        glUniform4f(_u.matColor, 1.0f, 1.0f, 1.0f, 1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, _textures->White());
-        glUniform1f(_u.mainTiling, 1.0f);
-        glUniform1f(_u.detailOn, 0.0f);
+        glUniform4f(p.matColor, 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform4f(p.mainST, 1.0f, 1.0f, 0.0f, 0.0f);
         return;
     }
     const Color c = m->GetColor();
-    glUniform4f(_u.matColor, c.r, c.g, c.b, c.a);
+    glUniform4f(p.matColor, c.r, c.g, c.b, c.a);
+    const float mainTiling = m->GetFloat(Material::MainTilingId(), 1.0f);
+    const Vec2 mainScale = m->GetTextureScale(Material::MainTextureId()) * mainTiling;
+    const Vec2 mainOffset = m->GetTextureOffset(Material::MainTextureId());
+    glUniform4f(p.mainST, mainScale.x, mainScale.y, mainOffset.x, mainOffset.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _textures->Get(m->MainTexture()));
-    glUniform1f(_u.mainTiling, m->GetFloat("_MainTexTiling", 1.0f));
-    const bool detail = m->IsKeywordEnabled(Material::kDetailKeyword);
-    glUniform1f(_u.detailOn, detail ? 1.0f : 0.0f);
-    if (detail) {
-        const std::string& path = m->GetTexture(Material::kDetailTexture);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, path.empty() ? _textures->NeutralGrey() : _textures->Get(path));
-        glUniform1f(_u.detailScale, m->GetFloat(Material::kDetailScale, 1.0f));
-        glUniform1f(_u.detailTiling, m->GetFloat("_DetailTiling", 1.0f));
-        glActiveTexture(GL_TEXTURE0);
-    }
+    const float detailTiling = m->GetFloat(Material::DetailTilingId(), 1.0f);
+    const Vec2 detailScale = m->GetTextureScale(Material::DetailTextureId()) * detailTiling;
+    const Vec2 detailOffset = m->GetTextureOffset(Material::DetailTextureId());
+    glUniform4f(p.detailST, detailScale.x, detailScale.y, detailOffset.x, detailOffset.y);
+    glUniform1f(p.detailScale, m->GetFloat(Material::DetailScaleId(), 1.0f));
+    const std::string& detail = m->GetTexture(Material::DetailTextureId());
+    glActiveTexture(GL_TEXTURE1);
+    // A dirt picture that cannot be read must not double the ground's brightness.
+    glBindTexture(GL_TEXTURE_2D, _textures->Get(detail, _textures->NeutralGrey()));
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::DrawOpaqueAndTransparent(const FrameView& v) {
@@ -476,28 +722,6 @@ void Renderer::DrawOpaqueAndTransparent(const FrameView& v) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(_standard);
-    glUniformMatrix4fv(_u.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    glUniformMatrix4fv(_u.lightViewProj, 1, GL_FALSE, glm::value_ptr(v.lightViewProj));
-    glUniform1f(_u.normalOffset, v.shadowTexelWorld * 1.5f);
-    glUniform1i(_u.mainTex, 0);
-    glUniform1i(_u.detailTex, 1);
-    glUniform1i(_u.shadowMap, 2);
-    glUniform1f(_u.shadowOn, v.shadows ? 1.0f : 0.0f);
-    glUniform1f(_u.shadowTexel, 1.0f / static_cast<float>(_shadowSize));
-    glUniform3fv(_u.sunDir, 1, glm::value_ptr(v.sunDir));
-    glUniform3fv(_u.sunColor, 1, glm::value_ptr(v.sunColor));
-    glUniform3fv(_u.skyColor, 1, glm::value_ptr(v.skyColor));
-    glUniform3fv(_u.groundColor, 1, glm::value_ptr(v.groundColor));
-    glUniform1i(_u.lightCount, v.lightCount);
-    if (v.lightCount > 0) {
-        glUniform4fv(_u.lightPos, v.lightCount, glm::value_ptr(v.lightPos[0]));
-        glUniform4fv(_u.lightDir, v.lightCount, glm::value_ptr(v.lightDir[0]));
-        glUniform4fv(_u.lightColor, v.lightCount, glm::value_ptr(v.lightColor[0]));
-    }
-    glUniform3fv(_u.cameraPos, 1, glm::value_ptr(v.cameraPos));
-    glUniform3fv(_u.fogColor, 1, glm::value_ptr(v.background));
-    glUniform3fv(_u.fogRange, 1, glm::value_ptr(v.fogRange));
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glActiveTexture(GL_TEXTURE1);
@@ -505,18 +729,30 @@ void Renderer::DrawOpaqueAndTransparent(const FrameView& v) {
     glActiveTexture(GL_TEXTURE0);
 
     bool blending = false;
+    const StandardProgram* current = nullptr;
     for (const Batch& b : _batches) {
-        if (b.transparent && !blending) {
-            // See-through surfaces last, over the solid ones, without hiding each other.
+        if ((b.transparent || b.layer > 0) && !blending) {
+            // Layers and see-through surfaces last, over the solid ones, without hiding each other.
             blending = true;
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
         }
-        ApplyMaterial(b.material);
-        glBindVertexArray(_meshes[b.mesh].vao);
+        glDepthMask(b.transparent ? GL_FALSE : GL_TRUE);
+        StandardProgram* p = Variant(MaterialBits(b.material));
+        if (!p) continue;
+        if (p != current) {
+            glUseProgram(p->program);
+            SetFrameUniforms(*p, v);
+            current = p;
+        }
+        ApplyMaterial(*p, b.material);
+        const Mesh& mesh = _meshes[b.mesh];
+        const Mesh::Range range = b.part == kWholeMesh ? Mesh::Range{0, mesh.indexCount} : mesh.parts[b.part];
+        if (range.count <= 0) continue;
+        glBindVertexArray(mesh.vao);
         SetInstanceAttributes(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, _meshes[b.mesh].indexCount, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)),
                                 static_cast<GLsizei>(b.count));
         ++_stats.drawCalls;
     }

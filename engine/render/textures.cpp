@@ -48,12 +48,14 @@ void TextureCache::Init() {
     _grey = MakeSolid(128, 128, 128);
 }
 
-GLuint TextureCache::Get(std::string_view contentPath) {
-    if (contentPath.empty()) return _white;
+GLuint TextureCache::Get(std::string_view contentPath) { return Get(contentPath, _white); }
+
+GLuint TextureCache::Get(std::string_view contentPath, GLuint fallback) {
+    if (contentPath.empty()) return fallback;
     _lookup.assign(contentPath);  // reuses its buffer: no allocation per frame
     auto it = _byPath.find(_lookup);
     if (it == _byPath.end()) it = _byPath.emplace(_lookup, Load(_lookup)).first;
-    return it->second ? it->second : _white;
+    return it->second ? it->second : fallback;
 }
 
 GLuint TextureCache::Load(const std::string& contentPath) {

@@ -28,6 +28,9 @@ public:
     // The texture for a content path (repeating, mip-mapped, colours as sRGB);
     // White() for an empty path or a file that cannot be had.
     GLuint Get(std::string_view contentPath);
+    // The same, with `fallback` for an empty path or a file that cannot be had
+    // (a detail layer falls back to NeutralGrey(), which changes nothing).
+    GLuint Get(std::string_view contentPath, GLuint fallback);
     GLuint White() const { return _white; }
     // Mid grey: a detail texture that changes nothing.
     GLuint NeutralGrey() const { return _grey; }

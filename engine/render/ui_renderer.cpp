@@ -6,10 +6,10 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/transform.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/textures.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"
 
 namespace engine::render {
@@ -19,12 +19,11 @@ namespace engine::render {
 namespace {
 
 const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec2 aParam;
-uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vShape;
@@ -34,7 +33,7 @@ void main() {
     vColor = aColor;
     vShape = aShape;
     vParam = aParam;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = aPosition;
 }
 )";
 
@@ -106,7 +105,6 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::Init(std::string& error) {
     _program = BuildProgram("interface", kUiVertex, kUiFragment, error);
     if (!_program) return false;
-    _uScreen = Uniform(_program, "uScreen");
     _uTexture = Uniform(_program, "uTexture");
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
@@ -117,7 +115,7 @@ bool UiRenderer::Init(std::string& error) {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(2);
@@ -133,13 +131,45 @@ bool UiRenderer::Init(std::string& error) {
     _live.reserve(32);
     _lines.reserve(16);
     _codepoints.reserve(256);
+    _layoutSizes.reserve(64);
+    _layoutRects.reserve(64);
+    _layoutChildren.reserve(64);
     return true;
 }
 
 float UiRenderer::ScreenScale(Vec2 referenceSize, int width, int height) {
-    const float sx = referenceSize.x > 0.0f ? static_cast<float>(width) / referenceSize.x : 1.0f;
-    const float sy = referenceSize.y > 0.0f ? static_cast<float>(height) / referenceSize.y : 1.0f;
-    return std::min(sx, sy);
+    const float designShort = std::min(referenceSize.x, referenceSize.y);
+    if (!(designShort > 0.0f)) return 1.0f;
+    return std::max(kMinScreenScale, static_cast<float>(std::min(width, height)) / designShort);
+}
+
+// [SECTION] Affine maps
+
+Affine2 Affine2::Then(const Affine2& inner) const {
+    Affine2 r;
+    r.x = x * inner.x.x + y * inner.x.y;
+    r.y = x * inner.y.x + y * inner.y.y;
+    r.t = Apply(inner.t);
+    return r;
+}
+
+Affine2 Affine2::Inverse() const {
+    const float det = x.x * y.y - y.x * x.y;
+    if (std::abs(det) < 1e-12f) return Affine2{{0, 0}, {0, 0}, {-1e30f, -1e30f}};  // nothing maps back
+    Affine2 r;
+    r.x = Vec2(y.y, -x.y) / det;
+    r.y = Vec2(-y.x, x.x) / det;
+    r.t = -(r.x * t.x + r.y * t.y);
+    return r;
+}
+
+Affine2 Affine2::AroundPivot(Vec2 pivot, float radians, Vec2 scale) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    Affine2 r;
+    r.x = Vec2(c, s) * scale.x;
+    r.y = Vec2(-s, c) * scale.y;
+    r.t = pivot - (r.x * pivot.x + r.y * pivot.y);
+    return r;
 }
 
 // [SECTION] Canvases
@@ -170,9 +200,21 @@ void UiRenderer::Begin(int width, int height) {
     _commands.clear();
     _hits.clear();
     _fonts.BeginFrame();
+    ToScreen();
 }
 
-void UiRenderer::DrawCanvases(const UiView* view) {
+void UiRenderer::ToScreen() {
+    // Window pixels to clip space.
+    _toClip = Mat4(1.0f);
+    _toClip[0][0] = 2.0f / static_cast<float>(_width);
+    _toClip[1][1] = 2.0f / static_cast<float>(_height);
+    _toClip[3] = Vec4(-1.0f, -1.0f, 0.0f, 1.0f);
+    _xf = Affine2{};
+    _rasterScale = 1.0f;
+    _hitTest = true;
+}
+
+void UiRenderer::CollectCanvases(const UiView* view) {
     RefreshCanvasList();
     _live.clear();
     const ObjectTable& objects = _runtime.Objects();
@@ -185,59 +227,90 @@ void UiRenderer::DrawCanvases(const UiView* view) {
         }
         Canvas* c = o->GetComponent<Canvas>();
         if (!c || !c->IsActiveAndEnabled()) continue;
+        if ((c->mode == CanvasMode::World) != (view != nullptr)) continue;
         float depth = 0.0f;
-        if (c->mode == CanvasMode::World) {
-            if (!view) continue;
+        if (view) {
             depth = (view->view * Vec4(o->GetTransform().Position(), 1.0f)).z;
             if (depth <= view->nearClip) continue;
         }
         _live.push_back({c, depth, listOrder++});
     }
-    // World canvases first, far to near; then screen canvases, higher sort orders on top.
+    // World canvases far to near; screen canvases with higher sort orders on top.
     std::sort(_live.begin(), _live.end(), [](const LiveCanvas& a, const LiveCanvas& b) {
-        const bool aWorld = a.canvas->mode == CanvasMode::World, bWorld = b.canvas->mode == CanvasMode::World;
-        if (aWorld != bWorld) return aWorld;
-        if (aWorld) return a.depth > b.depth;
+        if (a.canvas->mode == CanvasMode::World) return a.depth > b.depth;
         if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
         return a.order < b.order;
     });
+}
 
+void UiRenderer::DrawWorldCanvases(const UiView& view) {
+    CollectCanvases(&view);
+    if (_live.empty()) return;
+    const Mat4 viewProj = view.projection * view.view;
+    const float pixelsPerMetreAtOne = 0.5f * static_cast<float>(view.height) /
+                                      std::tan(0.5f * view.fieldOfViewDegrees * kDegToRad);
     for (const LiveCanvas& live : _live) {
         Canvas& c = *live.canvas;
-        if (c.mode == CanvasMode::Screen) {
-            const float scale = ScreenScale(c.referenceSize, _width, _height);
-            DrawCanvas(c, {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, scale, true);
-            continue;
-        }
-        const Vec3 p = c.GetTransform().Position();
-        const Vec4 clip = view->projection * view->view * Vec4(p, 1.0f);
-        const Vec2 ndc = Vec2(clip) / clip.w;
-        const Vec2 centre((ndc.x * 0.5f + 0.5f) * _width, (ndc.y * 0.5f + 0.5f) * _height);
-        const float pixelsPerMetre =
-            0.5f * _height / (live.depth * std::tan(0.5f * view->fieldOfViewDegrees * kDegToRad));
-        const float scale = c.worldUnitsPerPixel * std::abs(c.GetTransform().LossyScale().x) * pixelsPerMetre;
-        const Vec2 half = 0.5f * c.referenceSize * scale;
-        const PixelRect rect{centre - half, centre + half};
-        if (rect.max.x < 0 || rect.max.y < 0 || rect.min.x > _width || rect.min.y > _height) continue;
-        DrawCanvas(c, rect, scale, false);
+        const Transform& t = c.GetTransform();
+        const float metresPerPixel = c.worldUnitsPerPixel * std::abs(t.LossyScale().x);
+        // The canvas's design pixels, centred on its object, in the plot.
+        const Vec3 right = (c.faceCamera ? view.cameraRight : t.Right()) * metresPerPixel;
+        const Vec3 up = (c.faceCamera ? view.cameraUp : t.Up()) * metresPerPixel;
+        Mat4 toWorld(1.0f);
+        toWorld[0] = Vec4(right, 0.0f);
+        toWorld[1] = Vec4(up, 0.0f);
+        toWorld[2] = Vec4(glm::cross(right, up), 0.0f);
+        toWorld[3] = Vec4(t.Position(), 1.0f);
+        _toClip = viewProj * toWorld;
+        _xf = Affine2{};
+        _rasterScale = metresPerPixel * pixelsPerMetreAtOne / live.depth;
+        _hitTest = false;
+        const Vec2 half = 0.5f * c.referenceSize;
+        DrawNode(c.Object(), {-half, half}, nullptr, 1.0f, false);
     }
+    Flush(true);
+    ToScreen();
 }
 
-void UiRenderer::DrawCanvas(Canvas& canvas, PixelRect rect, float scale, bool snap) {
-    DrawNode(canvas.Object(), rect, scale, snap);
+void UiRenderer::DrawScreenCanvases() {
+    CollectCanvases(nullptr);
+    for (const LiveCanvas& live : _live) {
+        Canvas& c = *live.canvas;
+        const float scale = ScreenScale(c.referenceSize, _width, _height);
+        ToScreen();
+        DrawNode(c.Object(), {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, nullptr, scale,
+                 true);
+    }
+    ToScreen();
 }
 
-void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, float scale, bool snap) {
+void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale, bool snap) {
     if (!object.ActiveInHierarchy()) return;
     PixelRect r = parent;
+    const Affine2 outer = _xf;
     if (const UiRect* ui = object.GetComponent<UiRect>()) {
-        const Vec2 size = parent.Size();
-        const Vec2 anchorMin = parent.min + ui->anchorMin * size;
-        const Vec2 anchorMax = parent.min + ui->anchorMax * size;
-        const Vec2 rectSize = (anchorMax - anchorMin) + ui->sizeDelta * scale;
-        const Vec2 pivot = anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
-        r.min = pivot - rectSize * ui->pivot;
-        r.max = r.min + rectSize;
+        if (placed) {
+            r = *placed;
+        } else {
+            const Vec2 size = parent.Size();
+            const Vec2 anchorMin = parent.min + ui->anchorMin * size;
+            const Vec2 anchorMax = parent.min + ui->anchorMax * size;
+            const Vec2 rectSize = (anchorMax - anchorMin) + ui->sizeDelta * scale;
+            const Vec2 pivot = anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
+            r.min = pivot - rectSize * ui->pivot;
+            r.max = r.min + rectSize;
+        }
+        // The object's own scale and turn (tweened by the game) act round the pivot.
+        const Transform& t = object.GetTransform();
+        const Vec3 localScale = t.LocalScale();
+        const Vec3 xAxis = t.LocalRotation() * Vec3(1.0f, 0.0f, 0.0f);
+        const float angle = std::atan2(xAxis.y, xAxis.x);
+        if (localScale.x != 1.0f || localScale.y != 1.0f || std::abs(angle) > 1e-6f) {
+            if (localScale.x == 0.0f || localScale.y == 0.0f) return;  // shrunk away: nothing to see or press
+            const Vec2 pivotPoint = r.min + r.Size() * ui->pivot;
+            _xf = outer.Then(Affine2::AroundPivot(pivotPoint, angle, Vec2(localScale)));
+            snap = false;
+        }
     }
 
     const Button* button = object.GetComponent<Button>();
@@ -255,16 +328,13 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, float scale, bo
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
         PixelRect shown = r;
         shown.max.x = r.min.x + r.Size().x * fill;
-        // An image turned in its canvas about the axis out of the screen (a loading
-        // spinner) is drawn turned; a world-space canvas's own facing is not a turn.
-        const float turn = ToEulerDegrees(object.GetTransform().LocalRotation()).z * kDegToRad;
         if (fill > 0.0f) {
             if (image->sprite.empty()) {
                 const float radius = std::min(12.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y));
-                Quad(shown, color, std::max(radius, 0.0f), _textures.White(), {0, 0}, {1, 1}, Mode::Fill, turn);
+                Quad(shown, color, std::max(radius, 0.0f), _textures.White());
             } else {
                 // Pictures are stored top row first: v runs down the rectangle.
-                Quad(shown, color, 0.0f, _textures.Get(image->sprite), {0.0f, 1.0f}, {fill, 0.0f}, Mode::Fill, turn);
+                Quad(shown, color, 0.0f, _textures.Get(image->sprite), {0.0f, 1.0f}, {fill, 0.0f});
             }
         }
     } else if (buttonLive && !image) {
@@ -284,27 +354,54 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, float scale, bo
 
     if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled()) DrawText(*text, r, scale, snap);
 
-    if (buttonLive) _hits.push_back({r, object.Handle()});
+    if (buttonLive && _hitTest) _hits.push_back({r, _xf.Inverse(), object.Handle()});
 
+    const LayoutGroup* group = object.GetComponent<LayoutGroup>();
+    if (group && group->IsActiveAndEnabled()) {
+        // The group places its live children; nested groups stack their scratch after ours.
+        const size_t base = _layoutChildren.size();
+        for (Transform* child : object.GetTransform().Children()) {
+            SceneObject& o = child->Object();
+            const UiRect* ui = o.GetComponent<UiRect>();
+            if (!ui || !o.ActiveInHierarchy() || o.GetComponent<Canvas>()) continue;
+            _layoutChildren.push_back(o.Handle());
+            _layoutSizes.push_back(ui->sizeDelta);
+        }
+        const size_t count = _layoutChildren.size() - base;
+        _layoutRects.resize(base + count);
+        std::span<LayoutRect> rects(_layoutRects.data() + base, count);
+        group->Place({r.min, r.max}, scale, std::span<const Vec2>(_layoutSizes.data() + base, count), rects);
+        for (size_t i = 0; i < count; ++i) {
+            SceneObject* o = _runtime.Objects().Resolve(_layoutChildren[base + i]);
+            const PixelRect at{_layoutRects[base + i].min, _layoutRects[base + i].max};
+            if (o) DrawNode(*o, r, &at, scale, snap);
+        }
+        _layoutChildren.resize(base);
+        _layoutSizes.resize(base);
+        _layoutRects.resize(base);
+    }
     for (Transform* child : object.GetTransform().Children()) {
         SceneObject& o = child->Object();
         if (o.GetComponent<Canvas>()) continue;  // drawn as a canvas of its own
-        DrawNode(o, r, scale, snap);
+        if (group && group->IsActiveAndEnabled() && o.GetComponent<UiRect>()) continue;  // placed above
+        DrawNode(o, r, nullptr, scale, snap);
     }
+    _xf = outer;
 }
 
 // [SECTION] Text
 
 void UiRenderer::DrawText(const Text& text, PixelRect rect, float scale, bool snap) {
     if (!_fonts.HasFont() || text.GetText().empty()) return;
-    const float wanted = text.fontSize * scale;
-    if (wanted < 3.0f) return;
-    // Screen text is rasterised at its exact size; world text at the nearest of
-    // a few steps, so a moving camera does not fill the atlas with sizes.
-    int pixelSize = static_cast<int>(std::lround(wanted));
+    const float wanted = text.fontSize * scale;  // in the canvas's pixels
+    const float onScreen = wanted * _rasterScale;
+    if (onScreen < 3.0f) return;
+    // Screen text is rasterised at its exact size; world or scaled text at the
+    // nearest of a few steps, so a moving camera does not fill the atlas with sizes.
+    int pixelSize = static_cast<int>(std::lround(onScreen));
     if (!snap) {
-        const float step = std::max(1.0f, std::round(wanted * 0.08f));
-        pixelSize = static_cast<int>(std::max(3.0f, std::round(wanted / step) * step));
+        const float step = std::max(1.0f, std::round(onScreen * 0.08f));
+        pixelSize = static_cast<int>(std::max(3.0f, std::round(onScreen / step) * step));
     }
     pixelSize = std::clamp(pixelSize, 3, 512);
     const float sizeScale = wanted / static_cast<float>(pixelSize);
@@ -312,7 +409,7 @@ void UiRenderer::DrawText(const Text& text, PixelRect rect, float scale, bool sn
     const int align = static_cast<int>(text.align);
     // Light text gets a soft shadow so it reads over the bright plot.
     if (Luminance(text.color) > 0.6f && text.color.a > 0.05f) {
-        const float drop = std::max(1.0f, std::round(wanted * 0.06f));
+        const float drop = std::max(1.0f / _rasterScale, wanted * 0.06f);
         PixelRect shadow{rect.min + Vec2(0.0f, -drop), rect.max + Vec2(0.0f, -drop)};
         EmitText(text.GetText(), style, pixelSize, sizeScale, shadow, align, Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a),
                  snap);
@@ -420,25 +517,28 @@ PixelRect UiRenderer::DrawPausePanel() {
 
 // [SECTION] Drawing
 
-void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode,
-                      float turnRadians) {
+void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode) {
     if (color.a <= 0.0f) return;
     if (_commands.empty() || _commands.back().texture != texture)
         _commands.push_back({texture, static_cast<GLsizei>(_vertices.size() / 4 * 6), 0});
     _commands.back().indexCount += 6;
     const Vec2 half = 0.5f * rect.Size();
     const Vec2 param(radius, static_cast<float>(mode));
-    // The shape coordinates stay the quad's own, so a turned quad keeps its rounded corners.
-    const Vec2 centre = rect.min + half;
-    const float c = std::cos(turnRadians), s = std::sin(turnRadians);
-    auto at = [&](Vec2 offset) { return centre + Vec2(c * offset.x - s * offset.y, s * offset.x + c * offset.y); };
-    _vertices.push_back({at({-half.x, -half.y}), uv0, color, Vec4(-half.x, -half.y, half), param});
-    _vertices.push_back({at({half.x, -half.y}), {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
-    _vertices.push_back({at({half.x, half.y}), uv1, color, Vec4(half.x, half.y, half), param});
-    _vertices.push_back({at({-half.x, half.y}), {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
+    const auto clip = [this](Vec2 p) {
+        const Vec2 q = _xf.Apply(p);
+        return _toClip * Vec4(q.x, q.y, 0.0f, 1.0f);
+    };
+    _vertices.push_back({clip(rect.min), uv0, color, Vec4(-half.x, -half.y, half), param});
+    _vertices.push_back({clip({rect.max.x, rect.min.y}), {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
+    _vertices.push_back({clip(rect.max), uv1, color, Vec4(half.x, half.y, half), param});
+    _vertices.push_back({clip({rect.min.x, rect.max.y}), {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
 }
 
 void UiRenderer::End() {
+    Flush(false);
+}
+
+void UiRenderer::Flush(bool depthTest) {
     if (_vertices.empty()) return;
     const size_t quads = _vertices.size() / 4;
     if (quads > _indexCapacityQuads) {
@@ -454,13 +554,19 @@ void UiRenderer::End() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
     }
-    glViewport(0, 0, _width, _height);
-    glDisable(GL_DEPTH_TEST);
+    if (depthTest) {
+        // Inside the 3D pass: behind a shed is hidden; panels do not hide each other.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glViewport(0, 0, _width, _height);
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(_program);
-    glUniform2f(_uScreen, static_cast<float>(_width), static_cast<float>(_height));
     glUniform1i(_uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_vao);
@@ -474,11 +580,14 @@ void UiRenderer::End() {
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    _vertices.clear();
+    _commands.clear();
 }
 
 ObjectHandle UiRenderer::ButtonAt(Vec2 point) const {
     for (auto it = _hits.rbegin(); it != _hits.rend(); ++it)
-        if (it->rect.Contains(point)) return it->button;
+        if (it->rect.Contains(it->toButton.Apply(point))) return it->button;
     return {};
 }
 

@@ -1,8 +1,11 @@
-// The 2D layer of the windowed build: screen canvases (scaled to fit the window
-// from their reference size, the smaller of the two scales), world canvases
-// (floating over their object, facing the camera), their widgets, the
-// thumb-stick and the pause panel. It remembers where each button was drawn so
-// a touch or click reaches the button the player saw, topmost canvas first.
+// The 2D layer of the windowed build: screen canvases (scaled by the window's
+// shorter side against their reference size), world canvases (panels in the
+// plot, hidden by what stands in front of them, optionally turned to face the
+// camera), their widgets, the thumb-stick and the pause panel. A widget draws
+// with its object's local scale and z rotation about its pivot (a shaking
+// badge, a popping panel), and layout groups place their children. It
+// remembers where each screen button was drawn so a touch or click reaches the
+// button the player saw, topmost canvas first.
 //
 // Layout is in pixels with y up from the bottom-left of the window; a UiRect's
 // anchors are fractions of its parent rectangle (0,0 bottom-left, 1,1 top-right)
@@ -18,6 +21,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 class Canvas;
@@ -47,6 +51,17 @@ struct UiView {
     Mat4 projection{1.0f};
     float fieldOfViewDegrees = 60.0f;
     float nearClip = 0.3f;
+    Vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+    int height = 1;  // pixels of the picture the canvases are drawn into
+};
+
+// A 2D affine map (columns: x axis, y axis, translation), pixels to pixels.
+struct Affine2 {
+    Vec2 x{1.0f, 0.0f}, y{0.0f, 1.0f}, t{0.0f, 0.0f};
+    Vec2 Apply(Vec2 p) const { return x * p.x + y * p.y + t; }
+    Affine2 Then(const Affine2& inner) const;  // this ∘ inner
+    Affine2 Inverse() const;
+    static Affine2 AroundPivot(Vec2 pivot, float radians, Vec2 scale);
 };
 
 class UiRenderer {
@@ -61,9 +76,11 @@ public:
 
     // Starts a frame of a window `width` × `height` pixels.
     void Begin(int width, int height);
-    // Lays out and queues every live canvas: world canvases (far to near) when
-    // `view` is given, then screen canvases by sort order.
-    void DrawCanvases(const UiView* view);
+    // Draws every live world canvas now (far to near) into the current
+    // framebuffer, tested against its depth: call it inside the 3D pass.
+    void DrawWorldCanvases(const UiView& view);
+    // Lays out and queues every live screen canvas by sort order.
+    void DrawScreenCanvases();
     // The floating thumb-stick: a ring round `centre` and the knob at `knob`, pixels.
     void DrawJoystick(Vec2 centre, Vec2 knob, float radius);
     // Dims the picture and draws "Paused" with a Resume button; returns the
@@ -78,12 +95,16 @@ public:
     // The button being held down, drawn a little darker.
     void SetPressedButton(ObjectHandle button) { _pressed = button; }
 
-    // Pixels per design pixel of a screen canvas with `referenceSize` in the window.
+    // Pixels per design pixel of a screen canvas with `referenceSize` in the
+    // window: the window's shorter side over the layout's shorter side, so a
+    // screen reads the same in portrait and landscape; never below kMinScreenScale.
     static float ScreenScale(Vec2 referenceSize, int width, int height);
+    // Keeps a 48-pixel design font at about 14 pixels or more in tiny windows.
+    static constexpr float kMinScreenScale = 0.3f;
 
 private:
     struct Vertex {
-        Vec2 position;  // pixels
+        Vec4 position;  // clip space
         Vec2 uv;
         Vec4 color;     // as seen on screen
         Vec4 shape;     // position inside the quad from its centre, and half size, pixels
@@ -101,25 +122,36 @@ private:
         int order;    // screen canvases: sort order, then list order
     };
     struct Hit {
-        PixelRect rect;
+        PixelRect rect;    // in the button's own pixels
+        Affine2 toButton;  // window pixels to those
         ObjectHandle button;
     };
 
     void RefreshCanvasList();
-    void DrawCanvas(Canvas& canvas, PixelRect rect, float scale, bool snap);
-    void DrawNode(SceneObject& object, PixelRect parent, float scale, bool snap);
+    void CollectCanvases(const UiView* view);
+    void ToScreen();
+    void DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale, bool snap);
+    void Flush(bool depthTest);
     void DrawText(const Text& text, PixelRect rect, float scale, bool snap);
     void EmitText(std::string_view text, FontStyle style, int pixelSize, float sizeScale, PixelRect rect, int align,
                   Vec4 color, bool snap);
-    // `turnRadians`: counter-clockwise on screen about the rectangle's centre.
     void Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1},
-              Mode mode = Mode::Fill, float turnRadians = 0.0f);
+              Mode mode = Mode::Fill);
 
     Runtime& _runtime;
     FontAtlas& _fonts;
     TextureCache& _textures;
     GLuint _program = 0, _vao = 0, _vbo = 0, _ibo = 0;
-    GLint _uScreen = -1, _uTexture = -1;
+    GLint _uTexture = -1;
+    // Where the widgets being drawn go: their pixels to the canvas's pixels,
+    // and the canvas's pixels to clip space.
+    Affine2 _xf;
+    Mat4 _toClip{1.0f};
+    float _rasterScale = 1.0f;  // screen pixels per canvas pixel, for text sharpness
+    bool _hitTest = true;
+    std::vector<Vec2> _layoutSizes;       // scratch of nested layout groups, used as a stack
+    std::vector<LayoutRect> _layoutRects;
+    std::vector<ObjectHandle> _layoutChildren;
     size_t _indexCapacityQuads = 0;
     int _width = 0, _height = 0;
 

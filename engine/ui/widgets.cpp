@@ -53,6 +53,7 @@ void Canvas::Describe(Fields<Canvas>& f) {
     });
     AddPositive(f, "worldUnitsPerPixel", &Canvas::worldUnitsPerPixel);
     f.Add("sortOrder", &Canvas::sortOrder);
+    f.Add("faceCamera", &Canvas::faceCamera);
 }
 
 void UiRect::Describe(Fields<UiRect>& f) {

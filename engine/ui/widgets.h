@@ -20,13 +20,15 @@ struct EnumNames<CanvasMode> {
 };
 
 // The root of a group of widgets. Screen canvases scale with the screen from a
-// reference size; world canvases float at their object's pose, facing the camera.
+// reference size; world canvases stand in the plot at their object's position
+// (hidden by what is in front), facing the camera or turned as their object is.
 class Canvas : public Component {
 public:
     CanvasMode mode = CanvasMode::Screen;
     Vec2 referenceSize{1080.0f, 1920.0f};  // screen canvases: design size in pixels
     float worldUnitsPerPixel = 0.01f;       // world canvases: metres per design pixel
     int sortOrder = 0;                      // higher draws on top
+    bool faceCamera = true;                 // world canvases: turned to the camera, else as the object stands
 
     static void Describe(Fields<Canvas>& f);
 };

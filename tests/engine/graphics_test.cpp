@@ -90,7 +90,7 @@ TEST_F(GraphicsTest, ComponentsAreRegisteredWithTheirFileFields) {
         std::vector<const char*> fields;
     };
     const Case cases[] = {
-        {"MeshRenderer", {"mesh", "color", "material", "castShadows", "receiveShadows"}},
+        {"MeshRenderer", {"mesh", "color", "material", "materials", "castShadows", "receiveShadows"}},
         // "type" names the component itself in a file, so the light's kind is "lightType".
         {"Light", {"lightType", "color", "intensity", "range", "spotAngle", "shadows"}},
         {"LineRenderer", {"points", "width", "color", "loop", "useWorldSpace"}},
@@ -227,6 +227,94 @@ TEST_F(GraphicsTest, MaterialInstanceIsCopiedOnFirstUseAndTouchesNoOtherRenderer
     EXPECT_EQ(bare.MaterialInstance().GetColor(), Vec4(1.0f));
 }
 
+TEST_F(GraphicsTest, SharedMaterialEditedAtRunTimeChangesEveryRendererUsingItAndOnlyThem) {
+    Write("textures/grass.png", "png");
+    Write("textures/dirt.png", "png");
+    Write("materials/ground.json", kGroundMaterial);
+    Write("materials/fence.json", R"({"color": "#a07050"})");
+    const char* objects = R"([
+        {"name": "Ground", "id": "ground", "components": [{"type": "MeshRenderer", "mesh": "Plane",
+            "materials": ["materials/fence.json", "materials/ground.json"]}]},
+        {"name": "Patch", "id": "patch", "components": [{"type": "MeshRenderer", "material": "materials/ground.json"}]},
+        {"name": "Own", "id": "own", "components": [{"type": "MeshRenderer", "material": "materials/ground.json"}]},
+        {"name": "Fence", "id": "fence", "components": [{"type": "MeshRenderer", "material": "materials/fence.json"}]}
+    ])";
+    const auto first = LoadObjects(objects);
+    ASSERT_TRUE(first.empty()) << first.front();
+    MeshRenderer& ground = Component<MeshRenderer>("ground");
+    MeshRenderer& patch = Component<MeshRenderer>("patch");
+    MeshRenderer& own = Component<MeshRenderer>("own");
+    ASSERT_EQ(ground.MaterialCount(), 2);
+    EXPECT_EQ(ground.MaterialPath(1), "materials/ground.json");
+    EXPECT_EQ(ground.SharedMaterials()[1], patch.SharedMaterial()) << "slot 1 shares the file with the patch";
+    EXPECT_EQ(ground.SharedMaterials()[2], nullptr) << "beyond the list";
+    own.MaterialInstance().SetFloat(Material::kDetailScale, 0.5f);
+
+    // The dirt fades: one write, seen by every renderer sharing the material (by id, as the game writes it).
+    static const int scaleId = Material::PropertyToId(Material::kDetailScale);
+    ground.SharedMaterial(1)->SetFloat(scaleId, 0.0f);
+    ground.SharedMaterial(1)->SetTexture(Material::DetailTextureId(), "");
+    EXPECT_FLOAT_EQ(patch.RenderMaterial()->GetFloat(Material::kDetailScale), 0.0f);
+    EXPECT_EQ(patch.RenderMaterial()->GetTexture(Material::kDetailTexture), "");
+    EXPECT_FLOAT_EQ(own.RenderMaterial()->GetFloat(scaleId), 0.5f) << "a private copy keeps its own";
+    EXPECT_EQ(Component<MeshRenderer>("fence").RenderMaterial()->GetColor(), ground.RenderMaterial(0)->GetColor());
+    EXPECT_TRUE(ground.RenderMaterial(0)->IsKeywordEnabled("_NONE") == false);
+    EXPECT_FALSE(ground.RenderMaterial(0)->HasFloat(scaleId)) << "another file's material is untouched";
+
+    // A new load of the scene starts from the file again: dirty.
+    const auto reload = LoadObjects(objects);
+    ASSERT_TRUE(reload.empty()) << reload.front();
+    const Material* fresh = Component<MeshRenderer>("patch").SharedMaterial();
+    EXPECT_FLOAT_EQ(fresh->GetFloat(scaleId), 1.0f);
+    EXPECT_EQ(fresh->GetTexture(Material::kDetailTexture), "textures/dirt.png");
+    EXPECT_EQ(Live().SharedMaterialCount(), 2u) << "the last run's materials are gone with their renderers";
+
+    // Set from code by slot: a renderer given the file shares it with those that named it.
+    MeshRenderer& late = AddRenderer("Late");
+    ASSERT_TRUE(late.SetMaterial("materials/ground.json", 1));
+    EXPECT_EQ(late.MaterialCount(), 2);
+    EXPECT_EQ(late.SharedMaterial(0), nullptr);
+    EXPECT_EQ(late.SharedMaterial(1), fresh);
+    EXPECT_FALSE(late.SetMaterial("materials/absent.json", 0));
+    EXPECT_EQ(late.SharedMaterial(1), fresh) << "a failed set changes nothing";
+}
+
+TEST_F(GraphicsTest, MaterialSlotsAndTextureEntriesInFiles) {
+    Write("textures/dirt.png", "png");
+    Write("materials/ground.json", R"({"color": "#808080"})");
+    Write("materials/tiled.json",
+          R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": [4, 2], "offset": [0.5, 0]}}})");
+    Write("materials/badscale.json", R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": 4}}})");
+    Write("materials/huge.json", R"({"floats": {"_DetailAlbedoMapScale": 1e39}})");
+    ASSERT_TRUE(LoadObjects(R"([{"name": "T", "id": "t", "components": [{"type": "MeshRenderer",
+        "materials": ["materials/tiled.json", null]}]}])").empty());
+    const MeshRenderer& t = Component<MeshRenderer>("t");
+    EXPECT_EQ(t.MaterialCount(), 2);
+    EXPECT_EQ(t.SharedMaterial(1), nullptr) << "null leaves a slot empty";
+    const Material& tiled = *t.SharedMaterial(0);
+    EXPECT_EQ(tiled.GetTexture(Material::kDetailTexture), "textures/dirt.png");
+    EXPECT_EQ(tiled.GetTextureScale(Material::kDetailTexture), engine::Vec2(4, 2));
+    EXPECT_EQ(tiled.GetTextureOffset(Material::DetailTextureId()), engine::Vec2(0.5f, 0));
+
+    struct Case {
+        const char* component;
+        const char* wanted;
+    };
+    const Case cases[] = {
+        {R"("materials": "materials/ground.json")", "expected a list"},
+        {R"("materials": ["materials/ground.json", 3])", "slot 1: expected a material path"},
+        {R"("materials": [null, null, null, null, null, null, null, null, null])", "at most 8"},
+        {R"("material": "materials/badscale.json")", "/textures/_DetailAlbedoMap/scale: expected [x, y]"},
+        {R"("material": "materials/huge.json")", "/floats/_DetailAlbedoMapScale: expected a number"},
+    };
+    for (const Case& c : cases) {
+        const auto problems =
+            LoadObjects(std::string(R"([{"name": "B", "components": [{"type": "MeshRenderer", )") + c.component + "}]}]");
+        ASSERT_EQ(problems.size(), 1u) << c.component << ": " << (problems.empty() ? "" : problems.back());
+        EXPECT_NE(problems[0].find(c.wanted), std::string::npos) << problems[0];
+    }
+}
+
 TEST_F(GraphicsTest, MaterialFloatsTexturesAndKeywords) {
     Material m;
     EXPECT_FLOAT_EQ(m.GetFloat("_Missing", 0.5f), 0.5f);
@@ -252,7 +340,7 @@ TEST_F(GraphicsTest, MaterialFloatsTexturesAndKeywords) {
     EXPECT_EQ(m.GetTexture("_DetailAlbedoMap"), "textures/dirt.png");
     m.SetTexture("_DetailAlbedoMap", "");
     EXPECT_EQ(m.GetTexture("_DetailAlbedoMap"), "");
-    EXPECT_TRUE(m.Textures().empty());
+    EXPECT_EQ(m.TextureCount(), 1u) << "only the main texture is left";
 
     // Every change moves the version on, so a renderer can tell.
     const uint32_t before = m.Version();

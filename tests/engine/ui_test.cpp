@@ -10,6 +10,8 @@
 #include "engine/core/trace.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
+#include "engine/graphics/render_quality.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"
 #include "support/test_runtime.h"
 
@@ -335,8 +337,8 @@ TEST(UiProgressBar, FileRangeAndValueReadInAnyOrder) {
 
 // [SECTION] Registration and checked fields
 
-TEST(UiTypes, AllSixAreRegisteredUnderTheirClassNames) {
-    for (const char* name : {"Canvas", "UiRect", "Text", "Image", "ProgressBar", "Button"}) {
+TEST(UiTypes, AllAreRegisteredUnderTheirClassNames) {
+    for (const char* name : {"Canvas", "UiRect", "Text", "Image", "ProgressBar", "Button", "LayoutGroup"}) {
         const engine::TypeInfo* type = engine::ComponentRegistry::Global().Find(name);
         ASSERT_NE(type, nullptr) << name;
         EXPECT_EQ(type->create()->TypeName(), name);
@@ -349,6 +351,7 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
     engine::Canvas canvas;
     engine::Text text;
     engine::Image image;
+    engine::LayoutGroup group;
     struct Case {
         engine::Component& component;
         const char* type;
@@ -360,6 +363,13 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
         {canvas, "Canvas", "referenceSize", Json::array({0, 1920}), "width and height must be above 0"},
         {canvas, "Canvas", "worldUnitsPerPixel", -0.01, "must be above 0"},
         {canvas, "Canvas", "mode", "World", nullptr},
+        {canvas, "Canvas", "faceCamera", false, nullptr},
+        {group, "LayoutGroup", "kind", "Diagonal", "Row, Column, Grid"},
+        {group, "LayoutGroup", "spacing", Json::array({-4, 0}), "0 or more"},
+        {group, "LayoutGroup", "cellSize", Json::array({0, 10}), "above 0"},
+        {group, "LayoutGroup", "columns", 2.5, "integer"},
+        {group, "LayoutGroup", "columns", 3, nullptr},
+        {group, "LayoutGroup", "childAlignment", "LowerRight", nullptr},
         {text, "Text", "fontSize", 0, "must be above 0"},
         {text, "Text", "fontSize", "big", "expected a number"},
         {text, "Text", "align", "Left", nullptr},
@@ -387,6 +397,84 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
     EXPECT_EQ(text.align, engine::TextAlign::Left);
     EXPECT_FLOAT_EQ(image.fillAmount, 1);
     EXPECT_EQ(image.sprite, "pictures/coin.png");
+    EXPECT_FALSE(canvas.faceCamera);
+    EXPECT_EQ(group.columns, 3);
+    EXPECT_EQ(group.spacing, engine::Vec2(0.0f));
+}
+
+// [SECTION] Layout groups
+
+TEST(LayoutGroupPlace, RowsColumnsAndGridsWithSpacingPaddingAndAlignment) {
+    using engine::LayoutKind;
+    using engine::LayoutRect;
+    using engine::Vec2;
+    // A 300 × 200 parent (y up); children 40 × 20 and 60 × 40; scale 2 doubles every design size.
+    const LayoutRect parent{{0, 0}, {300, 200}};
+    const Vec2 sizes[] = {{40, 20}, {60, 40}, {40, 20}};
+    struct Case {
+        LayoutKind kind;
+        engine::ChildAlignment align;
+        float scale;
+        int columns;
+        LayoutRect first, second, third;
+    };
+    const Case cases[] = {
+        // Row, top left, padding 10 each side, spacing 5: x 10, 55, 120; tops at 190, middle-aligned in the row's height.
+        {LayoutKind::Row, engine::ChildAlignment::UpperLeft, 1, 0, {{10, 170}, {50, 190}}, {{55, 150}, {115, 190}},
+         {{120, 170}, {160, 190}}},
+        // Column, lower right: the block (60 wide, 20+5+40+5+20 high) sits on the bottom padding; narrow ones hug the right.
+        {LayoutKind::Column, engine::ChildAlignment::LowerRight, 1, 0, {{250, 80}, {290, 100}}, {{230, 35}, {290, 75}},
+         {{250, 10}, {290, 30}}},
+        // Row at scale 2, centred: the block is 2·(40+5+60+5+40) = 300 wide, wider than the 280 inside, so it spills evenly.
+        {LayoutKind::Row, engine::ChildAlignment::MiddleCenter, 2, 0, {{0, 80}, {80, 120}}, {{90, 60}, {210, 140}},
+         {{220, 80}, {300, 120}}},
+        // Grid of 50 × 30 cells, two columns, from the top left: third cell starts row two.
+        {LayoutKind::Grid, engine::ChildAlignment::UpperLeft, 1, 2, {{10, 160}, {60, 190}}, {{65, 160}, {115, 190}},
+         {{10, 125}, {60, 155}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " align " << static_cast<int>(c.align));
+        engine::LayoutGroup g;
+        g.kind = c.kind;
+        g.childAlignment = c.align;
+        g.spacing = {5, 5};
+        g.padding = {10, 10, 10, 10};
+        g.cellSize = {50, 30};
+        g.columns = c.columns;
+        LayoutRect out[3];
+        g.Place(parent, c.scale, sizes, out);
+        const LayoutRect* wanted[] = {&c.first, &c.second, &c.third};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(out[i].min.x, wanted[i]->min.x, 1e-3f) << i;
+            EXPECT_NEAR(out[i].min.y, wanted[i]->min.y, 1e-3f) << i;
+            EXPECT_NEAR(out[i].max.x, wanted[i]->max.x, 1e-3f) << i;
+            EXPECT_NEAR(out[i].max.y, wanted[i]->max.y, 1e-3f) << i;
+        }
+    }
+    // A grid fits as many columns as the width holds, and never fewer than one.
+    engine::LayoutGroup grid;
+    grid.kind = LayoutKind::Grid;
+    grid.cellSize = {100, 10};
+    LayoutRect out[3];
+    grid.Place({{0, 0}, {250, 100}}, 1, sizes, out);
+    EXPECT_FLOAT_EQ(out[1].min.x, 100);
+    EXPECT_FLOAT_EQ(out[2].min.x, 0) << "two fit a row";
+    grid.Place({{0, 0}, {50, 100}}, 1, sizes, out);
+    EXPECT_FLOAT_EQ(out[1].min.x, 0) << "one a row when none fits";
+}
+
+TEST(RenderQuality, LevelsNamesAndTheDefaultForASoftwareRasteriser) {
+    EXPECT_EQ(engine::ParseQualityLevel("medium"), engine::QualityLevel::Medium);
+    EXPECT_FALSE(engine::ParseQualityLevel("ultra").has_value());
+    EXPECT_STREQ(engine::QualityLevelName(engine::QualityLevel::Low), "low");
+    EXPECT_EQ(engine::DefaultQualityLevel("llvmpipe (LLVM 15.0.6, 256 bits)"), engine::QualityLevel::Low);
+    EXPECT_EQ(engine::DefaultQualityLevel("Mesa Intel(R) UHD Graphics 620"), engine::QualityLevel::High);
+    const auto low = engine::RenderQuality::For(engine::QualityLevel::Low);
+    const auto high = engine::RenderQuality::For(engine::QualityLevel::High);
+    EXPECT_FALSE(low.shadows);
+    EXPECT_EQ(low.multisamples, 0);
+    EXPECT_TRUE(high.shadows && high.softShadows && high.perPixelLighting);
+    EXPECT_GT(high.multisamples, 0);
 }
 
 }  // namespace
