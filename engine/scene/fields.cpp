@@ -6,7 +6,11 @@
 
 #include <cxxabi.h>
 
+#include "engine/core/transform.h"
+
 namespace engine {
+
+// [SECTION] Values
 
 void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
     if (v.is_string()) {
@@ -26,14 +30,40 @@ void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
     detail::ReadFloats<4>(&out.x, v, ctx);
 }
 
-std::string detail::ComponentTypeLabel(const std::type_info& type) {
-    if (std::string_view name = ComponentRegistry::Global().NameOf(type); !name.empty()) return std::string(name);
+Json detail::ObjectReference(const SceneObject* object) {
+    if (!object) return nullptr;
+    if (!object->Id().empty()) return object->Id();
+    std::string path = object->Name();
+    for (const SceneObject* o = object->Parent(); o; o = o->Parent()) path = o->Name() + "/" + path;
+    return Json{{"path", path}};
+}
+
+Json detail::ComponentReference(const Component* component) {
+    if (!component) return nullptr;
+    if (!component->Id().empty()) return component->Id();
+    return ObjectReference(&component->Object());
+}
+
+std::string detail::CppTypeName(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string label = status == 0 && demangled ? demangled : type.name();
+    std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
-    return label;
+    return name;
 }
+
+std::string detail::LastNameOf(const std::type_info& type) {
+    const std::string full = CppTypeName(type);
+    const size_t colons = full.rfind("::");
+    return colons == std::string::npos ? full : full.substr(colons + 2);
+}
+
+std::string detail::ComponentTypeLabel(const std::type_info& type) {
+    if (std::string_view name = ComponentRegistry::Global().NameOf(type); !name.empty()) return std::string(name);
+    return CppTypeName(type);
+}
+
+// [SECTION] Component registry
 
 ComponentRegistry& ComponentRegistry::Global() {
     static ComponentRegistry registry;
@@ -83,6 +113,57 @@ std::vector<std::string> ComponentRegistry::Names() const {
     for (const auto& t : _types) names.push_back(t->name);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// [SECTION] Record registry
+
+RecordRegistry& RecordRegistry::Global() {
+    static RecordRegistry registry;
+    detail::RunStaticRegistrations();
+    return registry;
+}
+
+const RecordInfo& RecordRegistry::Get(const std::type_info& type, std::string name, Describer describe,
+                                      bool describeNow) {
+    std::lock_guard lock(_mutex);
+    Entry* entry = nullptr;
+    for (Entry& e : _entries)
+        if (*e.info->type == type) entry = &e;
+    if (!entry) {
+        _entries.push_back({std::make_unique<RecordInfo>(), describe, false});
+        entry = &_entries.back();
+        entry->info->name = std::move(name);
+        entry->info->type = &type;
+    }
+    RecordInfo& info = *entry->info;  // stable: the entry vector may grow while describing
+    if (describeNow && !entry->described) {
+        entry->described = true;
+        Describer d = entry->describe;
+        d(info);
+    }
+    return info;
+}
+
+std::vector<const RecordInfo*> RecordRegistry::All() {
+    std::lock_guard lock(_mutex);
+    // Describing one record may make others known: go until none is left.
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].described) continue;
+        _entries[i].described = true;
+        RecordInfo& info = *_entries[i].info;
+        Describer d = _entries[i].describe;
+        d(info);
+    }
+    std::vector<const RecordInfo*> all;
+    for (const Entry& e : _entries) all.push_back(e.info.get());
+    std::sort(all.begin(), all.end(), [](const RecordInfo* a, const RecordInfo* b) { return a->name < b->name; });
+    return all;
+}
+
+const RecordInfo* RecordRegistry::Find(std::string_view name) {
+    for (const RecordInfo* info : All())
+        if (info->name == name) return info;
+    return nullptr;
 }
 
 }  // namespace engine

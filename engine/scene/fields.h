@@ -1,20 +1,27 @@
 // Designer fields and named operations of component types, so scene files can
-// create components by type name and set their fields. A type lists its fields
-// in `static void Describe(Fields<T>&)` and registers with one line beside it,
-// in its own .cpp, inside its namespace:
+// create components by type name and set their fields, and the dump can show
+// them. A type lists its fields in `static void Describe(Fields<T>&)` and
+// registers with one line beside it, in its own .cpp:
 //
 //     TIDYROW_COMPONENT(HeroMove);
 //
 // A field the file does not set keeps its constructor default.
 //
-// Field value types are read through FieldTraits<M>; the common ones are here
-// (bool, int, float, string, vectors, colours, Euler rotations, enums with
-// EnumNames, object / transform / component references by id, lists). A module
-// adds its own asset types by specialising FieldTraits.
+// Field value types are read and written through FieldTraits<M>; the common ones
+// are here (bool, int, float, string, vectors, colours, Euler rotations, enums
+// with EnumNames, object / transform / component references by id, lists and
+// records). A module adds its own asset types by specialising FieldTraits with
+// `TypeName()`, `Read(M&, const Json&, LoadContext&)` and, for the dump,
+// `Write(const M&) -> Json` (templates, pictures and data assets do so).
+//
+// Records are plain structs described like components (`static void
+// Describe(Fields<R>&)`); they are fields of their own, written as JSON
+// objects, and lists of them are `std::vector<R>`.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +40,11 @@ namespace engine {
 
 class Assets;
 
+using Json = nlohmann::json;
+
+// "~" and "/" escaped for a JSON pointer token.
+std::string PointerToken(std::string_view key);
+
 // What a field reader may ask of the loader while it reads one value.
 class LoadContext {
 public:
@@ -50,18 +62,54 @@ public:
     virtual Assets& GetAssets() = 0;
     // The path of the file being read, inside content/.
     virtual const std::string& File() const = 0;
+
+    // Where inside the field's value the reader stands ("/2/icon" for the icon
+    // of a list's third record): a JSON pointer suffix the loader appends.
+    const std::string& PointerSuffix() const { return _suffix; }
+
+    // Readers of nested values (lists, records) step in while they read a part.
+    class Step {
+    public:
+        Step(LoadContext& ctx, std::string_view token) : _ctx(ctx), _size(ctx._suffix.size()) {
+            ctx._suffix += '/';
+            ctx._suffix += PointerToken(token);
+        }
+        Step(LoadContext& ctx, size_t index) : Step(ctx, std::string_view(std::to_string(index))) {}
+        ~Step() { _ctx._suffix.resize(_size); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        LoadContext& _ctx;
+        size_t _size;
+    };
+
+protected:
+    // For contexts that read field after field: back to the field's own pointer.
+    void ResetSuffix() { _suffix.clear(); }
+
+private:
+    std::string _suffix;
 };
 
-using Json = nlohmann::json;
+template <class T>
+class Fields;
+struct RecordInfo;
 
-// [SECTION] Value readers
+// [SECTION] Value readers and writers
 
 template <class M, class Enable = void>
-struct FieldTraits;  // specialise: static const char* TypeName(); static void Read(M&, const Json&, LoadContext&);
+struct FieldTraits;  // specialise: TypeName(); Read(M&, const Json&, LoadContext&); optionally Write(const M&)
 
 // For enums: specialise with a list of {value, "Name"} pairs.
 template <class E>
 struct EnumNames;
+
+// True when FieldTraits<M> can write a value for the dump.
+template <class M>
+concept WritableField = requires(const M& m) {
+    { FieldTraits<M>::Write(m) } -> std::convertible_to<Json>;
+};
 
 template <>
 struct FieldTraits<bool> {
@@ -70,6 +118,7 @@ struct FieldTraits<bool> {
         if (!v.is_boolean()) return ctx.Error("expected a bool");
         out = v.get<bool>();
     }
+    static Json Write(bool v) { return v; }
 };
 
 template <>
@@ -81,6 +130,7 @@ struct FieldTraits<int> {
         if (n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
         out = static_cast<int>(n);
     }
+    static Json Write(int v) { return v; }
 };
 
 template <>
@@ -90,6 +140,7 @@ struct FieldTraits<float> {
         if (!v.is_number()) return ctx.Error("expected a number");
         out = v.get<float>();
     }
+    static Json Write(float v) { return v; }
 };
 
 template <>
@@ -99,6 +150,7 @@ struct FieldTraits<std::string> {
         if (!v.is_string()) return ctx.Error("expected a string");
         out = v.get<std::string>();
     }
+    static Json Write(const std::string& v) { return v; }
 };
 
 namespace detail {
@@ -117,23 +169,32 @@ inline bool ReadFloats(float* out, const Json& v, LoadContext& ctx) {
     for (int i = 0; i < N; ++i) out[i] = v[i].get<float>();
     return true;
 }
+template <int N>
+inline Json WriteFloats(const float* v) {
+    Json out = Json::array();
+    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    return out;
+}
 }  // namespace detail
 
 template <>
 struct FieldTraits<Vec2> {
     static const char* TypeName() { return "[x, y]"; }
     static void Read(Vec2& out, const Json& v, LoadContext& ctx) { detail::ReadFloats<2>(&out.x, v, ctx); }
+    static Json Write(const Vec2& v) { return detail::WriteFloats<2>(&v.x); }
 };
 template <>
 struct FieldTraits<Vec3> {
     static const char* TypeName() { return "[x, y, z]"; }
     static void Read(Vec3& out, const Json& v, LoadContext& ctx) { detail::ReadFloats<3>(&out.x, v, ctx); }
+    static Json Write(const Vec3& v) { return detail::WriteFloats<3>(&v.x); }
 };
-// Colours: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa".
+// Colours: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa". Written as [r, g, b, a].
 template <>
 struct FieldTraits<Vec4> {
     static const char* TypeName() { return "colour or [x, y, z, w]"; }
     static void Read(Vec4& out, const Json& v, LoadContext& ctx);
+    static Json Write(const Vec4& v) { return detail::WriteFloats<4>(&v.x); }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
@@ -143,11 +204,15 @@ struct FieldTraits<Quat> {
         Vec3 e;
         if (detail::ReadFloats<3>(&e.x, v, ctx)) out = EulerDegrees(e);
     }
+    static Json Write(const Quat& v) {
+        const Vec3 e = ToEulerDegrees(v);
+        return detail::WriteFloats<3>(&e.x);
+    }
 };
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static const char* TypeName() { return "name"; }
+    static std::string TypeName() { return "one of " + Names(); }
     static void Read(E& out, const Json& v, LoadContext& ctx) {
         if (v.is_string()) {
             for (const auto& [value, name] : EnumNames<E>::kNames) {
@@ -164,11 +229,29 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                 }
             }
         }
+        ctx.Error("expected one of: " + Names());
+    }
+    static Json Write(E v) {
+        for (const auto& [value, name] : EnumNames<E>::kNames)
+            if (value == v) return name;
+        return static_cast<int64_t>(v);  // a value the names do not list
+    }
+
+private:
+    static std::string Names() {
         std::string names;
         for (const auto& [value, name] : EnumNames<E>::kNames) names += (names.empty() ? "" : ", ") + std::string(name);
-        ctx.Error("expected one of: " + names);
+        return names;
     }
 };
+
+namespace detail {
+// How the dump names a referenced object: its id (qualified inside template
+// copies), or for an object without one {"path": "Parent/Child"} of names.
+Json ObjectReference(const SceneObject* object);
+// A component: its own id, else how its object is named.
+Json ComponentReference(const Component* component);
+}  // namespace detail
 
 template <>
 struct FieldTraits<SceneObject*> {
@@ -181,6 +264,7 @@ struct FieldTraits<SceneObject*> {
         if (!v.is_string()) return ctx.Error("expected an object id (string)");
         ctx.DeferObject(v.get<std::string>(), [&out](SceneObject& o) { out = &o; });
     }
+    static Json Write(const SceneObject* v) { return detail::ObjectReference(v); }
 };
 
 template <>
@@ -194,12 +278,15 @@ struct FieldTraits<Transform*> {
         if (!v.is_string()) return ctx.Error("expected an object id (string)");
         ctx.DeferObject(v.get<std::string>(), [&out](SceneObject& o) { out = &o.GetTransform(); });
     }
+    static Json Write(const Transform* v) { return detail::ObjectReference(v ? &v->Object() : nullptr); }
 };
 
 namespace detail {
 // The name a reference message uses for a wanted component type: its registered
 // name, else its C++ name (interfaces are not registered).
 std::string ComponentTypeLabel(const std::type_info& type);
+// The C++ name of a type, demangled.
+std::string CppTypeName(const std::type_info& type);
 }  // namespace detail
 
 // Pointers to components (or to interfaces that components implement).
@@ -220,6 +307,13 @@ struct FieldTraits<C*, std::enable_if_t<std::is_class_v<C> && !std::is_same_v<C,
             [](Component& c) -> Component* { return dynamic_cast<C*>(&c) ? &c : nullptr; },
             [&out](Component* c) { out = dynamic_cast<C*>(c); });
     }
+    static Json Write(const C* v) {
+        if constexpr (std::is_base_of_v<Component, C>) {
+            return detail::ComponentReference(v);
+        } else {
+            return detail::ComponentReference(dynamic_cast<const Component*>(v));
+        }
+    }
 };
 
 template <class M>
@@ -228,10 +322,40 @@ struct FieldTraits<std::vector<M>> {
     static void Read(std::vector<M>& out, const Json& v, LoadContext& ctx) {
         if (!v.is_array()) return ctx.Error("expected a list");
         out.clear();
-        // Reserve up front: deferred references keep the address of each element.
+        // Sized up front: deferred references keep the address of each element.
         out.resize(v.size());
-        for (size_t i = 0; i < v.size(); ++i) FieldTraits<M>::Read(out[i], v[i], ctx);
+        for (size_t i = 0; i < v.size(); ++i) {
+            LoadContext::Step step(ctx, i);
+            FieldTraits<M>::Read(out[i], v[i], ctx);
+        }
     }
+    static Json Write(const std::vector<M>& v)
+        requires WritableField<M>
+    {
+        Json out = Json::array();
+        for (const M& item : v) out.push_back(FieldTraits<M>::Write(item));
+        return out;
+    }
+};
+
+// [SECTION] Records
+
+// A record: a plain struct (not a component) that describes its fields.
+template <class R>
+concept DescribedRecord = std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
+                          requires(Fields<R>& f) { R::Describe(f); };
+
+// The name of a record in `tidyrow types` and in messages: `R::kRecordName` if
+// the struct gives one, else its C++ name without namespaces and enclosing classes.
+template <class R>
+std::string RecordName();
+
+template <DescribedRecord R>
+struct FieldTraits<R> {
+    static std::string TypeName() { return RecordName<R>(); }
+    // A JSON object of the record's fields; the ones it leaves out keep their defaults.
+    static void Read(R& out, const Json& v, LoadContext& ctx);
+    static Json Write(const R& v);
 };
 
 // [SECTION] Type descriptions
@@ -239,12 +363,19 @@ struct FieldTraits<std::vector<M>> {
 struct FieldInfo {
     std::string name;
     std::string typeName;
-    // Reads the file's value into the component. Readers may run during
-    // validation on a component that belongs to no object, on the loading
-    // worker: they set the component's own values and call nothing else.
-    std::function<void(Component&, const Json&, LoadContext&)> read;
+    // Reads the file's value into `object`: a component (passed as its
+    // Component*) or a record. Readers may run during validation on a component
+    // that belongs to no object, on the loading worker: they set the object's
+    // own values and call nothing else.
+    std::function<void(void* object, const Json&, LoadContext&)> readAt;
+    // The value as the dump shows it; empty for a field that cannot be shown.
+    std::function<Json(const void* object)> writeAt;
     // The file must set it (for a reference: to an id, not null).
     bool required = false;
+
+    void read(Component& c, const Json& v, LoadContext& ctx) const { readAt(&c, v, ctx); }
+    bool CanWrite() const { return static_cast<bool>(writeAt); }
+    Json write(const Component& c) const { return writeAt(&c); }
 };
 
 struct OperationInfo {
@@ -261,6 +392,12 @@ struct SiblingRule {
     std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy;
 };
 
+inline const FieldInfo* FindFieldIn(const std::vector<FieldInfo>& fields, std::string_view n) {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
 struct TypeInfo {
     std::string name;
     const std::type_info* type = nullptr;
@@ -268,11 +405,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<SiblingRule> siblingRules;
-    const FieldInfo* FindField(std::string_view n) const {
-        for (const auto& f : fields)
-            if (f.name == n) return &f;
-        return nullptr;
-    }
+    const FieldInfo* FindField(std::string_view n) const { return FindFieldIn(fields, n); }
     const OperationInfo* FindOperation(std::string_view n) const {
         for (const auto& o : operations)
             if (o.name == n) return &o;
@@ -280,57 +413,113 @@ struct TypeInfo {
     }
 };
 
+struct RecordInfo {
+    std::string name;
+    const std::type_info* type = nullptr;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* FindField(std::string_view n) const { return FindFieldIn(fields, n); }
+};
+
+namespace detail {
+template <class M>
+struct RecordsOf {
+    static void Note() {}
+};
+}  // namespace detail
+
 template <class T>
 class Fields {
 public:
-    explicit Fields(TypeInfo& info) : _info(info) {}
+    explicit Fields(TypeInfo& info)
+        : _fields(info.fields), _operations(&info.operations), _siblingRules(&info.siblingRules) {}
+    explicit Fields(RecordInfo& info) : _fields(info.fields) {}
 
     // A designer field read from the file under `name`.
     template <class M>
     Fields& Add(std::string_view name, M T::*member) {
-        _info.fields.push_back({std::string(name), std::string(FieldTraits<M>::TypeName()),
-                                [member](Component& c, const Json& v, LoadContext& ctx) {
-                                    FieldTraits<M>::Read(static_cast<T&>(c).*member, v, ctx);
-                                }});
+        detail::RecordsOf<M>::Note();
+        FieldInfo info{std::string(name), std::string(FieldTraits<M>::TypeName()),
+                       [member](void* p, const Json& v, LoadContext& ctx) {
+                           FieldTraits<M>::Read(Self(p).*member, v, ctx);
+                       },
+                       {}};
+        if constexpr (WritableField<M>)
+            info.writeAt = [member](const void* p) { return Json(FieldTraits<M>::Write(Self(p).*member)); };
+        _fields.push_back(std::move(info));
         return *this;
     }
     // A field with a custom reader (for setters, or values that need checking).
+    // Follow it with Writes(...) so the dump shows the field.
     Fields& AddCustom(std::string_view name, std::string_view typeName,
                       std::function<void(T&, const Json&, LoadContext&)> read) {
-        _info.fields.push_back({std::string(name), std::string(typeName),
-                                [read = std::move(read)](Component& c, const Json& v, LoadContext& ctx) {
-                                    read(static_cast<T&>(c), v, ctx);
-                                }});
+        _fields.push_back({std::string(name), std::string(typeName),
+                           [read = std::move(read)](void* p, const Json& v, LoadContext& ctx) {
+                               read(Self(p), v, ctx);
+                           },
+                           {}});
+        return *this;
+    }
+    // How the dump shows the field added last: a member or getter of T (a
+    // pointer to member, or a callable taking const T&) whose value has a
+    // FieldTraits writer, or a callable that returns the JSON itself.
+    template <class Getter>
+    Fields& Writes(Getter getter) {
+        if (_fields.empty()) return *this;
+        _fields.back().writeAt = [getter](const void* p) -> Json {
+            using R = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
+            if constexpr (std::is_same_v<R, Json>) {
+                return std::invoke(getter, Self(p));
+            } else {
+                return FieldTraits<R>::Write(std::invoke(getter, Self(p)));
+            }
+        };
         return *this;
     }
     // Marks the field added last as one the file must set.
     Fields& Required() {
-        if (!_info.fields.empty()) _info.fields.back().required = true;
+        if (!_fields.empty()) _fields.back().required = true;
         return *this;
     }
     // The object must also carry a component that `satisfiedBy` accepts; a
     // file without one gets the problem `reason` at this component.
     Fields& NeedsSibling(std::string reason,
                          std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy) {
-        _info.siblingRules.push_back({std::move(reason), std::move(satisfiedBy)});
+        static_assert(std::is_base_of_v<Component, T>, "only components have sibling rules");
+        _siblingRules->push_back({std::move(reason), std::move(satisfiedBy)});
         return *this;
     }
     // A named operation buttons can be bound to.
     Fields& Operation(std::string_view name, void (T::*method)()) {
-        _info.operations.push_back(
+        static_assert(std::is_base_of_v<Component, T>, "only components have operations");
+        _operations->push_back(
             {std::string(name), false, [method](Component& c, int) { (static_cast<T&>(c).*method)(); }});
         return *this;
     }
     Fields& Operation(std::string_view name, void (T::*method)(int)) {
-        _info.operations.push_back({std::string(name), true, [method](Component& c, int arg) {
-                                        (static_cast<T&>(c).*method)(arg);
-                                    }});
+        static_assert(std::is_base_of_v<Component, T>, "only components have operations");
+        _operations->push_back({std::string(name), true, [method](Component& c, int arg) {
+                                    (static_cast<T&>(c).*method)(arg);
+                                }});
         return *this;
     }
 
 private:
-    TypeInfo& _info;
+    // Components travel as Component*, records as themselves.
+    static T& Self(void* p) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T&>(*static_cast<Component*>(p));
+        } else {
+            return *static_cast<T*>(p);
+        }
+    }
+    static const T& Self(const void* p) { return Self(const_cast<void*>(p)); }
+
+    std::vector<FieldInfo>& _fields;
+    std::vector<OperationInfo>* _operations = nullptr;
+    std::vector<SiblingRule>* _siblingRules = nullptr;
 };
+
+// [SECTION] Registries
 
 // Every component type a scene file may name.
 class ComponentRegistry {
@@ -345,8 +534,7 @@ public:
         Declare<T>(name);
         DescribeFields<T>();
     }
-    // The two halves of Register: the name first, the fields once every name is
-    // known (a field's description may name another registered type).
+    // The two halves of Register: the name first, the fields once every name is known.
     template <class T>
     void Declare(std::string_view name) {
         TypeInfo& info = Emplace(name);
@@ -363,6 +551,7 @@ public:
         if (!info) return;
         info->fields.clear();
         info->operations.clear();
+        info->siblingRules.clear();
         Fields<T> fields(*info);
         T::Describe(fields);
     }
@@ -381,11 +570,104 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> _types;
 };
 
+// Every record type the registered components and data assets use, described
+// on first use (so `tidyrow types` can list them).
+class RecordRegistry {
+public:
+    static RecordRegistry& Global();
+
+    // R's description, made the first time it is asked for.
+    template <DescribedRecord R>
+    static const RecordInfo& Of() {
+        static const RecordInfo& info = Global().Get(typeid(R), RecordName<R>(), &DescribeInto<R>);
+        return info;
+    }
+    // Makes R known without describing it yet (a field of type R was added).
+    template <DescribedRecord R>
+    static void Note() {
+        Global().Get(typeid(R), RecordName<R>(), &DescribeInto<R>, /*describe=*/false);
+    }
+
+    // Every known record, described, by name.
+    std::vector<const RecordInfo*> All();
+    // A known record by name (described), or null.
+    const RecordInfo* Find(std::string_view name);
+
+private:
+    using Describer = void (*)(RecordInfo&);
+    template <class R>
+    static void DescribeInto(RecordInfo& info) {
+        Fields<R> fields(info);
+        R::Describe(fields);
+    }
+    const RecordInfo& Get(const std::type_info& type, std::string name, Describer describe, bool describeNow = true);
+
+    struct Entry {
+        std::unique_ptr<RecordInfo> info;
+        Describer describe = nullptr;
+        bool described = false;
+    };
+    std::recursive_mutex _mutex;
+    std::vector<Entry> _entries;
+};
+
+namespace detail {
+template <DescribedRecord R>
+struct RecordsOf<R> {
+    static void Note() { RecordRegistry::Note<R>(); }
+};
+template <class M>
+struct RecordsOf<std::vector<M>> {
+    static void Note() { RecordsOf<M>::Note(); }
+};
+// The last name of a demangled C++ type: "a::B::C" gives "C".
+std::string LastNameOf(const std::type_info& type);
+}  // namespace detail
+
+template <class R>
+std::string RecordName() {
+    if constexpr (requires { R::kRecordName; }) {
+        return std::string(R::kRecordName);
+    } else {
+        return detail::LastNameOf(typeid(R));
+    }
+}
+
+template <DescribedRecord R>
+void FieldTraits<R>::Read(R& out, const Json& v, LoadContext& ctx) {
+    const RecordInfo& info = RecordRegistry::Of<R>();
+    if (!v.is_object()) return ctx.Error("expected an object with the fields of " + info.name);
+    for (const auto& [key, value] : v.items()) {
+        LoadContext::Step step(ctx, key);
+        const FieldInfo* field = info.FindField(key);
+        if (!field) {
+            ctx.Error("unknown field '" + key + "' of " + info.name);
+            continue;
+        }
+        field->readAt(&out, value, ctx);
+    }
+    for (const FieldInfo& field : info.fields) {
+        if (!field.required) continue;
+        auto it = v.find(field.name);
+        if (it == v.end() || it->is_null())
+            ctx.Error("missing required field '" + field.name + "' (" + field.typeName + ") of " + info.name);
+    }
+}
+
+template <DescribedRecord R>
+Json FieldTraits<R>::Write(const R& v) {
+    const RecordInfo& info = RecordRegistry::Of<R>();
+    Json out = Json::object();
+    for (const FieldInfo& field : info.fields)
+        if (field.CanWrite()) out[field.name] = field.writeAt(&v);
+    return out;
+}
+
 }  // namespace engine
 
 // One line beside a component class, in its own .cpp and inside its namespace:
 // registers it under its class name, as scene files write it.
-#define TIDYROW_COMPONENT(Type)                                                          \
-    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowComponent_)( \
-        [] { ::engine::ComponentRegistry::Global().Declare<Type>(#Type); },              \
+#define TIDYROW_COMPONENT(Type)                                                                        \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowComponent_)(               \
+        [] { ::engine::ComponentRegistry::Global().Declare<Type>(#Type); },                            \
         [] { ::engine::ComponentRegistry::Global().DescribeFields<Type>(); })

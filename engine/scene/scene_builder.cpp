@@ -1,5 +1,7 @@
 #include "engine/scene/scene_builder.h"
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/template.h"
@@ -34,6 +36,18 @@ struct SceneBuilder::Overrides {
     std::string sceneId;
 };
 
+// An override of an enclosing instance on its way down to its target: `depth`
+// entries of its path are entered; it applies once all are. Lists of these go
+// from the innermost writer to the outermost, so later ones win.
+struct SceneBuilder::Pending {
+    const OverrideEntry* entry = nullptr;
+    size_t depth = 0;
+    // The scope of the copy whose entry wrote it: its references look among the
+    // copy's ids first, then (walking up) among those of the file that wrote it.
+    const Scope* copy = nullptr;
+    bool Arrived() const { return depth == entry->path.size(); }
+};
+
 struct SceneBuilder::Deferred {
     const Scope* scope = nullptr;
     std::string id;
@@ -55,13 +69,24 @@ class SceneBuilder::Context final : public SceneLoadContext {
 public:
     Context(SceneBuilder& builder) : _b(builder) {}
 
-    // Where the value being read sits.
+    // Where the value being read sits: a field of a component entry.
     void At(const Scope& scope, const ObjectEntry& object, int component, std::string_view key) {
         _scope = &scope;
-        _object = &object;
+        _base = &object.pointer;
         _component = component;
         _key = key;
         _fixedPointer.clear();
+        _writerFile = nullptr;
+    }
+    // A field of an override: references look from the copy it was written on;
+    // problems belong to the file that wrote it (the file around that copy).
+    void At(const Scope& copy, const std::string& overridePointer, std::string_view key) {
+        _scope = &copy;
+        _base = &overridePointer;
+        _component = -1;
+        _key = key;
+        _fixedPointer.clear();
+        _writerFile = copy.parent ? &copy.parent->file->path : nullptr;
     }
     // While a reference is set: its own place.
     void At(const Deferred& d) {
@@ -71,7 +96,9 @@ public:
     }
     std::string Pointer() const {
         if (!_fixedPointer.empty()) return _fixedPointer;
-        return _object->pointer + "/components/" + std::to_string(_component) + "/" + PointerToken(_key);
+        std::string p = *_base;
+        if (_component >= 0) p += "/components/" + std::to_string(_component);
+        return p + "/" + PointerToken(_key) + PointerSuffix();
     }
 
     void Error(std::string reason) override { _b._problems.push_back({File(), Pointer(), std::move(reason)}); }
@@ -100,6 +127,7 @@ public:
     Assets& GetAssets() override { return _b._assets; }
     const std::string& File() const override {
         if (!_fixedPointer.empty()) return _fixedFile;
+        if (_writerFile) return *_writerFile;
         return _scope ? _scope->file->path : _fixedFile;
     }
     void AddProblem(Problem problem) override { _b._problems.push_back(std::move(problem)); }
@@ -107,11 +135,12 @@ public:
 private:
     SceneBuilder& _b;
     const Scope* _scope = nullptr;
-    const ObjectEntry* _object = nullptr;
+    const std::string* _base = nullptr;
     int _component = 0;
     std::string_view _key;
     std::string _fixedPointer;
     std::string _fixedFile;
+    const std::string* _writerFile = nullptr;
 };
 
 // [SECTION] Building
@@ -137,18 +166,38 @@ SceneBuilder::Scope& SceneBuilder::NewScope(const SceneFile& file, const Scope* 
 void SceneBuilder::BuildScene(const SceneFile& file) {
     _scene.Settings() = file.settings;
     Scope& scope = NewScope(file, nullptr, true, "");
-    BuildScope(scope, nullptr, nullptr, false);
+    BuildScope(scope, nullptr, nullptr, false, {});
 }
 
 SceneObject& SceneBuilder::BuildTemplate(const Template& tmpl, SceneObject* parent) {
     _sceneIdsAsFallback = true;
     Scope& scope = NewScope(tmpl.File(), nullptr, false, "");
-    return *BuildScope(scope, parent, nullptr, true);
+    return *BuildScope(scope, parent, nullptr, true, {});
 }
 
+namespace {
+
+// Object values of an override written over those below it.
+template <class To>
+void TakeObjectSets(To& to, const OverrideEntry& o) {
+    if (HasSet(o.sets, ObjectSets::Name)) to.name = o.name;
+    if (HasSet(o.sets, ObjectSets::Active)) to.active = o.active;
+    if (HasSet(o.sets, ObjectSets::Position)) to.position = o.position;
+    if (HasSet(o.sets, ObjectSets::Rotation)) to.rotation = o.rotation;
+    if (HasSet(o.sets, ObjectSets::Scale)) to.scale = o.scale;
+    to.sets = to.sets | o.sets;
+}
+
+}  // namespace
+
 SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides,
-                                      bool rootInactive) {
+                                      bool rootInactive, const std::vector<Pending>& pending) {
     const SceneFile& file = *scope.file;
+    // Object overrides of the enclosing instances that land on entry i, in order.
+    auto objectOverrides = [&](int i, auto&& apply) {
+        for (const Pending& p : pending)
+            if (p.Arrived() && p.entry->component < 0 && p.entry->object == i) apply(*p.entry);
+    };
     for (size_t i = 0; i < file.objects.size(); ++i) {
         const ObjectEntry& e = file.objects[i];
         const bool isRoot = e.parent < 0;
@@ -159,6 +208,22 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
         if (e.isInstance) {
             if (!e.instanceOf) continue;  // a failed file never reaches the builder
             Overrides merged = over ? *over : Overrides{};
+            if (!pending.empty()) {
+                // Enclosing instances beat this entry's own values; the last of them wins.
+                Overrides outer;
+                objectOverrides(static_cast<int>(i), [&](const OverrideEntry& o) { TakeObjectSets(outer, o); });
+                auto keep = [&](ObjectSets bit, auto& to, const auto& from) {
+                    if (!HasSet(merged.sets, bit) && HasSet(outer.sets, bit)) {
+                        to = from;
+                        merged.sets = merged.sets | bit;
+                    }
+                };
+                keep(ObjectSets::Name, merged.name, outer.name);
+                keep(ObjectSets::Active, merged.active, outer.active);
+                keep(ObjectSets::Position, merged.position, outer.position);
+                keep(ObjectSets::Rotation, merged.rotation, outer.rotation);
+                keep(ObjectSets::Scale, merged.scale, outer.scale);
+            }
             auto take = [&](ObjectSets bit, auto& to, const auto& from) {
                 if (!HasSet(merged.sets, bit) && HasSet(e.sets, bit)) {
                     to = from;
@@ -172,21 +237,49 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
             take(ObjectSets::Scale, merged.scale, e.scale);
             take(ObjectSets::Keep, merged.keepAcrossLoads, e.keepAcrossLoads);
             if (merged.sceneId.empty()) merged.sceneId = scope.SceneId(e.id);
+
+            // What goes down into the copy: this entry's own "set" first, then
+            // what enclosing instances aim through it, so theirs win.
             const bool named = scope.named && !e.id.empty();
-            Scope& inner = NewScope(e.instanceOf->File(), &scope, named, named ? scope.prefix + e.id + "/" : "");
-            scope.objects[i] = BuildScope(inner, parent, &merged, rootInactive && isRoot);
-            scope.instances[i] = &inner;
+            Scope& innerScope =
+                NewScope(e.instanceOf->File(), &scope, named, named ? scope.prefix + e.id + "/" : "");
+            std::vector<Pending> inner;
+            if (e.overrideCount > 0 || !pending.empty()) {
+                for (int o = 0; o < e.overrideCount; ++o)
+                    inner.push_back({&file.overrides[static_cast<size_t>(e.firstOverride + o)], 0, &innerScope});
+                for (const Pending& p : pending)
+                    if (!p.Arrived() && p.entry->path[p.depth] == static_cast<int>(i))
+                        inner.push_back({p.entry, p.depth + 1, p.copy});
+            }
+            SceneObject* root = BuildScope(innerScope, parent, &merged, rootInactive && isRoot, inner);
+            scope.objects[i] = root;
+            scope.instances[i] = &innerScope;
+            if (root && _origins) _origins->objects[root] = {file.path, e.pointer};
+            if (root && e.componentCount > 0) AddComponents(scope, e, *root, pending);
             continue;
         }
 
-        const bool active = wins(ObjectSets::Active) ? over->active : e.active;
+        // A child's own values, then enclosing instances' overrides of it, then
+        // (for a template's root) what the instance entry itself says.
+        const ObjectEntry* values = &e;
+        ObjectEntry overridden;
+        if (!pending.empty()) {
+            bool any = false;
+            objectOverrides(static_cast<int>(i), [&](const OverrideEntry&) { any = true; });
+            if (any) {
+                overridden = e;
+                objectOverrides(static_cast<int>(i), [&](const OverrideEntry& o) { TakeObjectSets(overridden, o); });
+                values = &overridden;
+            }
+        }
+        const bool active = wins(ObjectSets::Active) ? over->active : values->active;
         const bool startInactive = rootInactive && isRoot;
         SceneObject& object =
-            _scene.CreateObject(wins(ObjectSets::Name) ? over->name : e.name, parent, active && !startInactive);
+            _scene.CreateObject(wins(ObjectSets::Name) ? over->name : values->name, parent, active && !startInactive);
         if (startInactive) _rootActive = active;
-        object.GetTransform().SetLocalPose(wins(ObjectSets::Position) ? over->position : e.position,
-                                           wins(ObjectSets::Rotation) ? over->rotation : e.rotation,
-                                           wins(ObjectSets::Scale) ? over->scale : e.scale);
+        object.GetTransform().SetLocalPose(wins(ObjectSets::Position) ? over->position : values->position,
+                                           wins(ObjectSets::Rotation) ? over->rotation : values->rotation,
+                                           wins(ObjectSets::Scale) ? over->scale : values->scale);
         std::string sceneId = over && !over->sceneId.empty() ? over->sceneId : scope.SceneId(e.id);
         if (!sceneId.empty()) {
             object.SetId(std::move(sceneId));
@@ -195,26 +288,77 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
         const bool keep = wins(ObjectSets::Keep) ? over->keepAcrossLoads : e.keepAcrossLoads;
         if (keep && !parent && !_sceneIdsAsFallback) _kept.push_back(&object);
         scope.objects[i] = &object;
-        AddComponents(scope, e, object);
+        if (_origins) _origins->objects[&object] = {file.path, e.pointer};
+        AddComponents(scope, e, object, pending);
     }
     return scope.objects.empty() ? nullptr : scope.objects[0];
 }
 
-void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneObject& object) {
+void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneObject& object,
+                                 const std::vector<Pending>& pending) {
     const SceneFile& file = *scope.file;
+    // One value per field: the last override of a field replaces the template's
+    // value whole, which is never read (a list read twice would move the
+    // elements that earlier references point into).
+    struct Value {
+        std::string_view key;
+        const Json* json;
+        const Pending* from;  // null: the template's own
+    };
+    std::vector<Value> values;
     for (int c = 0; c < entry.componentCount; ++c) {
-        const ComponentEntry& ce = file.components[static_cast<size_t>(entry.firstComponent + c)];
+        const int index = entry.firstComponent + c;
+        const ComponentEntry& ce = file.components[static_cast<size_t>(index)];
         if (!ce.type) continue;
         std::unique_ptr<Component> made = ce.type->create();
         if (std::string id = scope.SceneId(ce.id); !id.empty()) made->SetId(std::move(id));
-        if (!ce.enabled) made->SetEnabled(false);
+        bool enabled = ce.enabled;
+
+        bool overridden = false;
+        for (const Pending& p : pending) overridden |= p.Arrived() && p.entry->component == index;
+        if (overridden) {
+            values.clear();
+            for (const auto& [key, value] : ce.json->items())
+                if (key != "type" && key != "id" && key != "enabled") values.push_back({key, &value, nullptr});
+            for (const Pending& p : pending) {
+                if (!p.Arrived() || p.entry->component != index) continue;
+                for (const auto& [key, value] : p.entry->values->items()) {
+                    if (key == "enabled") {
+                        if (value.is_boolean()) enabled = value.get<bool>();
+                        continue;
+                    }
+                    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.key == key; });
+                    if (it != values.end()) {
+                        *it = {key, &value, &p};
+                    } else {
+                        values.push_back({key, &value, &p});
+                    }
+                }
+            }
+        }
+        if (!enabled) made->SetEnabled(false);
         Component& component = object.AddComponentPtr(std::move(made));
-        for (const auto& [key, value] : ce.json->items()) {
-            if (key == "type" || key == "id" || key == "enabled") continue;
-            const FieldInfo* field = ce.type->FindField(key);
-            if (!field) continue;  // reported when the file was checked
-            _context->At(scope, entry, c, key);
-            field->read(component, value, *_context);
+        if (_origins)
+            _origins->components[&component] = {file.path, entry.pointer + "/components/" + std::to_string(c)};
+        if (!overridden) {
+            for (const auto& [key, value] : ce.json->items()) {
+                if (key == "type" || key == "id" || key == "enabled") continue;
+                const FieldInfo* field = ce.type->FindField(key);
+                if (!field) continue;  // reported when the file was checked
+                _context->At(scope, entry, c, key);
+                field->read(component, value, *_context);
+            }
+            continue;
+        }
+        for (const Value& v : values) {
+            const FieldInfo* field = ce.type->FindField(v.key);
+            if (!field) continue;
+            if (v.from) {
+                _context->At(*v.from->copy, v.from->entry->pointer, v.key);
+            } else {
+                _context->At(scope, entry, c, v.key);
+            }
+            field->read(component, *v.json, *_context);
         }
     }
 }
@@ -232,9 +376,12 @@ SceneBuilder::Target SceneBuilder::Find(const Scope& start, std::string_view id,
         if (!object) return {};
         if (slash == std::string_view::npos) {
             if (entry.component < 0) return {object, nullptr};
+            // Components an instance adds come after those of its template's root.
+            const ObjectEntry& oe = scope->file->objects[static_cast<size_t>(entry.object)];
+            const size_t at = static_cast<size_t>((oe.isInstance ? oe.baseComponents : 0) + entry.component);
             const auto& components = object->Components();
-            if (static_cast<size_t>(entry.component) >= components.size()) return {};
-            return {object, components[static_cast<size_t>(entry.component)].get()};
+            if (at >= components.size()) return {};
+            return {object, components[at].get()};
         }
         const Scope* inner = scope->instances[static_cast<size_t>(entry.object)];
         if (!inner || entry.component >= 0) return {};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/problem.h"
@@ -40,16 +41,31 @@ public:
     // Top-level objects of the scene file marked keepAcrossLoads.
     const std::vector<SceneObject*>& KeptRoots() const { return _kept; }
 
+    // Where each built object and component was written (for checks that
+    // report against the files). Recorded only when asked for before building.
+    struct Origin {
+        std::string file;
+        std::string pointer;
+    };
+    struct Origins {
+        std::unordered_map<const SceneObject*, Origin> objects;
+        std::unordered_map<const Component*, Origin> components;
+    };
+    void RecordOrigins(Origins* origins) { _origins = origins; }
+
 private:
     struct Scope;
     struct Overrides;
+    struct Pending;
     struct Deferred;
     class Context;
     struct Target;
 
     Scope& NewScope(const SceneFile& file, const Scope* parent, bool named, std::string prefix);
-    SceneObject* BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides, bool rootInactive);
-    void AddComponents(Scope& scope, const ObjectEntry& entry, SceneObject& object);
+    SceneObject* BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides, bool rootInactive,
+                            const std::vector<Pending>& pending);
+    void AddComponents(Scope& scope, const ObjectEntry& entry, SceneObject& object,
+                       const std::vector<Pending>& pending);
     Target Find(const Scope& scope, std::string_view id, bool walkUp) const;
     void Resolve(const Deferred& d);
 
@@ -62,6 +78,7 @@ private:
     std::vector<SceneObject*> _kept;
     bool _sceneIdsAsFallback = false;
     bool _rootActive = true;
+    Origins* _origins = nullptr;
 };
 
 }  // namespace engine

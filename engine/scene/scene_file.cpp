@@ -76,7 +76,7 @@ public:
     ValueContext(Assets& assets, const std::string& file, Problems& problems, std::string pointer)
         : _assets(assets), _file(file), _problems(problems), _pointer(std::move(pointer)) {}
     void Error(std::string reason) override {
-        _problems.push_back({_file, _pointer, std::move(reason)});
+        _problems.push_back({_file, _pointer + PointerSuffix(), std::move(reason)});
         ++errors;
     }
     void DeferObject(std::string, std::function<void(SceneObject&)>) override {
@@ -179,6 +179,33 @@ EntryRef SeeThroughInstances(const SceneFile& file, int object) {
     return ref;
 }
 
+std::vector<BuiltComponent> BuiltComponentsOf(const SceneFile& file, int object) {
+    // The chain of entries that make the object, outermost first.
+    struct Link {
+        const SceneFile* file;
+        int object;
+        size_t depth;
+    };
+    std::vector<Link> chain{{&file, object, 0}};
+    std::vector<int> path;
+    while (true) {
+        const Link& last = chain.back();
+        const ObjectEntry& entry = last.file->objects[static_cast<size_t>(last.object)];
+        if (!entry.isInstance || !entry.instanceOf) break;
+        path.push_back(last.object);
+        chain.push_back({&entry.instanceOf->File(), 0, path.size()});
+    }
+    // Built innermost first: the template's root, then what each instance adds.
+    std::vector<BuiltComponent> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const ObjectEntry& entry = it->file->objects[static_cast<size_t>(it->object)];
+        for (int c = 0; c < entry.componentCount; ++c)
+            out.push_back({it->file, entry.firstComponent + c,
+                           std::vector<int>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(it->depth))});
+    }
+    return out;
+}
+
 // [SECTION] The reader
 
 namespace {
@@ -186,7 +213,8 @@ namespace {
 constexpr const char* kSceneKeys[] = {"settings", "objects"};
 constexpr const char* kSettingsKeys[] = {"gravity", "ambient", "clearColor"};
 constexpr const char* kObjectKeys[] = {"name",  "id",    "active",          "position", "rotation",
-                                       "scale", "keepAcrossLoads", "components", "children", "template"};
+                                       "scale", "keepAcrossLoads", "components", "children", "template", "set"};
+
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
 
 template <size_t N>
@@ -238,9 +266,11 @@ public:
     bool Run();
 
     // Checks one reference against the ids of the file; used by the check context.
+    // An override's references look in the template of the copy it changes first.
     void CheckReference(const std::string& id, bool wantsObject, std::string_view typeName,
                         const std::function<Component*(Component&)>& pick,
-                        const std::function<void(Component*)>* assign, const std::string& pointer);
+                        const std::function<void(Component*)>* assign, const std::string& pointer,
+                        const SceneFile* copyFirst = nullptr);
     void Report(std::string pointer, std::string reason) {
         _problems.push_back({_file.path, std::move(pointer), std::move(reason)});
     }
@@ -259,10 +289,16 @@ private:
     void ReadObjects(const Json& list, const std::string& pointer, int parent);
     void ReadObject(const Json& entry, std::string pointer, int parent);
     void ReadComponents(const Json& list, const std::string& pointer, int object);
+    void ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl, int object);
+    // Where a key of "set" leads inside the template; false with a problem reported.
+    bool ResolveOverride(const std::string& key, const std::string& pointer, const Template& tmpl,
+                         OverrideEntry& out);
+    void ReadObjectOverride(const Json& values, OverrideEntry& out);
     void AddId(const std::string& id, IdEntry entry, const std::string& pointer);
     void CheckFields();
-    void CheckSiblings(const ObjectEntry& object);
+    void CheckSiblings(int object);
     void CheckComponent(size_t index, const std::string& pointer);
+    void CheckOverride(const OverrideEntry& entry);
     void CheckInstances();
     Component& Probe(const TypeInfo& type);
     // The problem with a found target for a reference of this kind; "" when it fits.
@@ -284,17 +320,18 @@ private:
 // against the file's ids at once.
 class CheckContext final : public SceneLoadContext {
 public:
-    CheckContext(FileReader& reader, const std::string& pointer) : _reader(reader), _base(pointer) {}
+    CheckContext(FileReader& reader, const std::string& pointer, const SceneFile* copyFirst = nullptr)
+        : _reader(reader), _base(pointer), _copyFirst(copyFirst) {}
     void SetKey(std::string_view key) { _key = key; }
-    std::string Pointer() const { return _base + "/" + PointerToken(_key); }
+    std::string Pointer() const { return _base + "/" + PointerToken(_key) + PointerSuffix(); }
 
     void Error(std::string reason) override { _reader.Report(Pointer(), std::move(reason)); }
     void DeferObject(std::string id, std::function<void(SceneObject&)>) override {
-        _reader.CheckReference(id, true, {}, {}, nullptr, Pointer());
+        _reader.CheckReference(id, true, {}, {}, nullptr, Pointer(), _copyFirst);
     }
     void DeferComponent(std::string id, std::string_view typeName, std::function<Component*(Component&)> pick,
                         std::function<void(Component*)> assign) override {
-        _reader.CheckReference(id, false, typeName, pick, &assign, Pointer());
+        _reader.CheckReference(id, false, typeName, pick, &assign, Pointer(), _copyFirst);
     }
     Assets& GetAssets() override { return _reader.GetAssets(); }
     const std::string& File() const override { return _reader.Path(); }
@@ -303,6 +340,7 @@ public:
 private:
     FileReader& _reader;
     const std::string& _base;
+    const SceneFile* _copyFirst = nullptr;
     std::string_view _key;
 };
 
@@ -315,6 +353,10 @@ bool FileReader::Run() {
     CheckFields();
     if (Cancelled()) return false;
     CheckInstances();
+    if (!_file.objects.empty()) {
+        const ObjectEntry& root = _file.objects.front();
+        _file.rootComponentCount = (root.isInstance ? root.baseComponents : 0) + root.componentCount;
+    }
     _componentPointers.clear();
     _componentPointers.shrink_to_fit();
     return _problems.size() == _problemsAtStart;
@@ -416,38 +458,41 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
                 if (parent >= 0 && self().keepAcrossLoads)
                     Report(at, "only top-level objects can be kept across loads");
             }
-        } else if (key == "components" && tmplPath) {
-            Report(at, "a template instance cannot add components; add a child object that has them");
+        } else if (key == "set" && !tmplPath) {
+            Report(at, "only a template copy takes \"set\" (it changes the copy's fields)");
         }
     }
 
     if (!self().id.empty()) AddId(self().id, {index, -1}, pointer + "/id");
 
+    std::shared_ptr<const Template> tmpl;
     if (tmplPath) {
         self().isInstance = true;
         if (!tmplPath->is_string()) {
             Report(pointer + "/template", "expected a template path (string)");
         } else {
             std::string whyNot;
-            auto tmpl = UseTemplate(tmplPath->get<std::string>(), _assets, _problems, whyNot);
+            tmpl = UseTemplate(tmplPath->get<std::string>(), _assets, _problems, whyNot);
             if (!whyNot.empty()) Report(pointer + "/template", whyNot);
             if (tmpl) {
                 self().instanceOf = tmpl;
+                self().baseComponents = tmpl->File().rootComponentCount;
                 _file.builtObjectCount += tmpl->File().builtObjectCount;
                 if (!HasSet(self().sets, ObjectSets::Name)) self().name = tmpl->RootName();
             }
         }
     } else {
         ++_file.builtObjectCount;
-        if (const Json* components = Member(entry, "components")) {
-            if (!components->is_array()) {
-                Report(pointer + "/components", "expected a list of components");
-            } else {
-                ReadComponents(*components, pointer + "/components", index);
-            }
+    }
+    if (const Json* components = Member(entry, "components")) {
+        if (!components->is_array()) {
+            Report(pointer + "/components", "expected a list of components");
+        } else {
+            ReadComponents(*components, pointer + "/components", index);
         }
     }
     self().componentCount = static_cast<int>(_file.components.size()) - self().firstComponent;
+    if (const Json* set = Member(entry, "set"); set && tmpl) ReadOverrides(*set, pointer + "/set", *tmpl, index);
 
     if (const Json* children = Member(entry, "children")) {
         if (!children->is_array()) return Report(pointer + "/children", "expected a list of objects");
@@ -493,6 +538,174 @@ void FileReader::ReadComponents(const Json& list, const std::string& pointer, in
     }
 }
 
+// [SECTION] Overrides of template copies
+
+void FileReader::ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl, int object) {
+    if (!set.is_object())
+        return Report(pointer, "expected an object: {\"<component type or id, or child id/...>\": {fields}}");
+    ObjectEntry& entry = _file.objects[static_cast<size_t>(object)];
+    entry.firstOverride = static_cast<int>(_file.overrides.size());
+    for (const auto& [key, values] : set.items()) {
+        OverrideEntry o;
+        o.pointer = pointer + "/" + PointerToken(key);
+        o.values = &values;
+        o.copyFile = &tmpl.File();
+        if (!ResolveOverride(key, o.pointer, tmpl, o)) continue;
+        if (!values.is_object()) {
+            Report(o.pointer, o.component >= 0 ? "expected an object of the component's fields"
+                                               : "expected an object of name, active, position, rotation, scale");
+            continue;
+        }
+        // Two keys that lead to the same thing would race: which one wins is not plain.
+        bool twice = false;
+        for (size_t i = static_cast<size_t>(entry.firstOverride); i < _file.overrides.size(); ++i) {
+            const OverrideEntry& other = _file.overrides[i];
+            const bool same = o.component >= 0 ? other.component == o.component
+                                                : other.component < 0 && other.object == o.object;
+            if (same && other.file == o.file && other.path == o.path) {
+                Report(o.pointer, "names the same " + std::string(o.component >= 0 ? "component" : "object") +
+                                      " as " + other.pointer.substr(other.pointer.rfind('/') + 1) +
+                                      "; set its fields under one key");
+                twice = true;
+                break;
+            }
+        }
+        if (twice) continue;
+        if (o.component < 0) ReadObjectOverride(values, o);
+        _file.overrides.push_back(std::move(o));
+    }
+    // `entry` may have moved: children were not read yet, but be plain about it.
+    ObjectEntry& same = _file.objects[static_cast<size_t>(object)];
+    same.overrideCount = static_cast<int>(_file.overrides.size()) - same.firstOverride;
+}
+
+bool FileReader::ResolveOverride(const std::string& key, const std::string& pointer, const Template& tmpl,
+                                 OverrideEntry& out) {
+    const SceneFile* file = &tmpl.File();
+    std::vector<const SceneFile*> files;  // the files `out.path` passes through, for each of its entries
+    int object = 0;            // the template's root
+    bool typeOnly = false;     // after a plain child: only a component type may follow
+    std::string walked;        // the part of the key resolved so far, for messages
+    size_t from = 0;
+    while (true) {
+        const size_t slash = key.find('/', from);
+        const bool last = slash == std::string::npos;
+        const std::string segment = key.substr(from, last ? std::string::npos : slash - from);
+        const std::string where = walked.empty() ? file->path : "'" + walked + "' (" + file->path + ")";
+        if (segment.empty()) {
+            Report(pointer, "expected a component type or id, or ids of children joined by '/'");
+            return false;
+        }
+        auto it = typeOnly ? file->ids.end() : file->ids.find(segment);
+        if (it != file->ids.end()) {
+            const IdEntry& id = it->second;
+            const ObjectEntry& target = file->objects[static_cast<size_t>(id.object)];
+            if (id.component >= 0) {
+                if (!last) {
+                    Report(pointer, "'" + segment + "' in " + where + " names a component: nothing is inside it");
+                    return false;
+                }
+                out.file = file;
+                out.object = id.object;
+                out.component = target.firstComponent + id.component;
+                return true;
+            }
+            if (last) {
+                // The root of a copy inside the template stands where that copy's entry is.
+                int at = id.object;
+                while (at == 0 && !out.path.empty()) {
+                    at = out.path.back();
+                    out.path.pop_back();
+                    file = files.back();
+                    files.pop_back();
+                }
+                if (at == 0) {
+                    Report(pointer, "'" + segment + "' is the template's root: set its name, active and pose on "
+                                    "the entry itself");
+                    return false;
+                }
+                out.file = file;
+                out.object = at;
+                return true;
+            }
+            if (target.isInstance) {
+                if (!target.instanceOf) return false;  // its template's problems are reported already
+                files.push_back(file);
+                out.path.push_back(id.object);
+                file = &target.instanceOf->File();
+                object = 0;
+            } else {
+                object = id.object;
+                typeOnly = true;
+            }
+        } else {
+            const TypeInfo* type = ComponentRegistry::Global().Find(segment);
+            if (!type) {
+                Report(pointer, typeOnly ? "'" + segment + "' is not a component type ('" + walked +
+                                               "' is no template copy, so no ids lie inside it)"
+                                         : "no id '" + segment + "' in " + where + ", and no component type of "
+                                               "that name");
+                return false;
+            }
+            if (!last) {
+                Report(pointer, "'" + segment + "' is a component type: nothing is inside it");
+                return false;
+            }
+            const std::vector<BuiltComponent> built = BuiltComponentsOf(*file, object);
+            const BuiltComponent* found = nullptr;
+            int count = 0;
+            for (const BuiltComponent& b : built) {
+                if (b.file->components[static_cast<size_t>(b.component)].type != type) continue;
+                if (!found) found = &b;
+                ++count;
+            }
+            const std::string objectName =
+                walked.empty() ? "the root of " + file->path : "'" + walked + "' (" + file->path + ")";
+            if (!found) {
+                Report(pointer, objectName + " has no " + segment + " component");
+                return false;
+            }
+            if (count > 1) {
+                Report(pointer, objectName + " has " + std::to_string(count) + " " + segment +
+                                    " components: give the one to change an id in the template and name it");
+                return false;
+            }
+            out.path.insert(out.path.end(), found->path.begin(), found->path.end());
+            out.file = found->file;
+            out.component = found->component;
+            return true;
+        }
+        walked += (walked.empty() ? "" : "/") + segment;
+        from = slash + 1;
+    }
+}
+
+void FileReader::ReadObjectOverride(const Json& values, OverrideEntry& out) {
+    for (const auto& [key, value] : values.items()) {
+        const std::string at = out.pointer + "/" + PointerToken(key);
+        if (key == "name") {
+            if (!value.is_string()) {
+                Report(at, "expected a string");
+            } else {
+                out.name = value.get<std::string>();
+                out.sets = out.sets | ObjectSets::Name;
+            }
+        } else if (key == "active") {
+            if (ReadValue(out.active, value, _assets, _file.path, _problems, at)) out.sets = out.sets | ObjectSets::Active;
+        } else if (key == "position") {
+            if (ReadValue(out.position, value, _assets, _file.path, _problems, at))
+                out.sets = out.sets | ObjectSets::Position;
+        } else if (key == "rotation") {
+            if (ReadValue(out.rotation, value, _assets, _file.path, _problems, at))
+                out.sets = out.sets | ObjectSets::Rotation;
+        } else if (key == "scale") {
+            if (ReadValue(out.scale, value, _assets, _file.path, _problems, at)) out.sets = out.sets | ObjectSets::Scale;
+        } else {
+            Report(at, "unknown key '" + key + "' (a child's override sets name, active, position, rotation, scale)");
+        }
+    }
+}
+
 void FileReader::AddId(const std::string& id, IdEntry entry, const std::string& pointer) {
     auto [it, added] = _file.ids.try_emplace(id, entry);
     if (added) return;
@@ -517,10 +730,15 @@ void FileReader::CheckFields() {
             Progress(0.35f + 0.6f * static_cast<float>(i) / static_cast<float>(count));
         }
     }
-    for (const ObjectEntry& object : _file.objects) CheckSiblings(object);
+    for (size_t i = 0; i < _file.objects.size(); ++i) CheckSiblings(static_cast<int>(i));
+    for (const OverrideEntry& o : _file.overrides) CheckOverride(o);
 }
 
-void FileReader::CheckSiblings(const ObjectEntry& object) {
+void FileReader::CheckSiblings(int objectIndex) {
+    const ObjectEntry& object = _file.objects[static_cast<size_t>(objectIndex)];
+    if (object.componentCount == 0) return;
+    // A copy's own components sit beside those its template's root brings.
+    const std::vector<BuiltComponent> built = BuiltComponentsOf(_file, objectIndex);
     const auto first = static_cast<size_t>(object.firstComponent);
     const auto end = first + static_cast<size_t>(object.componentCount);
     for (size_t i = first; i < end; ++i) {
@@ -528,12 +746,44 @@ void FileReader::CheckSiblings(const ObjectEntry& object) {
         if (!entry.type) continue;
         for (const SiblingRule& rule : entry.type->siblingRules) {
             bool satisfied = false;
-            for (size_t j = first; j < end && !satisfied; ++j) {
-                const ComponentEntry& other = _file.components[j];
-                satisfied = j != i && other.type && rule.satisfiedBy(Probe(*other.type), *other.json);
+            for (size_t k = 0; k < built.size() && !satisfied; ++k) {
+                const BuiltComponent& b = built[k];
+                if (b.file == &_file && static_cast<size_t>(b.component) == i) continue;
+                const ComponentEntry& other = b.file->components[static_cast<size_t>(b.component)];
+                satisfied = other.type && rule.satisfiedBy(Probe(*other.type), *other.json);
             }
             if (!satisfied) Report(_componentPointers[i], rule.reason);
         }
+    }
+}
+
+void FileReader::CheckOverride(const OverrideEntry& o) {
+    if (o.component < 0) return;  // object targets were read with the structure
+    const ComponentEntry& target = o.file->components[static_cast<size_t>(o.component)];
+    if (!target.type) return;
+    const TypeInfo& type = *target.type;
+    Component& probe = Probe(type);
+    CheckContext ctx(*this, o.pointer, o.copyFile);
+    for (const auto& [key, value] : o.values->items()) {
+        ctx.SetKey(key);
+        if (key == "enabled") {
+            if (!value.is_boolean()) ctx.Error("expected a bool");
+            continue;
+        }
+        if (key == "type" || key == "id") {
+            ctx.Error("an override changes fields; a component's " + key + " stays the template's");
+            continue;
+        }
+        const FieldInfo* field = type.FindField(key);
+        if (!field) {
+            ctx.Error("unknown field '" + key + "' of " + type.name);
+            continue;
+        }
+        if (field->required && value.is_null()) {
+            ctx.Error("required field '" + field->name + "' (" + field->typeName + ") cannot be set to null");
+            continue;
+        }
+        field->read(probe, value, ctx);
     }
 }
 
@@ -580,11 +830,9 @@ std::string FileReader::CheckTarget(const Lookup& target, const std::string& id,
         if (assign && *assign) (*assign)(picked);
         return {};
     }
-    const EntryRef ref = SeeThroughInstances(*target.file, target.object);
-    if (!ref.file) return {};
-    const ObjectEntry& o = ref.file->objects[static_cast<size_t>(ref.object)];
-    for (int c = 0; c < o.componentCount; ++c) {
-        if (Component* picked = tryPick(ref.file->components[static_cast<size_t>(o.firstComponent + c)])) {
+    if (!SeeThroughInstances(*target.file, target.object).file) return {};  // a failed template, reported
+    for (const BuiltComponent& b : BuiltComponentsOf(*target.file, target.object)) {
+        if (Component* picked = tryPick(b.file->components[static_cast<size_t>(b.component)])) {
             if (assign && *assign) (*assign)(picked);
             return {};
         }
@@ -594,7 +842,24 @@ std::string FileReader::CheckTarget(const Lookup& target, const std::string& id,
 
 void FileReader::CheckReference(const std::string& id, bool wantsObject, std::string_view typeName,
                                 const std::function<Component*(Component&)>& pick,
-                                const std::function<void(Component*)>* assign, const std::string& pointer) {
+                                const std::function<void(Component*)>* assign, const std::string& pointer,
+                                const SceneFile* copyFirst) {
+    if (copyFirst) {
+        const Lookup inCopy = LookupStatic(*copyFirst, id);
+        switch (inCopy.kind) {
+            case Lookup::Kind::Found:
+                if (std::string why = CheckTarget(inCopy, id, wantsObject, typeName, pick, assign); !why.empty())
+                    Report(pointer, why);
+                return;
+            case Lookup::Kind::Dangling:
+                Report(pointer, "dangling reference: " + inCopy.why);
+                return;
+            case Lookup::Kind::AlreadyReported:
+                return;
+            case Lookup::Kind::NotHere:
+                break;  // then the ids of the file that writes the override
+        }
+    }
     const Lookup target = LookupStatic(_file, id);
     switch (target.kind) {
         case Lookup::Kind::Found:

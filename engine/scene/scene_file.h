@@ -60,11 +60,37 @@ struct ObjectEntry {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
     ObjectSets sets = ObjectSets::None;
-    int firstComponent = 0;  // into SceneFile::components
+    // The entry's own components, into SceneFile::components. On a template
+    // instance they are added to the copy's root after the template's own.
+    int firstComponent = 0;
     int componentCount = 0;
     // A template instance: the template's root stands here.
     bool isInstance = false;
     std::shared_ptr<const Template> instanceOf;  // null when the template failed
+    int baseComponents = 0;  // instances: components the template's root brings before the entry's own
+    int firstOverride = 0;   // instances: the entry's "set", into SceneFile::overrides
+    int overrideCount = 0;
+};
+
+struct SceneFile;
+
+// One key of an instance's "set", resolved against the template: what it
+// changes, found through the instance entries on the way down.
+struct OverrideEntry {
+    std::string pointer;       // of the key's value in the file that writes it
+    const Json* values = nullptr;
+    std::vector<int> path;     // instance entries to enter, from the template's file down
+    const SceneFile* file = nullptr;  // the file `path` leads to (owned by the template)
+    const SceneFile* copyFile = nullptr;  // the template of the copy whose entry writes it
+    int object = -1;           // object targets: the entry in `file`
+    int component = -1;        // component targets: into `file`'s components; -1 for an object target
+    // Object targets: what the key sets (name, active and the local pose).
+    ObjectSets sets = ObjectSets::None;
+    std::string name;
+    bool active = true;
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
 };
 
 // An id of a file: an object, or one of its components (index among the object's).
@@ -97,9 +123,11 @@ struct SceneFile {
     SceneSettings settings;
     std::vector<ObjectEntry> objects;  // file order: parents before their children
     std::vector<ComponentEntry> components;
+    std::vector<OverrideEntry> overrides;
     IdMap ids;
     std::vector<ExternalRef> externals;  // templates only
     size_t builtObjectCount = 0;         // objects once built, template contents included
+    int rootComponentCount = 0;          // templates: components of the built root
 };
 
 struct ReadOptions {
@@ -126,6 +154,17 @@ struct EntryRef {
     int object = -1;
 };
 EntryRef SeeThroughInstances(const SceneFile& file, int object);
+
+// One component of an object as built: its entry (a file and an index into its
+// components) and the instance entries entered on the way from the object's file.
+struct BuiltComponent {
+    const SceneFile* file = nullptr;
+    int component = -1;
+    std::vector<int> path;
+};
+// The components an entry's object has once built, in their order: a template
+// instance's root brings the template's (deepest first), then each instance's own.
+std::vector<BuiltComponent> BuiltComponentsOf(const SceneFile& file, int object);
 
 // While one lives on a thread, every template used on that thread is loaded
 // and reported once, and cycles of templates are caught.
@@ -154,8 +193,5 @@ class SceneLoadContext : public LoadContext {
 public:
     virtual void AddProblem(Problem problem) = 0;
 };
-
-// "~" and "/" escaped for a JSON pointer token.
-std::string PointerToken(std::string_view key);
 
 }  // namespace engine
