@@ -157,14 +157,46 @@ std::string StressScene(int count) {
     return out;
 }
 
-void BM_LoadSceneFile(benchmark::State& state) {
+// The same props as template copies: one prop template (a collider and four
+// parts), each copy placed with its pose and, with `overrides`, its own size,
+// one part's colour and mesh and another part's pose, as a level designer
+// writes a trash piece with its own look.
+const char* kPropTemplate = R"({"objects": [{"name": "Prop", "components": [{"type": "BoxCollider"}], "children": [
+  {"name": "Part", "id": "p0", "position": [0, 0, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "id": "look", "mesh": "Box", "color": "#8a6f4e"}]},
+  {"name": "Part", "id": "p1", "position": [0, 1, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]},
+  {"name": "Part", "id": "p2", "position": [0, 2, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]},
+  {"name": "Part", "id": "p3", "position": [0, 3, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]}]}]})";
+
+std::string CopiesScene(int count, bool overrides) {
+    std::string out = R"({"objects": [)";
+    for (int prop = 0; prop * 5 < count; ++prop) {
+        if (prop > 0) out += ",";
+        const int x = prop % 50, z = prop / 50;
+        out += R"({"template": "templates/prop.json", "id": "prop)" + std::to_string(prop) + R"(", "position": [)" +
+               std::to_string(x * 2) + ", 0, " + std::to_string(z * 2) + "]";
+        if (overrides)
+            out += R"(, "set": {"BoxCollider": {"size": [1, 2, 1]}, "look": {"color": "#c0392b", "mesh": "Sphere"},
+                      "p3": {"position": [0, 3.5, 0], "scale": [0.4, 0.4, 0.4]}})";
+        out += "}";
+    }
+    out += "]}";
+    return out;
+}
+
+// 0: plain objects; 1: template copies; 2: template copies with overrides.
+enum LoadForm { kPlain = 0, kCopies = 1, kCopiesWithOverrides = 2 };
+
+void LoadScene(benchmark::State& state, LoadForm form) {
     const int count = static_cast<int>(state.range(0));
-    BenchFolder folder("load" + std::to_string(count));
+    BenchFolder folder("load" + std::to_string(form) + "_" + std::to_string(count));
     const fs::path content = folder.Path() / "content";
     fs::create_directories(content / "scenes");
+    fs::create_directories(content / "templates");
     const std::string scenePath = "scenes/stress.json";
     std::ofstream(content / "build.json") << R"({"scenes": [")" << scenePath << R"("]})";
-    std::ofstream(content / scenePath) << StressScene(count);
+    std::ofstream(content / "templates/prop.json") << kPropTemplate;
+    std::ofstream(content / scenePath) << (form == kPlain ? StressScene(count)
+                                                           : CopiesScene(count, form == kCopiesWithOverrides));
 
     engine::Runtime runtime(BenchOptions(folder.Path() / "data", content));
     engine::Problems problems;
@@ -192,7 +224,13 @@ void BM_LoadSceneFile(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations()) / count;
 }
 
+void BM_LoadSceneFile(benchmark::State& state) { LoadScene(state, kPlain); }
+void BM_LoadSceneCopies(benchmark::State& state) { LoadScene(state, kCopies); }
+void BM_LoadSceneCopiesWithOverrides(benchmark::State& state) { LoadScene(state, kCopiesWithOverrides); }
+
 BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneCopies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneCopiesWithOverrides)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // [SECTION] Shipped levels
 

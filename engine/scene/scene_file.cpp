@@ -591,7 +591,8 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
         const size_t slash = key.find('/', from);
         const bool last = slash == std::string::npos;
         const std::string segment = key.substr(from, last ? std::string::npos : slash - from);
-        const std::string where = walked.empty() ? file->path : "'" + walked + "' (" + file->path + ")";
+        // Only messages use it: made when one is written.
+        auto where = [&] { return walked.empty() ? file->path : "'" + walked + "' (" + file->path + ")"; };
         if (segment.empty()) {
             Report(pointer, "expected a component type or id, or ids of children joined by '/'");
             return false;
@@ -602,7 +603,7 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
             const ObjectEntry& target = file->objects[static_cast<size_t>(id.object)];
             if (id.component >= 0) {
                 if (!last) {
-                    Report(pointer, "'" + segment + "' in " + where + " names a component: nothing is inside it");
+                    Report(pointer, "'" + segment + "' in " + where() + " names a component: nothing is inside it");
                     return false;
                 }
                 out.file = file;
@@ -643,7 +644,7 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
             if (!type) {
                 Report(pointer, typeOnly ? "'" + segment + "' is not a component type ('" + walked +
                                                "' is no template copy, so no ids lie inside it)"
-                                         : "no id '" + segment + "' in " + where + ", and no component type of "
+                                         : "no id '" + segment + "' in " + where() + ", and no component type of "
                                                "that name");
                 return false;
             }

@@ -109,13 +109,25 @@ TEST_F(FirstPlotTest, WalkingTwentySecondsInAnyOfEightDirectionsEndsOnThePlotSta
         EXPECT_TRUE(mover->IsGrounded()) << end.x << ", " << end.y << ", " << end.z;
         engine::Vec3 onMesh;
         ASSERT_TRUE(rt->GetNavigation().FindNearestPoint(end, onMesh)) << end.x << ", " << end.y << ", " << end.z;
-        // The fences leave the south-east corner open today: he slides along
-        // the south fence and out past its end onto the rim of the ground.
-        // Closing it belongs to the plot; until then that walk only has to
-        // end standing, without a fall.
-        if (k == 3 && std::hypot(onMesh.x - end.x, onMesh.z - end.z) >= 0.6f) continue;
         EXPECT_LT(std::hypot(onMesh.x - end.x, onMesh.z - end.z), 0.6f) << end.x << ", " << end.z;
         EXPECT_NEAR(onMesh.y, end.y, 0.3f);
+    }
+}
+
+TEST_F(FirstPlotTest, TheFenceHoldsTheHeroInEveryDirection) {
+    // Up the path to the gate, into each corner, along each side: the fence
+    // (inside x 0..34, z -22..12) holds him on the ground, wherever he pushes.
+    const engine::Vec2 directions[] = {{0, 1},  {1, 1},   {1, 0},  {1, -1},
+                                       {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    for (const engine::Vec2& d : directions) {
+        Joystick(d);
+        rt.Frames(600);
+        const engine::Vec3 p = HeroPosition();
+        EXPECT_GT(p.x, 0.0f) << d.x << ", " << d.y;
+        EXPECT_LT(p.x, 34.0f) << d.x << ", " << d.y;
+        EXPECT_GT(p.z, -22.0f) << d.x << ", " << d.y;
+        EXPECT_LT(p.z, 12.0f) << d.x << ", " << d.y;
+        EXPECT_NEAR(p.y, 0.0f, 0.05f) << d.x << ", " << d.y;
     }
 }
 
