@@ -52,10 +52,36 @@ std::string TypeNameOf(const engine::Component& component) {
     return status == 0 && demangled ? demangled.get() : type.name();
 }
 
+// A field's value as the dump writes it: numbers rounded like poses, so equal
+// runs give equal dumps.
+Json DumpValue(const nlohmann::json& v) {
+    if (v.is_number_float()) return Rounded(v.get<float>());
+    if (v.is_array()) {
+        Json out = Json::array();
+        for (const auto& item : v) out.push_back(DumpValue(item));
+        return out;
+    }
+    if (v.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, item] : v.items()) out[key] = DumpValue(item);
+        return out;
+    }
+    return Json(v);
+}
+
 Json DumpComponent(const engine::Component& component) {
     Json out = Json::object();
     out["type"] = TypeNameOf(component);
+    if (!component.Id().empty()) out["id"] = component.Id();
     out["enabled"] = component.Enabled();
+    // Every field `tidyrow types` lists for the type, under the same name.
+    const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    const engine::TypeInfo* info = registry.Describe(component);
+    if (!info) info = registry.Find(registry.NameOf(typeid(component)));  // added in code
+    if (info) {
+        for (const engine::FieldInfo& field : info->fields)
+            if (field.CanWrite()) out[field.name] = DumpValue(field.write(component));
+    }
     if (auto* text = dynamic_cast<const engine::Text*>(&component)) {
         out["text"] = text->GetText();
     } else if (auto* bar = dynamic_cast<const engine::ProgressBar*>(&component)) {

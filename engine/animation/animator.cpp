@@ -29,6 +29,9 @@ void Animator::Describe(Fields<Animator>& f) {
         auto controller = ctx.GetAssets().Get<AnimatorController>(v.get<std::string>(), problems);
         for (const Problem& p : problems) ctx.Error("controller " + p.ToString());
         if (controller) a.SetController(std::move(controller));
+    }).Writes([](const Animator& a) -> Json {
+        if (!a.Controller() || a.Controller()->path.empty()) return nullptr;
+        return a.Controller()->path;
     });
 }
 

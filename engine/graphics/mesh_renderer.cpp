@@ -80,6 +80,10 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
             r._slots.resize(1);
             if (!ReadMaterialPath(r, 0, v, ctx)) r._slots.clear();
         })
+        .Writes([](const MeshRenderer& r) -> Json {
+            if (r.MaterialCount() == 0 || r.MaterialPath(0).empty()) return nullptr;
+            return r.MaterialPath(0);
+        })
         .AddCustom("materials", "list of material paths, one per slot",
                    [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
                        if (!v.is_array()) return ctx.Error("expected a list of material paths (or null for an empty slot)");
@@ -90,7 +94,13 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
                        for (size_t i = 0; i < v.size(); ++i)
                            ok = ReadMaterialPath(r, static_cast<int>(i), v[i], ctx) && ok;
                        if (!ok) r._slots.clear();
-                   });
+                   })
+        .Writes([](const MeshRenderer& r) -> Json {
+            Json paths = Json::array();
+            for (int i = 0; i < r.MaterialCount(); ++i)
+                paths.push_back(r.MaterialPath(i).empty() ? Json(nullptr) : Json(r.MaterialPath(i)));
+            return paths;
+        });
 }
 
 // [SECTION] Slots

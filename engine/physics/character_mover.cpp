@@ -644,20 +644,21 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
     f.AddCustom("radius", "number > 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) m.SetRadius(radius);
-    });
+    }).Writes(&CharacterMover::Radius);
     f.AddCustom("height", "number >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (height)");
         const float height = v.get<float>();
         if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
         m.SetHeight(height);
-    });
+    }).Writes(&CharacterMover::Height);
     f.AddCustom("stepOffset", "metres >= 0",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (stepOffset)");
                     const float value = v.get<float>();
                     if (!(value >= 0.0f)) return ctx.Error("stepOffset must not be negative");
                     m.stepOffset = value;
-                });
+                })
+        .Writes(&CharacterMover::stepOffset);
     f.AddCustom("slopeLimit", "degrees 0..90",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (slopeLimit)");
@@ -665,20 +666,22 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                     if (!(value >= 0.0f && value <= 90.0f))
                         return ctx.Error("slopeLimit must be 0..90 degrees");
                     m.slopeLimit = value;
-                });
+                })
+        .Writes(&CharacterMover::slopeLimit);
     f.AddCustom("skinWidth", "metres >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (skinWidth)");
         const float value = v.get<float>();
         if (!(value >= 0.0f)) return ctx.Error("skinWidth must not be negative");
         m.skinWidth = value;
-    });
+    }).Writes(&CharacterMover::skinWidth);
     f.AddCustom("safetyNetDepth", "metres >= 0 (0: off)",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (safetyNetDepth)");
                     const float value = v.get<float>();
                     if (!(value >= 0.0f)) return ctx.Error("safetyNetDepth must not be negative");
                     m.safetyNetDepth = value;
-                });
+                })
+        .Writes(&CharacterMover::safetyNetDepth);
 }
 
 }  // namespace engine

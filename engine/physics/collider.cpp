@@ -215,7 +215,7 @@ void BoxCollider::Describe(Fields<BoxCollider>& f) {
     f.AddCustom("size", "[x, y, z], each > 0", [](BoxCollider& c, const Json& v, LoadContext& ctx) {
         Vec3 size;
         if (ReadPositive(size, v, ctx, "size")) c.SetSize(size);
-    });
+    }).Writes(&BoxCollider::Size);
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -236,7 +236,7 @@ void SphereCollider::Describe(Fields<SphereCollider>& f) {
     f.AddCustom("radius", "number > 0", [](SphereCollider& c, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    });
+    }).Writes([](const auto& c) { return c.Radius(); });
 }
 
 void CapsuleCollider::SetRadius(float radius) {
@@ -260,13 +260,13 @@ void CapsuleCollider::Describe(Fields<CapsuleCollider>& f) {
     f.AddCustom("radius", "number > 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    });
+    }).Writes([](const auto& c) { return c.Radius(); });
     f.AddCustom("height", "number >= 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (height)");
         const float height = v.get<float>();
         if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
         c.SetHeight(height);
-    });
+    }).Writes(&CapsuleCollider::Height);
 }
 
 }  // namespace engine

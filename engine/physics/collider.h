@@ -71,11 +71,14 @@ protected:
     static void DescribeCollider(Fields<T>& f, bool withTrigger = true) {
         if (withTrigger)
             f.AddCustom("isTrigger", "bool",
-                        [](T& c, const Json& v, LoadContext& ctx) { ReadIsTrigger(c, v, ctx); });
+                        [](T& c, const Json& v, LoadContext& ctx) { ReadIsTrigger(c, v, ctx); })
+                .Writes(&T::IsTrigger);
         f.AddCustom("center", "[x, y, z]",
-                    [](T& c, const Json& v, LoadContext& ctx) { ReadCenter(c, v, ctx); });
+                    [](T& c, const Json& v, LoadContext& ctx) { ReadCenter(c, v, ctx); })
+            .Writes(&T::Center);
         f.AddCustom("layer", "integer 0..31",
-                    [](T& c, const Json& v, LoadContext& ctx) { ReadLayer(c, v, ctx); });
+                    [](T& c, const Json& v, LoadContext& ctx) { ReadLayer(c, v, ctx); })
+            .Writes(&T::Layer);
     }
     // Scene-file readers for sizes: a number > 0, or three numbers > 0.
     static bool ReadPositive(float& out, const Json& v, LoadContext& ctx, const char* what);

@@ -58,6 +58,7 @@ template <>
 struct FieldTraits<TemplateRef> {
     static const char* TypeName() { return "template path"; }
     static void Read(TemplateRef& out, const Json& v, LoadContext& ctx);
+    static Json Write(const TemplateRef& v) { return v ? Json(v->Path()) : Json(nullptr); }
 };
 
 // Builds a copy of the template in the parent's scene (the active scene when

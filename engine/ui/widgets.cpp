@@ -36,7 +36,7 @@ void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
         if (!ReadNumber(n, v, ctx)) return;
         if (!(n > 0.0f)) return ctx.Error("must be above 0");
         c.*member = n;
-    });
+    }).Writes(member);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void Canvas::Describe(Fields<Canvas>& f) {
         if (!detail::ReadFloats<2>(&size.x, v, ctx)) return;
         if (!(size.x > 0.0f && size.y > 0.0f)) return ctx.Error("width and height must be above 0");
         c.referenceSize = size;
-    });
+    }).Writes(&Canvas::referenceSize);
     AddPositive(f, "worldUnitsPerPixel", &Canvas::worldUnitsPerPixel);
     f.Add("sortOrder", &Canvas::sortOrder);
     f.Add("faceCamera", &Canvas::faceCamera);
@@ -83,7 +83,7 @@ void Text::Describe(Fields<Text>& f) {
     // The text the file starts with is content, not a change: it is not traced.
     f.AddCustom("text", "string", [](Text& t, const Json& v, LoadContext& ctx) {
         FieldTraits<std::string>::Read(t._text, v, ctx);
-    });
+    }).Writes(&Text::GetText);
 }
 
 // [SECTION] Image
@@ -99,13 +99,13 @@ void Image::Describe(Fields<Image>& f) {
             if (!ctx.GetAssets().Resolve(path, whyNot)) return ctx.Error(whyNot);
         }
         image.sprite = std::move(path);
-    });
+    }).Writes(&Image::sprite);
     f.AddCustom("fillAmount", "number 0..1", [](Image& image, const Json& v, LoadContext& ctx) {
         float n = 0.0f;
         if (!ReadNumber(n, v, ctx)) return;
         if (n < 0.0f || n > 1.0f) return ctx.Error("must be between 0 and 1");
         image.fillAmount = n;
-    });
+    }).Writes(&Image::fillAmount);
 }
 
 // [SECTION] Progress bar
@@ -145,15 +145,15 @@ void ProgressBar::Describe(Fields<ProgressBar>& f) {
         if (!ReadNumber(bar._minValue, v, ctx)) return;
         bar._fileSetMin = true;
         if (bar._fileSetMax && bar._minValue > bar._maxValue) ctx.Error("minValue is above maxValue");
-    });
+    }).Writes(&ProgressBar::MinValue);
     f.AddCustom("maxValue", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
         if (!ReadNumber(bar._maxValue, v, ctx)) return;
         bar._fileSetMax = true;
         if (bar._fileSetMin && bar._minValue > bar._maxValue) ctx.Error("maxValue is below minValue");
-    });
+    }).Writes(&ProgressBar::MaxValue);
     f.AddCustom("value", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
         ReadNumber(bar._value, v, ctx);
-    });
+    }).Writes(&ProgressBar::Value);
 }
 
 // [SECTION] Button and its press binding
@@ -268,7 +268,13 @@ void Button::Bind(Component* target, const OperationInfo* operation, int argumen
 void Button::Describe(Fields<Button>& f) {
     f.Add("interactable", &Button::interactable);
     f.Add("color", &Button::color);
-    f.AddCustom("onClick", "press binding {target, operation, argument}", ReadPressBinding);
+    f.AddCustom("onClick", "press binding {target, operation, argument}", ReadPressBinding)
+        .Writes([](const Button& b) -> Json {
+            if (!b.IsBound()) return nullptr;
+            Json out{{"target", detail::ComponentReference(b.Target())}, {"operation", b.Operation()->name}};
+            if (b.Operation()->takesInt) out["argument"] = b.Argument();
+            return out;
+        });
 }
 
 }  // namespace engine

@@ -15,6 +15,8 @@ tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
   TRACE_LACKS "\"level\":\"error\"" "TallyTrackingRequest"
   DUMP moneyText Text.text "^0$"
        Bootstrap activeInHierarchy "^true$"
+       hero HeroMove.MovementSpeed "^5(\\.0+)?$"
+       camera CameraFollow.following "^hero$"
        . frame "^600$")
 
 # The joystick held up for 2 s walks the hero 10 units up the plot (he starts at

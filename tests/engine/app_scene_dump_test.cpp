@@ -4,6 +4,7 @@
 #include "app/scene_dump.h"
 #include "engine/core/scene.h"
 #include "engine/ui/widgets.h"
+#include "scene_test_fixtures.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -97,3 +98,43 @@ TEST(SceneDump, KeptAliveObjectsAreDumpedApart) {
 }
 
 }  // namespace
+
+namespace scene_test {
+namespace {
+
+// Every field the registry describes, under its `tidyrow types` name; references as ids.
+TEST_F(SceneTest, DumpListsEveryFieldAsTypesNamesIt) {
+    Write("templates/t.json", R"({"objects": [{"name": "T"}]})");
+    // A reference to an object without an id is written as the path of names.
+    Write("scenes/a.json", R"({"objects": [
+        {"name": "Hero", "id": "hero", "components": [
+          {"type": "SceneTestMover", "id": "legs", "height": 1.23456, "gait": "Run", "tint": "#ff8000"}]},
+        {"name": "Group", "children": [{"name": "Nameless", "id": "n"}]},
+        {"name": "Eye", "components": [
+          {"type": "SceneTestFollower", "target": "hero", "anchor": "hero", "mover": "hero",
+           "waypoints": ["hero", "n"], "spawn": "templates/t.json"}]}]})");
+    Load("scenes/a.json");
+    Active().FindById("n")->SetId("");
+
+    const nlohmann::ordered_json dump = app::DumpScenes(*Rt());
+    const auto& objects = dump["activeScene"]["objects"];
+    const auto& mover = objects[0]["components"][0];
+    EXPECT_EQ(mover["type"], "SceneTestMover");
+    EXPECT_EQ(mover["id"], "legs");
+    EXPECT_EQ(mover["height"], 1.2346);
+    EXPECT_EQ(mover["steps"], 3);  // the constructor's default is shown too
+    EXPECT_EQ(mover["gait"], "Run");
+    EXPECT_EQ(mover["label"], "mover");
+    EXPECT_EQ(mover["offset"], nlohmann::ordered_json::parse("[1.0, 2.0, 3.0]"));
+    EXPECT_EQ(mover["tint"], nlohmann::ordered_json::parse("[1.0, 0.502, 0.0, 1.0]"));
+
+    const auto& follower = objects[2]["components"][0];
+    EXPECT_EQ(follower["target"], "hero");
+    EXPECT_EQ(follower["anchor"], "hero");
+    EXPECT_EQ(follower["mover"], "legs");  // a component with an id is named by it
+    EXPECT_EQ(follower["waypoints"], nlohmann::ordered_json::parse(R"(["hero", {"path": "Group/Nameless"}])"));
+    EXPECT_EQ(follower["spawn"], "templates/t.json");
+}
+
+}  // namespace
+}  // namespace scene_test
