@@ -7,15 +7,28 @@
 
 namespace app {
 
+namespace {
+
+void WriteFields(std::ostream& out, const std::vector<engine::FieldInfo>& fields) {
+    for (const engine::FieldInfo& field : fields)
+        out << "  " << field.name << ": " << field.typeName << (field.required ? " (required)" : "") << "\n";
+}
+
+}  // namespace
+
 int RunTypes(std::ostream& out) {
     const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     for (const std::string& name : registry.Names()) {
         const engine::TypeInfo* info = registry.Find(name);
         out << name << "\n";
-        for (const engine::FieldInfo& field : info->fields)
-            out << "  " << field.name << ": " << field.typeName << (field.required ? " (required)" : "") << "\n";
+        WriteFields(out, info->fields);
         for (const engine::OperationInfo& op : info->operations)
             out << "  operation " << op.name << (op.takesInt ? "(integer)" : "()") << "\n";
+    }
+    // Records: the plain structs that fields above name, written as JSON objects.
+    for (const engine::RecordInfo* record : engine::RecordRegistry::Global().All()) {
+        out << record->name << " (record)\n";
+        WriteFields(out, record->fields);
     }
     return 0;
 }
