@@ -398,6 +398,16 @@ inline const FieldInfo* FindFieldIn(const std::vector<FieldInfo>& fields, std::s
     return nullptr;
 }
 
+// Something a component needs elsewhere in its scene (a service-giving
+// component, the main camera), checked by `tidyrow check` on scenes.
+struct SceneNeed {
+    std::string type;      // a registered component type that gives it
+    std::string what;      // for the message: "the input service"
+    bool earlier = false;  // it must be made before the needing component (its Awake runs first)
+    // Whether a component entry of `type` gives it, from the entry's JSON (null: any does).
+    std::function<bool(const Json&)> accepts;
+};
+
 struct TypeInfo {
     std::string name;
     const std::type_info* type = nullptr;
@@ -405,6 +415,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     std::vector<SiblingRule> siblingRules;
+    std::vector<SceneNeed> needs;
     const FieldInfo* FindField(std::string_view n) const { return FindFieldIn(fields, n); }
     const OperationInfo* FindOperation(std::string_view n) const {
         for (const auto& o : operations)
@@ -431,7 +442,10 @@ template <class T>
 class Fields {
 public:
     explicit Fields(TypeInfo& info)
-        : _fields(info.fields), _operations(&info.operations), _siblingRules(&info.siblingRules) {}
+        : _fields(info.fields),
+          _operations(&info.operations),
+          _siblingRules(&info.siblingRules),
+          _needs(&info.needs) {}
     explicit Fields(RecordInfo& info) : _fields(info.fields) {}
 
     // A designer field read from the file under `name`.
@@ -488,6 +502,15 @@ public:
         _siblingRules->push_back({std::move(reason), std::move(satisfiedBy)});
         return *this;
     }
+    // The scene must also hold a component of `type` (made before this one when
+    // `earlier`), for `what` this type takes from it; `tidyrow check` reports a
+    // scene that lacks it. `accepts` picks the entries that count.
+    Fields& NeedsInScene(std::string type, std::string what, bool earlier = false,
+                         std::function<bool(const Json&)> accepts = {}) {
+        static_assert(std::is_base_of_v<Component, T>, "only components have needs");
+        _needs->push_back({std::move(type), std::move(what), earlier, std::move(accepts)});
+        return *this;
+    }
     // A named operation buttons can be bound to.
     Fields& Operation(std::string_view name, void (T::*method)()) {
         static_assert(std::is_base_of_v<Component, T>, "only components have operations");
@@ -517,6 +540,7 @@ private:
     std::vector<FieldInfo>& _fields;
     std::vector<OperationInfo>* _operations = nullptr;
     std::vector<SiblingRule>* _siblingRules = nullptr;
+    std::vector<SceneNeed>* _needs = nullptr;
 };
 
 // [SECTION] Registries
@@ -552,6 +576,7 @@ public:
         info->fields.clear();
         info->operations.clear();
         info->siblingRules.clear();
+        info->needs.clear();
         Fields<T> fields(*info);
         T::Describe(fields);
     }

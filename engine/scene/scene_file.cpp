@@ -952,4 +952,58 @@ std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, cons
     return out;
 }
 
+// [SECTION] What a scene needs
+
+namespace {
+
+struct MadeComponent {
+    const ComponentEntry* entry;
+    const std::string* at;  // the pointer, in the scene, of the entry that makes it
+};
+
+// Components in the order a load makes them: a copy's template first (root,
+// then children), then the components the copy's entry adds.
+void CollectMade(const SceneFile& file, const std::string* top, std::vector<MadeComponent>& out) {
+    for (const ObjectEntry& e : file.objects) {
+        const std::string* at = top ? top : &e.pointer;
+        if (e.isInstance) {
+            if (!e.instanceOf) continue;
+            CollectMade(e.instanceOf->File(), at, out);
+        }
+        for (int c = 0; c < e.componentCount; ++c)
+            out.push_back({&file.components[static_cast<size_t>(e.firstComponent + c)], at});
+    }
+}
+
+}  // namespace
+
+void CheckSceneNeeds(const SceneFile& scene, Problems& problems) {
+    std::vector<MadeComponent> made;
+    CollectMade(scene, nullptr, made);
+    std::unordered_set<std::string> reported;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const TypeInfo* type = made[i].entry->type;
+        if (!type) continue;
+        for (const SceneNeed& need : type->needs) {
+            if (reported.count(type->name + "\n" + need.type)) continue;
+            size_t found = made.size();
+            for (size_t j = 0; j < made.size() && found == made.size(); ++j) {
+                const ComponentEntry& other = *made[j].entry;
+                if (other.type && other.type->name == need.type && (!need.accepts || need.accepts(*other.json)))
+                    found = j;
+            }
+            std::string why;
+            if (found == made.size()) {
+                why = type->name + " needs " + need.what + " (a " + need.type + ") in the scene, and it has none";
+            } else if (need.earlier && found > i) {
+                why = type->name + " needs " + need.what + " (a " + need.type +
+                      ") made before it: move the entry at " + *made[found].at + " above this one";
+            }
+            if (why.empty()) continue;
+            reported.insert(type->name + "\n" + need.type);
+            problems.push_back({scene.path, *made[i].at, std::move(why)});
+        }
+    }
+}
+
 }  // namespace engine

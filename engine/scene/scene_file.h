@@ -166,6 +166,11 @@ struct BuiltComponent {
 // instance's root brings the template's (deepest first), then each instance's own.
 std::vector<BuiltComponent> BuiltComponentsOf(const SceneFile& file, int object);
 
+// What `tidyrow check` adds for a scene that read well: every component's
+// needs in the scene (NeedsInScene), templates' contents included, each one
+// missing reported once at the entry of the first component that needs it.
+void CheckSceneNeeds(const SceneFile& scene, Problems& problems);
+
 // While one lives on a thread, every template used on that thread is loaded
 // and reported once, and cycles of templates are caught.
 class TemplateLoadSession {

@@ -376,6 +376,8 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     }
     auto checked = ReadSceneFile(*file, contentPath, SceneFileKind::Scene, m.assets, problems);
     if (!checked) return problems;
+    // What a load lets through and the game then lacks (a bootstrapper, a main camera).
+    CheckSceneNeeds(*checked, problems);
     // Build it once, never live, to run every reader as a real load would.
     Scene scratch(m.runtime, "check", -1);
     SceneBuilder builder(scratch, m.assets, problems);

@@ -18,7 +18,7 @@ public:
     engine::CharacterMover* characterMover = nullptr;
 
     static void Describe(engine::Fields<HeroAnimator>& f) {
-        f.Add("animator", &HeroAnimator::animator).Add("characterMover", &HeroAnimator::characterMover);
+        f.Add("animator", &HeroAnimator::animator).Required().Add("characterMover", &HeroAnimator::characterMover).Required();
     }
 
     static inline const int MoveHash = engine::Animator::StringToHash("Walking");

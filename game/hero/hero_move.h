@@ -22,7 +22,15 @@ public:
     float MovementSpeed = 5.0f;  // units per second; the saved speed replaces it at creation
 
     static void Describe(engine::Fields<HeroMove>& f) {
-        f.Add("characterMover", &HeroMove::characterMover).Add("MovementSpeed", &HeroMove::MovementSpeed);
+        f.Add("characterMover", &HeroMove::characterMover)
+            .Required()
+            .Add("MovementSpeed", &HeroMove::MovementSpeed)
+            // Awake takes the input service the bootstrapper makes; Start the main camera.
+            .NeedsInScene("GameBootstrapper", "the input service", /*earlier=*/true)
+            .NeedsInScene("Camera", "a main camera", false, [](const engine::Json& camera) {
+                auto isMain = camera.find("isMain");
+                return isMain == camera.end() || *isMain != false;
+            });
     }
 
     static constexpr int kTargetFrameRate = 300;

@@ -171,6 +171,41 @@ foreach(form IN ITEMS build_list content_path file_path)
     OUTPUT_LACKS "ok:")
 endforeach()
 
+# Levels a designer left incomplete: a hero with no bootstrapper before him and
+# no main camera (what the game lacks is reported once the file reads well), a
+# required reference left out, and a copy changed wrongly.
+set(E2E_INCOMPLETE_LEVEL
+  build.json [[{"scenes": ["scenes/level.json", "scenes/late.json", "scenes/broken.json"]}]]
+  templates/hero.json [[{"objects": [{"name": "Hero", "components": [
+    {"type": "CharacterMover", "id": "mover"}, {"type": "HeroMove", "characterMover": "mover"}]}]}]]
+  scenes/level.json [[{"objects": [
+    {"name": "Camera", "components": [{"type": "Camera", "isMain": false}]},
+    {"template": "templates/hero.json", "set": {"HeroMove": {"MovementSpeed": 7}}}
+  ]}]]
+  scenes/late.json [[{"objects": [
+    {"template": "templates/hero.json"},
+    {"name": "Bootstrap", "components": [{"type": "GameBootstrapper"}]},
+    {"name": "Camera", "components": [{"type": "Camera"}]}
+  ]}]]
+  scenes/broken.json [[{"objects": [
+    {"template": "templates/hero.json", "set": {"HeroMove": {"MovementSpeeed": 7}, "CharacterMover": {"radius": "big"}}},
+    {"name": "Legs", "components": [{"type": "Animator"}, {"type": "HeroAnimator", "animator": null}]}
+  ]}]])
+
+tidyrow_e2e_test(check_reports_what_a_level_lacks
+  CHECK
+  FILES ${E2E_INCOMPLETE_LEVEL}
+  EXIT 1
+  OUTPUT_HAS "scenes/level.json: /objects/1: HeroMove needs the input service \\(a GameBootstrapper\\) in the scene, and it has none"
+             "scenes/level.json: /objects/1: HeroMove needs a main camera \\(a Camera\\) in the scene, and it has none"
+             "scenes/late.json: /objects/0: HeroMove needs the input service \\(a GameBootstrapper\\) made before it: move the entry at /objects/1 above this one"
+             "scenes/broken.json: /objects/0/set/HeroMove/MovementSpeeed: unknown field 'MovementSpeeed' of HeroMove"
+             "scenes/broken.json: /objects/0/set/CharacterMover/radius: expected a number"
+             "scenes/broken.json: /objects/1/components/1: missing required field 'animator'"
+             "scenes/broken.json: /objects/1/components/1: missing required field 'characterMover'"
+             "\n7 problems\n"
+  OUTPUT_LACKS "late.json: /objects/0: HeroMove needs a main camera")
+
 tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
   CHECK
   FILES ${E2E_BROKEN_SCENE}
