@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/headless.h"
+#include "app/scene_dump.h"
 #include "scene_test_fixtures.h"
 
 namespace record_test {
@@ -81,6 +82,15 @@ TEST_F(SceneTest, RecordsAndListsOfRecordsReadTheirFieldsAndReferences) {
     EXPECT_EQ(shelf.slots[1].icon.tint, (engine::Color{1, 0, 0, 1}));
     EXPECT_EQ(shelf.slots[1].anchor, nullptr);
     EXPECT_EQ(shelf.featured.index, 7);
+
+    // The dump writes records back as objects of their fields.
+    const nlohmann::ordered_json dump = app::DumpScenes(*Rt());
+    const auto& written = dump["activeScene"]["objects"][1]["components"][0];
+    EXPECT_EQ(written["slots"][0]["piece"], "templates/can.json");
+    EXPECT_EQ(written["slots"][0]["anchor"], "spot");
+    EXPECT_EQ(written["slots"][0]["icon"]["kind"], "Can");
+    EXPECT_EQ(written["slots"][1]["icon"]["tint"], nlohmann::ordered_json::parse("[1.0, 0.0, 0.0, 1.0]"));
+    EXPECT_EQ(written["featured"]["index"], 7);
 }
 
 TEST_F(SceneTest, ABadRecordIsReportedAtThePointerOfItsField) {
