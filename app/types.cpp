@@ -24,6 +24,9 @@ int RunTypes(std::ostream& out) {
         WriteFields(out, info->fields);
         for (const engine::OperationInfo& op : info->operations)
             out << "  operation " << op.name << (op.takesInt ? "(integer)" : "()") << "\n";
+        for (const engine::SceneNeed& need : info->needs)
+            out << "  needs a " << need.type << (need.earlier ? " made before it" : "") << " in the scene ("
+                << need.what << ")\n";
     }
     // Records: the plain structs that fields above name, written as JSON objects.
     for (const engine::RecordInfo* record : engine::RecordRegistry::Global().All()) {
