@@ -24,22 +24,21 @@ set(E2E_SMALL_GAME
 tidyrow_e2e_test(headless_runs_frames_and_dumps
   FILES ${E2E_SMALL_GAME}
   ARGS --frames 7
-  DUMP . frame "^7$"
-       moneyLabel Text.text "^120$"
-       bar ProgressBar.value "^1(\\.0)?$"
-       bar ProgressBar.maxValue "^4(\\.0)?$"
-       pauseButton Button.interactable "^true$"
-       hud position "1(\\.0)?,.*2(\\.0)?,.*3(\\.0)?"
-       plain activeSelf "^false$"
-       Money name "^Money$")
+  DUMP . [[{"frame": 7}]]
+       moneyLabel [[{"Text.text": "120"}]]
+       bar [[{"ProgressBar.value": 1, "ProgressBar.maxValue": 4}]]
+       pauseButton [[{"Button.interactable": true}]]
+       hud [[{"position": [1, 2, 3]}]]
+       plain [[{"activeSelf": false}]]
+       Money [[{"name": "Money"}]])
 
 # Ten frames of 0.11 s (a float a little under 0.11) sum to 1.0999999940 s:
 # that is 1.1 seconds, not a frame short.
 tidyrow_e2e_test(headless_seconds_count_game_time
   FILES ${E2E_SMALL_GAME}
   ARGS --dt 0.11 --seconds 1.1 --scene 1
-  DUMP . frame "^10$"
-       second activeInHierarchy "^true$"
+  DUMP . [[{"frame": 10}]]
+       second [[{"activeInHierarchy": true}]]
   DUMP_ABSENT hud)
 
 tidyrow_e2e_test(headless_plays_an_input_script
@@ -50,12 +49,12 @@ tidyrow_e2e_test(headless_plays_an_input_script
           {"t": 0.5, "press": "pauseButton"},
           {"t": 1.0, "button": "Fire"}]}]]
   ARGS --input @CONTENT@/input.json --seconds 2
-  TRACE_ORDER [=["kind":"input","at":0\.0,"joystick":\[0\.0,1\.0\]]=]
-              [=["kind":"input","at":0\.5,"keys":\[1\.0,0\.0\]]=]
-              [["kind":"input","at":0\.5,"press":"pauseButton","pressed":false]]
-              [["kind":"input","at":1\.0,"button":"Fire"]]
-  TRACE_COUNT 4 [["kind":"input"]]
-  TRACE_HAS [["frame":1,.*"kind":"input","at":0\.0]])
+  TRACE_ORDER [[{"kind": "input", "at": 0, "joystick": [0, 1]}]]
+              [[{"kind": "input", "at": 0.5, "keys": [1, 0]}]]
+              [[{"kind": "input", "at": 0.5, "press": "pauseButton", "pressed": false}]]
+              [[{"kind": "input", "at": 1, "button": "Fire"}]]
+  TRACE_COUNT 4 [[{"kind": "input"}]]
+  TRACE_HAS [[{"frame": 1, "kind": "input", "at": 0}]])
 
 # [SECTION] Mistakes a run must refuse
 
@@ -80,10 +79,10 @@ tidyrow_e2e_test(headless_stops_at_a_press_of_a_missing_object
   ARGS --input @CONTENT@/input.json --frames 600
   EXIT 3
   OUTPUT_HAS [[input.json: /events/0/press: no object with id "nobody"]]
-  TRACE_HAS [["kind":"log","level":"error","message":"input script stopped: .*/events/0/press]]
-  TRACE_LACKS [["kind":"input"]]
+  TRACE_HAS [[{"kind": "log", "level": "error", "message~": "^input script stopped: .*/events/0/press"}]]
+  TRACE_LACKS [[{"kind": "input"}]]
   # The run stops at the frame of the failed event, and the dump shows it.
-  DUMP . frame "^30$")
+  DUMP . [[{"frame": 30}]])
 
 tidyrow_e2e_test(headless_stops_at_a_press_of_an_object_without_a_button
   FILES ${E2E_SMALL_GAME}
