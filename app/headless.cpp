@@ -76,6 +76,11 @@ int RunHeadless(const AppConfig& given) {
         for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
     }
 
+    // The run's length is the caller's choice, so this is no failure; the trace
+    // then lacks the lines of the events not reached, and the log says why.
+    if (player && !player->Finished())
+        runtime->GetLog().Warn("the run ended before the input script did: {}", player->Pending());
+
     int code = static_cast<int>(ExitCode::Ok);
     // The dump is written even when the script stopped the run: it shows what
     // the scene looked like when the event could not be applied.

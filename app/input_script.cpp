@@ -67,6 +67,10 @@ bool ReadAxes(const Json& value, engine::Vec2& out) {
 // Axis values in the trace as written in the script, not as float noise.
 double Rounded(float v) { return std::round(static_cast<double>(v) * 1e6) / 1e6; }
 
+// Times in the trace to the microsecond, like its "t": a time reached by
+// summing float frame times is not worth its float noise.
+double AtTime(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
 // Positions in the trace to a tenth of a millimetre, like the dump.
 engine::Trace::Json Position(engine::Vec3 p) {
     auto r = [](float v) { return std::round(static_cast<double>(v) * 1e4) / 1e4; };
@@ -290,7 +294,7 @@ bool InputScriptPlayer::StepWalk(double now) {
     const bool arrived = state == ScriptedWalk::State::Arrived;
     engine::Trace& trace = _runtime.GetTrace();
     if (trace.Active()) {
-        engine::Trace::Json line = {{"at", _walkStart},
+        engine::Trace::Json line = {{"at", AtTime(_walkStart)},
                                     {"walk_to", event.nearest ? kNearestPrefix + event.target : event.target},
                                     {"arrived", arrived}};
         if (!_walk->TargetName().empty()) line["object"] = _walk->TargetName();
@@ -299,7 +303,7 @@ bool InputScriptPlayer::StepWalk(double now) {
     }
     if (!arrived) {
         const std::string what = event.nearest ? "the nearest " + event.target : "\"" + event.target + "\"";
-        Fail(event, "/walk_to", "the walk to " + what + " " + _walk->Why());
+        Fail(event, "/walk_to", "walk to " + what + ": " + _walk->Why());
         _walk.reset();
         return false;
     }
@@ -316,7 +320,8 @@ std::string InputScriptPlayer::Pending() const {
                            event.target);
     }
     const InputEvent& next = _script.events[_next];
-    return fmt::format("{} events not played, the next {} ({})", _script.events.size() - _next, next.pointer,
+    const size_t left = _script.events.size() - _next;
+    return fmt::format("{} event{} not played, the next {} ({})", left, left == 1 ? "" : "s", next.pointer,
                        KindName(next.kind));
 }
 
@@ -361,17 +366,17 @@ bool InputScriptPlayer::Apply(const InputEvent& event, double due) {
                 _runtime.GetLog().Warn("input script {}: {}: button \"{}\" ignored the press (disabled, not "
                                        "interactable or inactive)",
                                        _script.file, event.pointer, event.target);
-            if (trace.Active()) trace.Record("input", {{"at", due}, {"press", event.target}, {"pressed", ran}});
+            if (trace.Active()) trace.Record("input", {{"at", AtTime(due)}, {"press", event.target}, {"pressed", ran}});
             return true;
         }
     }
     if (trace.Active()) {
         if (event.kind == InputEventKind::Button) {
-            trace.Record("input", {{"at", due}, {"button", event.target}});
+            trace.Record("input", {{"at", AtTime(due)}, {"button", event.target}});
         } else if (event.kind == InputEventKind::Wait) {
-            trace.Record("input", {{"at", due}, {"wait", true}});
+            trace.Record("input", {{"at", AtTime(due)}, {"wait", true}});
         } else {
-            trace.Record("input", {{"at", due}, {KindName(event.kind), {Rounded(event.axes.x), Rounded(event.axes.y)}}});
+            trace.Record("input", {{"at", AtTime(due)}, {KindName(event.kind), {Rounded(event.axes.x), Rounded(event.axes.y)}}});
         }
     }
     return true;

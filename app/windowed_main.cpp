@@ -244,6 +244,8 @@ int RunWindowed(const AppConfig& config) {
     const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
     if (framesRun > 0 && wall > 0.0)
         log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
+    if (player && !player->Finished())
+        log.Warn("the run ended before the input script did: {}", player->Pending());
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
     return exitCode;

@@ -40,3 +40,31 @@ tidyrow_e2e_test(types_lists_every_component_with_its_fields
              "  onClick: "
              "^Camera$" "^MeshRenderer$" "^CapsuleCollider$" "^NavAgent$" "^Animator$"
              "^LoadSceneOnStart$" "^GameBootstrapper$" "^CameraFollow$")
+
+# QA walks: the hero goes along the navigation mesh to the shed, waits, to the
+# nearest tree (tree 7, east of the shed), then across the plot to the south-west
+# fence. Each arrival is a trace line with where he stands: beside what he was sent to.
+tidyrow_e2e_test(shipped_plot_walks_the_hero_to_objects
+  ARGS --scene 1 --seconds 20 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_plot1_tour.json
+  TRACE_ORDER [[{"kind": "input", "at": 0.5, "walk_to": "shed", "arrived": true, "object": "shed",
+                 "position>": [25, -0.1, 3.8], "position<": [30.7, 0.2, 8.2]}]]
+              [[{"kind": "input", "wait": true}]]
+              [[{"kind": "input", "walk_to": "nearest:CapsuleCollider", "arrived": true, "object": "Tree 7",
+                 "position>": [29.5, -0.1, -2.5], "position<": [32.5, 0.2, 0.5]}]]
+              [[{"kind": "input", "walk_to": "fenceSouth1", "arrived": true,
+                 "position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]]
+  TRACE_COUNT 3 [[{"kind": "input", "arrived": true}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]]
+  DUMP hero [[{"position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]])
+
+# A walk that cannot arrive fails at its timeout: exit code 3, a trace line of
+# where the hero stood and an error naming the event; the events after it never run.
+tidyrow_e2e_test(shipped_plot_walk_fails_at_its_timeout
+  ARGS --scene 1 --frames 600 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_nobody.json
+  EXIT 3
+  OUTPUT_HAS [[walk_to_nobody.json: /events/1/walk_to: walk to "nobody": did not arrive within 2 s: there is no object with id "nobody"]]
+  TRACE_HAS [[{"frame": 150, "kind": "input", "at": 0.5, "walk_to": "nobody", "arrived": false,
+               "position>": [16.99, -0.1, -8.01], "position<": [17.01, 0.1, -7.99]}]]
+            [[{"kind": "log", "level": "error", "message~": "/events/1/walk_to: walk to \"nobody\""}]]
+  TRACE_LACKS [[{"kind": "input", "button": "Fire"}]]
+  DUMP . [[{"frame": 150}]])
