@@ -257,21 +257,23 @@ void ScriptedWalk::Steer(engine::SceneObject& walker, engine::SceneObject& targe
 
 ScriptedWalk::State ScriptedWalk::Step(double now) {
     if (!_why.empty()) return State::Failed;
+    _waitingFor.clear();
+    float distance = -1.0f;
+    engine::SceneObject* walker = FindObject(_request.walker);
+    if (walker) {
+        _foundWalker = true;
+        _walkerPosition = walker->GetTransform().Position();
+    }
     if (_request.nearest && !engine::ComponentRegistry::Global().Find(_request.target))
         return Fail(fmt::format("no component type \"{}\" is registered (tidyrow types lists them)",
                                 _request.target));
 
-    _waitingFor.clear();
-    float distance = -1.0f;
-    engine::SceneObject* walker = FindObject(_request.walker);
     if (!walker || !walker->ActiveInHierarchy()) {
         _waitingFor = walker ? fmt::format("the walker \"{}\" is inactive", _request.walker)
                              : fmt::format("there is no walker: no object with id \"{}\" in the active scene \"{}\"",
                                            _request.walker, _runtime.ActiveScene().Name());
         Release();
     } else {
-        _foundWalker = true;
-        _walkerPosition = walker->GetTransform().Position();
         engine::SceneObject* target = CurrentTarget(*walker);
         if (!target) {
             _targetName.clear();
