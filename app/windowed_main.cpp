@@ -30,6 +30,7 @@
 #include "app/app_config.h"
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
@@ -78,6 +79,7 @@ int RunWindowed(const AppConfig& config) {
     // it is checked before anything opens.
     std::optional<InputScript> script;
     if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
+    if (!CheckOutputs(config)) return static_cast<int>(ExitCode::OutputFailed);
 
     std::string error;
     std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
@@ -260,6 +262,11 @@ int RunWindowed(const AppConfig& config) {
         log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
     if (player && !player->Finished())
         log.Warn("the run ended before the input script did: {}", player->Pending());
+    // As after a headless run: the scene as it was when the window closed.
+    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+        std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+        if (exitCode == static_cast<int>(ExitCode::Ok)) exitCode = static_cast<int>(ExitCode::OutputFailed);
+    }
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
     return exitCode;

@@ -104,12 +104,45 @@ tidyrow_e2e_test(headless_refuses_a_broken_start_scene
   EXIT 4
   OUTPUT_HAS "scenes/second.json: /objects/0/components/0/type: unknown component type")
 
-tidyrow_e2e_test(headless_refuses_an_unwritable_dump
+tidyrow_e2e_test(headless_refuses_a_build_list_naming_a_missing_scene
+  FILES build.json [[{"scenes": ["scenes/start.json", "scenes/gone.json"]}]]
+        scenes/start.json [[{"objects": []}]]
+  EXIT 4
+  OUTPUT_HAS [[build.json: /scenes/1: scene 1 is scenes/gone.json, which is not there]])
+
+foreach(output IN ITEMS dump trace)
+  tidyrow_e2e_test(headless_refuses_an_unwritable_${output}
+    PLAIN
+    FILES ${E2E_SMALL_GAME}
+    ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --${output} @WORK@/no/such/folder/out.json
+    EXIT 5
+    OUTPUT_HAS "cannot write .*no/such/folder/out.json"
+    OUTPUT_LACKS "loaded from")
+endforeach()
+
+# A start that fails leaves no empty dump behind to pass for one.
+tidyrow_e2e_test(headless_that_cannot_start_leaves_no_dump
+  FILES ${E2E_SMALL_GAME}
+  ARGS --scene 5
+  EXIT 4
+  PATHS_ABSENT @WORK@/dump.json)
+
+tidyrow_e2e_test(headless_refuses_a_script_that_is_no_regular_file
+  FILES ${E2E_SMALL_GAME}
+  ARGS --input /dev/zero
+  EXIT 3
+  OUTPUT_HAS [[/dev/zero: \(file\): cannot read the input script: not a regular file \(a device\)]])
+
+# Without --data-dir a headless run plays on a fresh temporary folder, never
+# in the player's own data folder, and removes it afterwards.
+tidyrow_e2e_test(headless_without_a_data_dir_keeps_off_the_players_progress
   PLAIN
   FILES ${E2E_SMALL_GAME}
-  ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --dump @WORK@/no/such/folder/dump.json
-  EXIT 5
-  OUTPUT_HAS "cannot write .*no/such/folder/dump.json")
+  ARGS --headless --content-dir @CONTENT@ --frames 2
+  ENV HOME @WORK@/home XDG_DATA_HOME @WORK@/xdg TMPDIR @WORK@/tmp
+  OUTPUT_HAS "no --data-dir: playing on a fresh data folder, .*/tmp/tidyrow-headless-[^ ]+ \\(removed"
+  PATHS_PRESENT @WORK@/tmp
+  PATHS_ABSENT @WORK@/xdg/tidyrow @WORK@/home/.local/share/tidyrow)
 
 # Bad options: CLI11's message and its non-zero exit code.
 function(e2e_bad_option name message)
@@ -120,17 +153,44 @@ function(e2e_bad_option name message)
     OUTPUT_HAS "${message}")
 endfunction()
 e2e_bad_option(frames_and_seconds "--frames excludes --seconds" --frames 5 --seconds 1)
-e2e_bad_option(zero_dt "--dt: must be more than 0" --dt 0)
-e2e_bad_option(long_dt "--dt: must be more than 0" --dt 0.5)
+e2e_bad_option(zero_dt "--dt: must be at least 0.0001 s" --dt 0)
+e2e_bad_option(long_dt "--dt: must be at least 0.0001 s and at most 1/3 s" --dt 0.5)
+e2e_bad_option(denormal_dt "--dt: must be at least 0.0001 s" --dt 1e-45)
+e2e_bad_option(nan_dt "--dt: must be" --dt nan)
+e2e_bad_option(nan_seconds "--seconds: must be a finite number of seconds" --seconds nan)
+e2e_bad_option(infinite_seconds "--seconds: must be a finite number of seconds" --seconds inf)
+e2e_bad_option(negative_seconds "--seconds: must be a finite number of seconds" --seconds -2)
 e2e_bad_option(negative_frames "--frames" --frames -1)
 e2e_bad_option(unknown_option "--fast" --fast)
 e2e_bad_option(screenshot_headless "excludes --screenshot" --screenshot shot.png)
+
+tidyrow_e2e_test(screenshot_of_no_frame_is_refused
+  PLAIN
+  ARGS --screenshot @WORK@/shot.png --frames 0
+  EXIT "1[0-9][0-9]"
+  OUTPUT_HAS "--frames: a screenshot needs at least one frame drawn"
+  PATHS_ABSENT @WORK@/shot.png)
+
+tidyrow_e2e_test(help_says_scripts_and_dumps_work_in_the_window_too
+  PLAIN
+  ARGS --help
+  OUTPUT_HAS "--input SCRIPT[^\n]*headless or in the window"
+             "--dump FILE[^\n]*at the end of the run")
 
 if(TIDYROW_HEADLESS)
   tidyrow_e2e_test(headless_build_has_no_window
     PLAIN
     EXIT 2
     OUTPUT_HAS "the windowed game is not in this build")
+else()
+  # Checked before a window opens (no display needed to be refused).
+  tidyrow_e2e_test(window_refuses_an_unwritable_screenshot
+    PLAIN
+    FILES ${E2E_SMALL_GAME}
+    ARGS --content-dir @CONTENT@ --data-dir @WORK@/data --screenshot @WORK@/no/such/folder/shot.png
+    EXIT 5
+    OUTPUT_HAS "cannot write .*no/such/folder/shot.png"
+    OUTPUT_LACKS "window open")
 endif()
 
 # [SECTION] tidyrow check
@@ -184,6 +244,13 @@ tidyrow_e2e_test(check_passes_good_files
   FILES ${E2E_SMALL_GAME}
   EXIT 0
   OUTPUT_HAS "^ok: build.json and its 2 scenes")
+
+tidyrow_e2e_test(check_counts_one_scene
+  CHECK
+  FILES build.json [[{"scenes": ["scenes/only.json"]}]]
+        scenes/only.json [[{"objects": []}]]
+  EXIT 0
+  OUTPUT_HAS "^ok: build.json and its 1 scene$")
 
 tidyrow_e2e_test(check_passes_the_shipped_content
   CHECK
