@@ -128,9 +128,9 @@ float GroundDistanceTo(const engine::SceneObject& target, Vec3 point, Vec3& near
     return GroundLength(nearest - point);
 }
 
-std::string ComponentTypeName(const engine::Component& component) {
-    if (!component.TypeName().empty()) return std::string(component.TypeName());
-    return std::string(engine::ComponentRegistry::Global().NameOf(typeid(component)));
+std::string_view ComponentTypeName(const engine::Component& component) {
+    if (!component.TypeName().empty()) return component.TypeName();
+    return engine::ComponentRegistry::Global().NameOf(typeid(component));
 }
 
 // [SECTION] The walk

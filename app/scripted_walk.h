@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -41,8 +42,9 @@ float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, en
 float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, engine::Vec3& nearest,
                        std::vector<engine::Collider*>& scratch);
 
-// The registered type name of a component ("" when unregistered).
-std::string ComponentTypeName(const engine::Component& component);
+// The registered type name of a component ("" when unregistered); it lives as
+// long as the registry.
+std::string_view ComponentTypeName(const engine::Component& component);
 
 struct WalkRequest {
     std::string walker;      // object id of the one who walks
