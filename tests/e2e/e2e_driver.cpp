@@ -5,6 +5,7 @@
 // any check failed.
 //
 //   tidyrow_e2e --tidyrow PATH CASE.json
+#include <fnmatch.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,21 @@ std::vector<std::string> Strings(const Json& list) {
     if (list.is_array())
         for (const Json& item : list) out.push_back(item.get<std::string>());
     return out;
+}
+
+// The files `pattern` names: itself when it exists, or, when its last part has
+// a wildcard (* or ?), the entries of its folder that match.
+std::vector<fs::path> Existing(const fs::path& pattern) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    const std::string name = pattern.filename().string();
+    if (name.find_first_of("*?") == std::string::npos) {
+        if (fs::exists(pattern, ec)) found.push_back(pattern);
+        return found;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(pattern.parent_path(), ec))
+        if (fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0) found.push_back(entry.path());
+    return found;
 }
 
 struct Run {
@@ -291,7 +307,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : Strings(c["paths_present"]))
         if (!fs::exists(expand(path), ec)) checks.Fail("there is no " + expand(path));
     for (const std::string& path : Strings(c["paths_absent"]))
-        if (fs::exists(expand(path), ec)) checks.Fail("there is a " + expand(path) + ", which should not be");
+        for (const fs::path& found : Existing(expand(path)))
+            checks.Fail("there is a " + found.string() + ", which should not be");
 
     CheckTrace(c, trace, checks);
     CheckDump(c, dump, checks);

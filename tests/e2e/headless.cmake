@@ -142,7 +142,7 @@ tidyrow_e2e_test(headless_without_a_data_dir_keeps_off_the_players_progress
   ENV HOME @WORK@/home XDG_DATA_HOME @WORK@/xdg TMPDIR @WORK@/tmp
   OUTPUT_HAS "no --data-dir: playing on a fresh data folder, .*/tmp/tidyrow-headless-[^ ]+ \\(removed"
   PATHS_PRESENT @WORK@/tmp
-  PATHS_ABSENT @WORK@/xdg/tidyrow @WORK@/home/.local/share/tidyrow)
+  PATHS_ABSENT @WORK@/xdg/tidyrow @WORK@/home/.local/share/tidyrow @WORK@/tmp/tidyrow-headless-*)
 
 # Bad options: CLI11's message and its non-zero exit code.
 function(e2e_bad_option name message)

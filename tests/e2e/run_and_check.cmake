@@ -26,7 +26,8 @@
 #                                      name) matches the pattern; "." is the dump itself
 #     [DUMP_ABSENT <object> ...]       no object has that id or name
 #     [PATHS_PRESENT <path> ...]       these exist after the run (@WORK@ replaced)
-#     [PATHS_ABSENT <path> ...]        these do not
+#     [PATHS_ABSENT <path> ...]        these do not (a * or ? in the last part matches
+#                                      any entry of its folder)
 #   )
 #
 # A headless run gets `--headless --data-dir D --trace WORK/trace.jsonl
