@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "app/app_config.h"
@@ -30,7 +31,27 @@ std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& erro
     const int sceneCount = runtime->Scenes().SceneCount();
     if (config.startScene < 0 || config.startScene >= sceneCount) {
         error = "build.json: (file): there is no scene " + std::to_string(config.startScene) + " to start from (" +
-                std::to_string(sceneCount) + " scenes in the build list)";
+                std::to_string(sceneCount) + (sceneCount == 1 ? " scene" : " scenes") + " in the build list)";
+        return nullptr;
+    }
+    // Every scene the game may go on to must be there: a missing one would
+    // only show when the game tries to open it, and leave the player on the
+    // loading screen for good.
+    for (int i = 0; i < sceneCount; ++i) {
+        const std::string path = runtime->Scenes().ScenePath(i);
+        std::string whyNot;
+        const auto file = runtime->Scenes().GetAssets().Resolve(path, whyNot);
+        std::error_code ec;
+        if (!file) {
+            problems.push_back({"build.json", "/scenes/" + std::to_string(i), whyNot});
+        } else if (!std::filesystem::is_regular_file(*file, ec)) {
+            problems.push_back({"build.json", "/scenes/" + std::to_string(i),
+                                "scene " + std::to_string(i) + " is " + path +
+                                    (std::filesystem::exists(*file, ec) ? ", which is not a file" : ", which is not there")});
+        }
+    }
+    if (!problems.empty()) {
+        error = Lines(problems);
         return nullptr;
     }
 

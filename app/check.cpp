@@ -77,7 +77,8 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
             if (problems.empty()) {
                 engine::Problems ignored;
                 scenes.LoadBuildList(ignored);
-                summary = "ok: build.json and its " + std::to_string(scenes.SceneCount()) + " scenes";
+                const int count = scenes.SceneCount();
+                summary = "ok: build.json and its " + std::to_string(count) + (count == 1 ? " scene" : " scenes");
             }
         } else {
             for (const std::string& argument : files) {

@@ -1,6 +1,10 @@
 #include "app/headless.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 
@@ -17,16 +21,59 @@ namespace {
 
 constexpr int kDefaultHeadlessFrames = 600;
 
-// Opens (and creates) the file for appending, so a run that could not write its
-// results fails before it starts rather than after ten minutes of play.
+// Whether the file can be written: opened for appending (created when it was
+// not there, and then removed again, so a failed run leaves no empty file that
+// would pass for a result).
 bool CanWrite(const std::filesystem::path& path) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (existed && !std::filesystem::is_regular_file(path, ec)) return false;
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) return false;
     std::fclose(f);
+    if (!existed) std::filesystem::remove(path, ec);
     return true;
 }
 
+// A fresh data folder for a run that named none, removed when the run ends:
+// a headless run must never play on (or write over) the player's progress.
+class TemporaryDataDir {
+public:
+    TemporaryDataDir() = default;
+    TemporaryDataDir(const TemporaryDataDir&) = delete;
+    TemporaryDataDir& operator=(const TemporaryDataDir&) = delete;
+    ~TemporaryDataDir() {
+        std::error_code ec;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
+    }
+    bool Make(std::string& error) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tidyrow-headless-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) {
+            error = "cannot make a temporary data folder (give one with --data-dir): " +
+                    std::string(ec ? ec.message() : std::strerror(errno));
+            return false;
+        }
+        _path = pattern;
+        return true;
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
 }  // namespace
+
+bool CheckOutputs(const AppConfig& config) {
+    for (const std::string& output : {config.runtime.traceFile.string(), config.dumpFile, config.screenshotFile}) {
+        if (!output.empty() && !CanWrite(output)) {
+            std::fprintf(stderr, "tidyrow: cannot write %s\n", output.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 int RunHeadless(const AppConfig& given) {
     AppConfig config = given;
@@ -38,23 +85,26 @@ int RunHeadless(const AppConfig& given) {
 
     std::optional<InputScript> script;
     if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
-    std::error_code ec;
-    const bool dumpExisted = !config.dumpFile.empty() && std::filesystem::exists(config.dumpFile, ec);
-    for (const std::filesystem::path& output : {config.runtime.traceFile, std::filesystem::path(config.dumpFile)}) {
-        if (!output.empty() && !CanWrite(output)) {
-            std::fprintf(stderr, "tidyrow: cannot write %s\n", output.c_str());
-            return static_cast<int>(ExitCode::OutputFailed);
-        }
-    }
+    if (!CheckOutputs(config)) return static_cast<int>(ExitCode::OutputFailed);
 
     std::string error;
+    TemporaryDataDir temporaryData;
+    if (config.runtime.dataDir.empty()) {
+        if (!temporaryData.Make(error)) {
+            std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+            return static_cast<int>(ExitCode::BootFailed);
+        }
+        config.runtime.dataDir = temporaryData.Path();
+    }
     std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
     if (!runtime) {
         std::fprintf(stderr, "tidyrow: the game cannot start:\n%s\n", error.c_str());
-        // No scene, no dump: an empty file left behind would pass for one.
-        if (!config.dumpFile.empty() && !dumpExisted) std::filesystem::remove(config.dumpFile, ec);
         return static_cast<int>(ExitCode::BootFailed);
     }
+
+    if (!temporaryData.Path().empty())
+        runtime->GetLog().Info("no --data-dir: playing on a fresh data folder, {} (removed when the run ends)",
+                               temporaryData.Path().string());
 
     std::optional<InputScriptPlayer> player;
     if (script) {
@@ -75,6 +125,11 @@ int RunHeadless(const AppConfig& given) {
                                config.dt, config.runtime.seed);
         for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
     }
+
+    // The run's length is the caller's choice, so this is no failure; the trace
+    // then lacks the lines of the events not reached, and the log says why.
+    if (player && !player->Finished())
+        runtime->GetLog().Warn("the run ended before the input script did: {}", player->Pending());
 
     int code = static_cast<int>(ExitCode::Ok);
     // The dump is written even when the script stopped the run: it shows what

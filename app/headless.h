@@ -21,6 +21,11 @@ enum class ExitCode : int {
     OutputFailed = 5,   // the trace or dump file cannot be written
 };
 
+// Whether the trace, dump and screenshot files asked for can be written, so a
+// run that could not keep its results fails before it starts rather than after
+// ten minutes of play. False with a line on stderr naming the file.
+bool CheckOutputs(const AppConfig& config);
+
 // Runs `config.frames` frames (or `config.seconds` seconds; 600 frames when
 // neither is set) of `config.dt` each, playing the input script, then writes
 // the dump. Messages go to stderr.

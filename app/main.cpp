@@ -1,5 +1,6 @@
 // tidyrow: the windowed game, a headless run (`--headless`), `check`, `types` or `reports`.
 // docs/running-headless.md describes every option.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,6 +17,9 @@ namespace {
 
 // Headless runs are for reproducing things, so they get a fixed seed unless told otherwise.
 constexpr uint64_t kDefaultHeadlessSeed = 1;
+// The shortest frame a run takes: ten thousand frames a second. Below it game
+// time hardly moves (a denormal --dt never reaches the end of a run).
+constexpr float kMinFrameSeconds = 1e-4f;
 
 }  // namespace
 
@@ -31,14 +35,15 @@ int main(int argc, char** argv) {
 
     auto* headlessFlag = cli.add_flag("--headless", headless,
                                       "Run without a window: fixed frame time, scripted input, trace and dump");
-    auto* dtOption = cli.add_option("--dt", config.dt, "Seconds of game time per headless frame (default 1/60, at most 1/3)")
+    auto* dtOption = cli.add_option("--dt", config.dt,
+                                    "Seconds of game time per headless frame or screenshot frame (default 1/60; "
+                                    "0.0001 to 1/3)")
                          ->type_name("SECONDS");
     auto* framesOption = cli.add_option("--frames", frames, "Frames to run (headless default: 600)")
                              ->type_name("N")
                              ->check(CLI::NonNegativeNumber);
     auto* secondsOption = cli.add_option("--seconds", seconds, "Seconds of game time to run, instead of --frames")
-                              ->type_name("S")
-                              ->check(CLI::PositiveNumber);
+                              ->type_name("S");
     framesOption->excludes(secondsOption);
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random generator (headless default 1; 0: from the clock)")
                            ->type_name("N");
@@ -49,12 +54,15 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", config.startScene, "Build index of the scene to start in, instead of 0")
         ->type_name("INDEX")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--input", config.inputScript, "Input script (JSON) to play in a headless run")->type_name("SCRIPT");
+    cli.add_option("--input", config.inputScript,
+                   "Input script (JSON) to play instead of the live input, headless or in the window")
+        ->type_name("SCRIPT");
     cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")->type_name("FILE");
-    cli.add_option("--dump", config.dumpFile, "Write the scene tree as JSON to FILE at the end of a headless run")
+    cli.add_option("--dump", config.dumpFile, "Write the scene tree as JSON to FILE at the end of the run")
         ->type_name("FILE");
     cli.add_flag("--device", config.runtime.device, "Emulate a phone: no keyboard, not a development build");
-    cli.add_option("--screenshot", config.screenshotFile, "Windowed: render --frames frames, then write a PNG to FILE")
+    auto* screenshotOption = cli.add_option("--screenshot", config.screenshotFile,
+                                            "Windowed: render --frames frames (default 30), then write a PNG to FILE")
         ->type_name("FILE")
         ->excludes(headlessFlag);
 
@@ -80,8 +88,13 @@ int main(int argc, char** argv) {
 
     try {
         cli.parse(argc, argv);
-        if (dtOption->count() && !(config.dt > 0.0f && config.dt <= engine::Time::kMaxFrameSeconds))
-            throw CLI::ValidationError("--dt", "must be more than 0 and at most 1/3 s (the longest frame the runtime accepts)");
+        if (dtOption->count() && !(config.dt >= kMinFrameSeconds && config.dt <= engine::Time::kMaxFrameSeconds))
+            throw CLI::ValidationError("--dt", "must be at least 0.0001 s and at most 1/3 s (the longest frame the "
+                                               "runtime accepts)");
+        if (secondsOption->count() && !(std::isfinite(seconds) && seconds > 0.0))
+            throw CLI::ValidationError("--seconds", "must be a finite number of seconds, more than 0");
+        if (screenshotOption->count() && framesOption->count() && frames == 0)
+            throw CLI::ValidationError("--frames", "a screenshot needs at least one frame drawn (--frames 1 or more)");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }

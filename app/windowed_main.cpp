@@ -30,10 +30,12 @@
 #include "app/app_config.h"
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
+#include "engine/input/input.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -55,6 +57,8 @@ constexpr int kDefaultScreenshotFrames = 30;
 // in SDL's event wait in between, so a paused window costs next to nothing.
 constexpr auto kPausedRedraw = std::chrono::milliseconds(250);
 constexpr int kPausedWaitMs = 500;
+// Where a scripted joystick is drawn: this far up the picture, in the middle.
+constexpr float kScriptStickHeight = 0.2f;
 
 // Shuts SDL down after everything made with it (it owns a session bus link, among others).
 struct SdlSession {
@@ -75,6 +79,7 @@ int RunWindowed(const AppConfig& config) {
     // it is checked before anything opens.
     std::optional<InputScript> script;
     if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
+    if (!CheckOutputs(config)) return static_cast<int>(ExitCode::OutputFailed);
 
     std::string error;
     std::unique_ptr<engine::Runtime> runtime = Boot(config, error);
@@ -125,17 +130,28 @@ int RunWindowed(const AppConfig& config) {
     input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
     input.isResume = [&](engine::Vec2 p) { return paused && resumeRect.Contains(p); };
 
+    std::optional<InputScriptPlayer> player;
     auto draw = [&](float seconds) {
         int width = 1, height = 1;
         window.DrawableSize(width, height);
         renderer.Ui().SetPressedButton(input.HeldButton());
         renderer.Render(width, height, seconds);
-        if (const engine::SdlInput::Stick stick = input.CurrentStick(); stick.active && !paused)
+        if (const engine::SdlInput::Stick stick = input.CurrentStick(); stick.active && !paused) {
             renderer.Ui().DrawJoystick(stick.centre, stick.knob, stick.radius);
+        } else if (player && !paused) {
+            // A script pushes the stick as a thumb would: show it where a thumb
+            // would rest, so a demo or a screenshot of a walk shows what steers.
+            const engine::Input& in = runtime->GetInput();
+            const engine::Vec2 axis(in.ScreenAxis("Horizontal"), in.ScreenAxis("Vertical"));
+            if (glm::length(axis) > 0.0f) {
+                const engine::Vec2 centre(0.5f * static_cast<float>(width),
+                                          kScriptStickHeight * static_cast<float>(height));
+                renderer.Ui().DrawJoystick(centre, centre + axis * stick.radius, stick.radius);
+            }
+        }
         if (paused) resumeRect = renderer.Ui().DrawPausePanel();
         renderer.EndFrame();
     };
-    std::optional<InputScriptPlayer> player;
     if (script) player.emplace(*runtime, std::move(*script));
     // A script drives the input alone: the live axes would undo its joystick
     // every frame.
@@ -244,6 +260,13 @@ int RunWindowed(const AppConfig& config) {
     const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
     if (framesRun > 0 && wall > 0.0)
         log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
+    if (player && !player->Finished())
+        log.Warn("the run ended before the input script did: {}", player->Pending());
+    // As after a headless run: the scene as it was when the window closed.
+    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+        std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+        if (exitCode == static_cast<int>(ExitCode::Ok)) exitCode = static_cast<int>(ExitCode::OutputFailed);
+    }
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
     return exitCode;

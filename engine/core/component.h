@@ -33,6 +33,10 @@ public:
     // True for components that make their object a moving body (the character
     // mover, the navigation agent): contacts need a body on one side.
     virtual bool IsBody() const { return false; }
+    // False while the game has nothing for the hero to do at this component's
+    // object (an item already carried or handed over, a spot already filled).
+    // Tools that walk the hero to "the nearest X" (input scripts) skip it then.
+    virtual bool IsWalkTarget() const { return true; }
 
     // The id the scene file gave this component, if any.
     const std::string& Id() const { return _id; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -101,6 +102,48 @@ bool Navigation::FindNearestPoint(Vec3 point, Vec3 halfExtents, Vec3& onMesh) co
     if (dtStatusFailed(status) || ref == 0) return false;
     onMesh = Vec3(nearest[0], nearest[1], nearest[2]);
     return true;
+}
+
+PathStatus Navigation::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners) const {
+    corners.clear();
+    if (!_mesh) return PathStatus::Invalid;
+    const dtNavMeshQuery& query = *_mesh->query;
+    const dtQueryFilter& filter = _mesh->filter;
+    dtPolyRef startRef = 0, endRef = 0;
+    float from[3], to[3];
+    if (dtStatusFailed(query.findNearestPoly(&start.x, &_settings.snapHalfExtents.x, &filter, &startRef, from)) ||
+        startRef == 0)
+        return PathStatus::Invalid;
+    if (dtStatusFailed(query.findNearestPoly(&end.x, &_settings.snapHalfExtents.x, &filter, &endRef, to)) ||
+        endRef == 0)
+        return PathStatus::Invalid;
+
+    std::array<dtPolyRef, NavAgent::kMaxPathPolygons> path;
+    int pathCount = 0;
+    const dtStatus found = query.findPath(startRef, endRef, from, to, &filter, path.data(), &pathCount,
+                                          NavAgent::kMaxPathPolygons);
+    if (dtStatusFailed(found) || pathCount == 0) return PathStatus::Invalid;
+    const dtPolyRef last = path[static_cast<size_t>(pathCount - 1)];
+    const bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || last != endRef;
+    // A partial way ends at the point of its last polygon nearest the goal.
+    if (partial) {
+        float closest[3];
+        if (dtStatusFailed(query.closestPointOnPoly(last, to, closest, nullptr))) return PathStatus::Invalid;
+        std::copy(closest, closest + 3, to);
+    }
+
+    std::array<float, kMaxPathCorners * 3> points;
+    int count = 0;
+    const int wanted = std::clamp(maxCorners, 1, kMaxPathCorners);
+    if (dtStatusFailed(query.findStraightPath(from, to, path.data(), pathCount, points.data(), nullptr, nullptr,
+                                              &count, wanted)) ||
+        count == 0)
+        return PathStatus::Invalid;
+    for (int i = 0; i < count; ++i) {
+        const float* p = &points[static_cast<size_t>(i) * 3];
+        corners.emplace_back(p[0], p[1], p[2]);
+    }
+    return partial ? PathStatus::Partial : PathStatus::Complete;
 }
 
 // [SECTION] Building

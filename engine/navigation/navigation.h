@@ -24,6 +24,7 @@ namespace engine {
 class NavAgent;
 class Runtime;
 class Scene;
+enum class PathStatus;  // engine/navigation/nav_agent.h
 
 // How the mesh in use came to be.
 enum class NavMeshSource {
@@ -90,6 +91,15 @@ public:
     bool FindNearestPoint(Vec3 point, Vec3 halfExtents, Vec3& onMesh) const;
     // Height of the lowest walkable point of the mesh, metres; false without a mesh.
     bool LowestPoint(float& y) const;
+    // The corners of the shortest walkable way from `start` to `end` (world,
+    // metres; each snapped to the mesh like FindNearestPoint): the snapped start
+    // first, the end of the way last, at most `maxCorners` (1..kMaxPathCorners)
+    // of them. Complete when the way reaches `end`; Partial when only part of it
+    // is walkable (it then ends at the reachable point nearest `end`); Invalid,
+    // with no corners, when either point has no mesh near it. Allocates nothing
+    // once `corners` has the capacity.
+    static constexpr int kMaxPathCorners = 64;
+    PathStatus FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = kMaxPathCorners) const;
     // Number of agents currently registered (enabled and active).
     size_t AgentCount() const { return _agentCount; }
 

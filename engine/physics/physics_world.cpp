@@ -253,6 +253,13 @@ bool PhysicsWorld::CanTouch(const Collider& a, const Collider& b) const {
     return (bodyA || bodyB) && bodyA != bodyB;
 }
 
+bool PhysicsWorld::Touching(Collider& a, Collider& b) {
+    if (&a == &b || a._world != this || b._world != this || !CanTouch(a, b)) return false;
+    if (!a._poseSynced) SyncPose(a);
+    if (!b._poseSynced) SyncPose(b);
+    return Overlap(a, b);
+}
+
 bool PhysicsWorld::Overlap(Collider& a, Collider& b) {
     ++_stats.pairTests;
     const ColliderShape& sa = a._proxy->size;

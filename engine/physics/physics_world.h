@@ -63,6 +63,12 @@ public:
     void SetExactMoverQueries(bool exact) { _exactMoverQueries = exact; }
     bool ExactMoverQueries() const { return _exactMoverQueries; }
 
+    // Whether `a` and `b` touch now, as the next Step would find them: both in
+    // the world, a pair that makes contacts (see above) and overlapping where
+    // they stand now. For tools that must know before the frame's contact
+    // reports run (a scripted walk's arrival); game code reacts to enter/leave.
+    bool Touching(Collider& a, Collider& b);
+
     // Colliders in the world now.
     size_t VolumeCount() const { return _joined.size(); }
     const PhysicsStepStats& LastStepStats() const { return _stats; }

@@ -18,26 +18,26 @@ set_tests_properties(carry.content PROPERTIES FIXTURES_REQUIRED carry_clear FIXT
 # 5 + 12 + 5 + 8 + 12 + 5 + 5 + 12 + 8 + 5 + 5 + 12 = 94 earned, 60 spent.
 tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
   ARGS --content-dir ${carry_content} --scene 1 --seconds 8 --input ${carry_content}/collect_sell_buy.json
-  TRACE_COUNT 12 "\"kind\":\"collect\""
-  TRACE_COUNT 12 "\"kind\":\"deliver\",\"item\":\"[a-z]+[0-9]+\",\"placeholder\":\"trashBin\""
-  TRACE_COUNT 12 "\"kind\":\"sold\""
-  TRACE_HAS "\"kind\":\"collect\",\"item\":\"tyre12\",\"type\":\"Trash\",\"count\":12"
-            "\"kind\":\"money\",\"value\":94"
-            "\"kind\":\"pref\",\"key\":\"SPEEDLVL\",\"type\":\"int\",\"value\":1"
-            "\"kind\":\"pref\",\"key\":\"SPEED\",\"type\":\"float\",\"value\":5.25"
-            "\"kind\":\"pref\",\"key\":\"MONEY\",\"type\":\"int\",\"value\":34"
-            "\"kind\":\"upgrade\",\"which\":\"speed\",\"level\":1,\"price\":60"
-  TRACE_ORDER "\"kind\":\"collect\",\"item\":\"bottle1\"" "\"kind\":\"deliver\",\"item\":\"tyre12\""
-              "\"kind\":\"sold\",\"item\":\"bottle1\"" "\"kind\":\"upgrade\""
-  TRACE_LACKS "\"level\":\"error\"" "\"level\":\"warn\""
-  DUMP bottle1 activeSelf "^false$"
-       tyre12 activeSelf "^false$"
-       gauge/fullnessText Text.text "^0[^0-9]+30$"
-       gauge/fullBadge activeSelf "^false$"
-       upgradePanel activeSelf "^true$"
-       upgradePanel/speedText Text.text "^90$"
-       upgradePanel/speedBtn Button.interactable "^false$"
-       upgradePanel/inventoryCapacityText Text.text "^60$")
+  TRACE_COUNT 12 [[{"kind": "collect"}]]
+              12 [[{"kind": "deliver", "item~": "^[a-z]+[0-9]+$", "placeholder": "trashBin"}]]
+              12 [[{"kind": "sold"}]]
+  TRACE_HAS [[{"kind": "collect", "item": "tyre12", "type": "Trash", "count": 12}]]
+            [[{"kind": "money", "value": 94}]]
+            [[{"kind": "pref", "key": "SPEEDLVL", "type": "int", "value": 1}]]
+            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.25}]]
+            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 34}]]
+            [[{"kind": "upgrade", "which": "speed", "level": 1, "price": 60}]]
+  TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "deliver", "item": "tyre12"}]]
+              [[{"kind": "sold", "item": "bottle1"}]] [[{"kind": "upgrade"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+  DUMP bottle1 [[{"activeSelf": false}]]
+       tyre12 [[{"activeSelf": false}]]
+       gauge/fullnessText [[{"Text.text~": "^0[^0-9]+30$"}]]
+       gauge/fullBadge [[{"activeSelf": false}]]
+       upgradePanel [[{"activeSelf": true}]]
+       upgradePanel/speedText [[{"Text.text": "90"}]]
+       upgradePanel/speedBtn [[{"Button.interactable": false}]]
+       upgradePanel/inventoryCapacityText [[{"Text.text": "60"}]])
 set_tests_properties(e2e.carry_loop_collects_sells_and_buys_speed PROPERTIES FIXTURES_REQUIRED carry_content)
 
 # The hero carrying the whole pile, rendered: a look at the stack on his back.

@@ -24,22 +24,21 @@ set(E2E_SMALL_GAME
 tidyrow_e2e_test(headless_runs_frames_and_dumps
   FILES ${E2E_SMALL_GAME}
   ARGS --frames 7
-  DUMP . frame "^7$"
-       moneyLabel Text.text "^120$"
-       bar ProgressBar.value "^1(\\.0)?$"
-       bar ProgressBar.maxValue "^4(\\.0)?$"
-       pauseButton Button.interactable "^true$"
-       hud position "1(\\.0)?,.*2(\\.0)?,.*3(\\.0)?"
-       plain activeSelf "^false$"
-       Money name "^Money$")
+  DUMP . [[{"frame": 7}]]
+       moneyLabel [[{"Text.text": "120"}]]
+       bar [[{"ProgressBar.value": 1, "ProgressBar.maxValue": 4}]]
+       pauseButton [[{"Button.interactable": true}]]
+       hud [[{"position": [1, 2, 3]}]]
+       plain [[{"activeSelf": false}]]
+       Money [[{"name": "Money"}]])
 
 # Ten frames of 0.11 s (a float a little under 0.11) sum to 1.0999999940 s:
 # that is 1.1 seconds, not a frame short.
 tidyrow_e2e_test(headless_seconds_count_game_time
   FILES ${E2E_SMALL_GAME}
   ARGS --dt 0.11 --seconds 1.1 --scene 1
-  DUMP . frame "^10$"
-       second activeInHierarchy "^true$"
+  DUMP . [[{"frame": 10}]]
+       second [[{"activeInHierarchy": true}]]
   DUMP_ABSENT hud)
 
 tidyrow_e2e_test(headless_plays_an_input_script
@@ -50,12 +49,12 @@ tidyrow_e2e_test(headless_plays_an_input_script
           {"t": 0.5, "press": "pauseButton"},
           {"t": 1.0, "button": "Fire"}]}]]
   ARGS --input @CONTENT@/input.json --seconds 2
-  TRACE_ORDER [=["kind":"input","at":0\.0,"joystick":\[0\.0,1\.0\]]=]
-              [=["kind":"input","at":0\.5,"keys":\[1\.0,0\.0\]]=]
-              [["kind":"input","at":0\.5,"press":"pauseButton","pressed":false]]
-              [["kind":"input","at":1\.0,"button":"Fire"]]
-  TRACE_COUNT 4 [["kind":"input"]]
-  TRACE_HAS [["frame":1,.*"kind":"input","at":0\.0]])
+  TRACE_ORDER [[{"kind": "input", "at": 0, "joystick": [0, 1]}]]
+              [[{"kind": "input", "at": 0.5, "keys": [1, 0]}]]
+              [[{"kind": "input", "at": 0.5, "press": "pauseButton", "pressed": false}]]
+              [[{"kind": "input", "at": 1, "button": "Fire"}]]
+  TRACE_COUNT 4 [[{"kind": "input"}]]
+  TRACE_HAS [[{"frame": 1, "kind": "input", "at": 0}]])
 
 # [SECTION] Mistakes a run must refuse
 
@@ -80,10 +79,10 @@ tidyrow_e2e_test(headless_stops_at_a_press_of_a_missing_object
   ARGS --input @CONTENT@/input.json --frames 600
   EXIT 3
   OUTPUT_HAS [[input.json: /events/0/press: no object with id "nobody"]]
-  TRACE_HAS [["kind":"log","level":"error","message":"input script stopped: .*/events/0/press]]
-  TRACE_LACKS [["kind":"input"]]
+  TRACE_HAS [[{"kind": "log", "level": "error", "message~": "^input script stopped: .*/events/0/press"}]]
+  TRACE_LACKS [[{"kind": "input"}]]
   # The run stops at the frame of the failed event, and the dump shows it.
-  DUMP . frame "^30$")
+  DUMP . [[{"frame": 30}]])
 
 tidyrow_e2e_test(headless_stops_at_a_press_of_an_object_without_a_button
   FILES ${E2E_SMALL_GAME}
@@ -105,12 +104,45 @@ tidyrow_e2e_test(headless_refuses_a_broken_start_scene
   EXIT 4
   OUTPUT_HAS "scenes/second.json: /objects/0/components/0/type: unknown component type")
 
-tidyrow_e2e_test(headless_refuses_an_unwritable_dump
+tidyrow_e2e_test(headless_refuses_a_build_list_naming_a_missing_scene
+  FILES build.json [[{"scenes": ["scenes/start.json", "scenes/gone.json"]}]]
+        scenes/start.json [[{"objects": []}]]
+  EXIT 4
+  OUTPUT_HAS [[build.json: /scenes/1: scene 1 is scenes/gone.json, which is not there]])
+
+foreach(output IN ITEMS dump trace)
+  tidyrow_e2e_test(headless_refuses_an_unwritable_${output}
+    PLAIN
+    FILES ${E2E_SMALL_GAME}
+    ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --${output} @WORK@/no/such/folder/out.json
+    EXIT 5
+    OUTPUT_HAS "cannot write .*no/such/folder/out.json"
+    OUTPUT_LACKS "loaded from")
+endforeach()
+
+# A start that fails leaves no empty dump behind to pass for one.
+tidyrow_e2e_test(headless_that_cannot_start_leaves_no_dump
+  FILES ${E2E_SMALL_GAME}
+  ARGS --scene 5
+  EXIT 4
+  PATHS_ABSENT @WORK@/dump.json)
+
+tidyrow_e2e_test(headless_refuses_a_script_that_is_no_regular_file
+  FILES ${E2E_SMALL_GAME}
+  ARGS --input /dev/zero
+  EXIT 3
+  OUTPUT_HAS [[/dev/zero: \(file\): cannot read the input script: not a regular file \(a device\)]])
+
+# Without --data-dir a headless run plays on a fresh temporary folder, never
+# in the player's own data folder, and removes it afterwards.
+tidyrow_e2e_test(headless_without_a_data_dir_keeps_off_the_players_progress
   PLAIN
   FILES ${E2E_SMALL_GAME}
-  ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --dump @WORK@/no/such/folder/dump.json
-  EXIT 5
-  OUTPUT_HAS "cannot write .*no/such/folder/dump.json")
+  ARGS --headless --content-dir @CONTENT@ --frames 2
+  ENV HOME @WORK@/home XDG_DATA_HOME @WORK@/xdg TMPDIR @WORK@/tmp
+  OUTPUT_HAS "no --data-dir: playing on a fresh data folder, .*/tmp/tidyrow-headless-[^ ]+ \\(removed"
+  PATHS_PRESENT @WORK@/tmp
+  PATHS_ABSENT @WORK@/xdg/tidyrow @WORK@/home/.local/share/tidyrow @WORK@/tmp/tidyrow-headless-*)
 
 # Bad options: CLI11's message and its non-zero exit code.
 function(e2e_bad_option name message)
@@ -121,17 +153,44 @@ function(e2e_bad_option name message)
     OUTPUT_HAS "${message}")
 endfunction()
 e2e_bad_option(frames_and_seconds "--frames excludes --seconds" --frames 5 --seconds 1)
-e2e_bad_option(zero_dt "--dt: must be more than 0" --dt 0)
-e2e_bad_option(long_dt "--dt: must be more than 0" --dt 0.5)
+e2e_bad_option(zero_dt "--dt: must be at least 0.0001 s" --dt 0)
+e2e_bad_option(long_dt "--dt: must be at least 0.0001 s and at most 1/3 s" --dt 0.5)
+e2e_bad_option(denormal_dt "--dt: must be at least 0.0001 s" --dt 1e-45)
+e2e_bad_option(nan_dt "--dt: must be" --dt nan)
+e2e_bad_option(nan_seconds "--seconds: must be a finite number of seconds" --seconds nan)
+e2e_bad_option(infinite_seconds "--seconds: must be a finite number of seconds" --seconds inf)
+e2e_bad_option(negative_seconds "--seconds: must be a finite number of seconds" --seconds -2)
 e2e_bad_option(negative_frames "--frames" --frames -1)
 e2e_bad_option(unknown_option "--fast" --fast)
 e2e_bad_option(screenshot_headless "excludes --screenshot" --screenshot shot.png)
+
+tidyrow_e2e_test(screenshot_of_no_frame_is_refused
+  PLAIN
+  ARGS --screenshot @WORK@/shot.png --frames 0
+  EXIT "1[0-9][0-9]"
+  OUTPUT_HAS "--frames: a screenshot needs at least one frame drawn"
+  PATHS_ABSENT @WORK@/shot.png)
+
+tidyrow_e2e_test(help_says_scripts_and_dumps_work_in_the_window_too
+  PLAIN
+  ARGS --help
+  OUTPUT_HAS "--input SCRIPT[^\n]*headless or in the window"
+             "--dump FILE[^\n]*at the end of the run")
 
 if(TIDYROW_HEADLESS)
   tidyrow_e2e_test(headless_build_has_no_window
     PLAIN
     EXIT 2
     OUTPUT_HAS "the windowed game is not in this build")
+else()
+  # Checked before a window opens (no display needed to be refused).
+  tidyrow_e2e_test(window_refuses_an_unwritable_screenshot
+    PLAIN
+    FILES ${E2E_SMALL_GAME}
+    ARGS --content-dir @CONTENT@ --data-dir @WORK@/data --screenshot @WORK@/no/such/folder/shot.png
+    EXIT 5
+    OUTPUT_HAS "cannot write .*no/such/folder/shot.png"
+    OUTPUT_LACKS "window open")
 endif()
 
 # [SECTION] tidyrow check
@@ -220,6 +279,13 @@ tidyrow_e2e_test(check_passes_good_files
   FILES ${E2E_SMALL_GAME}
   EXIT 0
   OUTPUT_HAS "^ok: build.json and its 2 scenes")
+
+tidyrow_e2e_test(check_counts_one_scene
+  CHECK
+  FILES build.json [[{"scenes": ["scenes/only.json"]}]]
+        scenes/only.json [[{"objects": []}]]
+  EXIT 0
+  OUTPUT_HAS "^ok: build.json and its 1 scene$")
 
 tidyrow_e2e_test(check_passes_the_shipped_content
   CHECK

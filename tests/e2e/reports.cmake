@@ -12,7 +12,7 @@ tidyrow_e2e_test(reports_run_reports_a_level_start
         scenes/level.json [[{"objects": [{"name": "Level", "components": [{"type": "SceneLoader"}]}]}]]
   DATA_DIR ${reports_data}
   ARGS --frames 3
-  TRACE_COUNT 1 [["kind":"analytics","event":"ProgressionStart","fields":{"level":1,"values":{"money":0}}]])
+  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 0}}}]])
 set_tests_properties(e2e.reports_run_reports_a_level_start PROPERTIES
   FIXTURES_REQUIRED reports_clear FIXTURES_SETUP reports_run)
 

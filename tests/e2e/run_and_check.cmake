@@ -1,7 +1,7 @@
 # End-to-end runs of the built `tidyrow`, and the checks on what they leave.
 #
 # Included at configure time (tests/CMakeLists.txt includes every e2e/*.cmake;
-# other e2e files may include this one first, it guards itself), it defines
+# other e2e files include this one first, it guards itself), it defines
 #
 #   tidyrow_e2e_test(<name>
 #     [CHECK]                          run `tidyrow check ARGS` instead of a headless run
@@ -10,362 +10,135 @@
 #                                      the run then uses (--content-dir)
 #     [ARGS <arg> ...]                 more arguments; @WORK@ (the test's folder) and
 #                                      @CONTENT@ (its content folder) are replaced
+#     [ENV <name> <value> ...]         environment variables of the run (@WORK@ replaced)
 #     [DATA_DIR <dir>]                 a data folder kept between runs (default: a fresh
 #                                      one for every run, a first start of the game)
 #     [EXIT <regex>]                   expected exit code (default 0; "1[0-9][0-9]" for
 #                                      CLI11's usage errors)
-#     [OUTPUT_HAS <regex> ...]         stdout + stderr match each
-#     [OUTPUT_LACKS <regex> ...]       ... and none of these
-#     [TRACE_HAS <regex> ...]          some line of the trace matches each
-#     [TRACE_LACKS <regex> ...]        no line matches any of these
-#     [TRACE_ORDER <regex> ...]        lines matching these appear in this order
-#     [TRACE_COUNT <n> <regex> ...]    exactly n lines match the regex
-#     [DUMP <object> <field> <regex> ...]  in the dump, the object with that id (or,
-#                                      failing that, name) has a field matching the
-#                                      regex; <field> is id, name, activeSelf,
-#                                      activeInHierarchy, position, rotation, scale,
-#                                      or <Component>.<field> of its first component
-#                                      of that type (Text.text, ProgressBar.value,
-#                                      Button.interactable, Image.enabled); the object
-#                                      "." is the dump itself (frame, t)
+#     [TIMEOUT <seconds>]              the run is killed and fails after this (default 120)
+#     [OUTPUT_HAS <regex> ...]         stdout + stderr contain a match of each
+#     [OUTPUT_LACKS <regex> ...]       ... and of none of these
+#     [TRACE_HAS <pattern> ...]        some line of the trace matches each
+#     [TRACE_LACKS <pattern> ...]      no line matches any of these
+#     [TRACE_ORDER <pattern> ...]      lines matching these appear in this order
+#     [TRACE_COUNT <n> <pattern> ...]  exactly n lines match the pattern
+#     [DUMP <object> <pattern> ...]    the dump's object with that id (or, failing that,
+#                                      name) matches the pattern; "." is the dump itself
 #     [DUMP_ABSENT <object> ...]       no object has that id or name
+#     [PATHS_PRESENT <path> ...]       these exist after the run (@WORK@ replaced)
+#     [PATHS_ABSENT <path> ...]        these do not (a * or ? in the last part matches
+#                                      any entry of its folder)
 #   )
 #
 # A headless run gets `--headless --data-dir D --trace WORK/trace.jsonl
-# --dump WORK/dump.json` before ARGS. Regexes are CMake regular expressions
-# whose square brackets pair up and which contain no ';'. Booleans read as
-# true/false; numbers read as CMake's JSON reader prints them (1.0, 120,
-# 0.10000000000000001), arrays as "[ 1.0, 2.0, 3.0 ]".
+# --dump WORK/dump.json` before ARGS. Regexes are ECMAScript regular
+# expressions (^ and $ also match at line ends). A pattern is a JSON object
+# (tests/e2e/json_pattern.h): a line or object matches when each of its fields
+# does: equal values, "field~" a regular expression, "field<", "<=", ">", ">="
+# a number (or a list of numbers, each against its bound), "field!" missing or
+# not equal. A dump object also has "Type.field" for its first component of
+# each type ("Text.text", "ProgressBar.value"). Write patterns in bracket
+# arguments, [[{"kind": "money", "value": 5}]], or [=[...]=] around a "]]".
 #
-# Run as a script (cmake -DTIDYROW=exe -DCASE=file -P run_and_check.cmake), it
-# is the test: it writes the files, runs the game and checks the results.
-cmake_minimum_required(VERSION 3.25)
-
-if(NOT CMAKE_SCRIPT_MODE_FILE)
-  include_guard(GLOBAL)
-  set(TIDYROW_E2E_DRIVER "${CMAKE_CURRENT_LIST_FILE}")
-
-  function(tidyrow_e2e_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 E2E "CHECK;PLAIN" "EXIT;DATA_DIR"
-      "FILES;ARGS;OUTPUT_HAS;OUTPUT_LACKS;TRACE_HAS;TRACE_LACKS;TRACE_ORDER;TRACE_COUNT;DUMP;DUMP_ABSENT")
-    if(E2E_UNPARSED_ARGUMENTS)
-      message(FATAL_ERROR "tidyrow_e2e_test(${name}): unknown arguments ${E2E_UNPARSED_ARGUMENTS}")
-    endif()
-    if(NOT DEFINED E2E_EXIT)
-      set(E2E_EXIT 0)
-    endif()
-    set(work "${CMAKE_CURRENT_BINARY_DIR}/e2e/${name}")
-    # Each value in a bracket argument, so quotes and backslashes need no escaping.
-    set(text "# Generated by tidyrow_e2e_test(${name}).\n")
-    string(APPEND text "set(E2E_NAME [=====[${name}]=====])\n")
-    string(APPEND text "set(E2E_WORK [=====[${work}]=====])\n")
-    string(APPEND text "set(E2E_CHECK ${E2E_CHECK})\n")
-    string(APPEND text "set(E2E_PLAIN ${E2E_PLAIN})\n")
-    string(APPEND text "set(E2E_EXIT [=====[${E2E_EXIT}]=====])\n")
-    string(APPEND text "set(E2E_DATA_DIR [=====[${E2E_DATA_DIR}]=====])\n")
-    foreach(list FILES ARGS OUTPUT_HAS OUTPUT_LACKS TRACE_HAS TRACE_LACKS TRACE_ORDER TRACE_COUNT DUMP DUMP_ABSENT)
-      string(APPEND text "set(E2E_${list}")
-      foreach(item IN LISTS E2E_${list})
-        string(APPEND text "\n  [=====[${item}]=====]")
-      endforeach()
-      string(APPEND text ")\n")
-    endforeach()
-    set(case "${CMAKE_CURRENT_BINARY_DIR}/e2e/${name}.case.cmake")
-    file(WRITE "${case}" "${text}")
-    add_test(NAME e2e.${name}
-      COMMAND ${CMAKE_COMMAND} -DTIDYROW=$<TARGET_FILE:tidyrow> -DCASE=${case} -P ${TIDYROW_E2E_DRIVER})
-  endfunction()
+#   tidyrow_e2e_test(plot1_walks_to_the_shed
+#     ARGS --scene 1 --seconds 20 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_shed.json
+#     TRACE_HAS [[{"kind": "input", "walk_to": "shed", "arrived": true}]]
+#     DUMP hero [[{"position>": [24, -1, 2]}]])
+#
+# Each test runs tidyrow_e2e (e2e_driver.cpp) on a case file written here.
+if(COMMAND tidyrow_e2e_test)
   return()
 endif()
 
-# [SECTION] The run
+add_library(tidyrow_e2e_support STATIC ${CMAKE_CURRENT_LIST_DIR}/json_pattern.cpp)
+target_include_directories(tidyrow_e2e_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(tidyrow_e2e_support PUBLIC nlohmann_json::nlohmann_json)
+add_executable(tidyrow_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e_driver.cpp)
+target_link_libraries(tidyrow_e2e PRIVATE tidyrow_e2e_support)
 
-include("${CASE}")
-set(failures "")
-function(e2e_fail message)
-  set(failures "${failures}  - ${message}\n" PARENT_SCOPE)
+add_executable(tidyrow_e2e_support_tests ${CMAKE_CURRENT_LIST_DIR}/json_pattern_test.cpp)
+target_link_libraries(tidyrow_e2e_support_tests PRIVATE tidyrow_e2e_support GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tidyrow_e2e_support_tests DISCOVERY_MODE PRE_TEST)
+
+# `value` as a JSON string, quotes included.
+function(_tidyrow_e2e_json out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\r" "\\r" value "${value}")
+  string(REPLACE "\t" "\\t" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${E2E_WORK}")
-file(MAKE_DIRECTORY "${E2E_WORK}")
-set(content "${E2E_WORK}/content")
-set(trace "${E2E_WORK}/trace.jsonl")
-set(dump "${E2E_WORK}/dump.json")
-
-list(LENGTH E2E_FILES file_items)
-if(file_items GREATER 0)
-  math(EXPR last "${file_items} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    math(EXPR j "${i} + 1")
-    list(GET E2E_FILES ${i} path)
-    list(GET E2E_FILES ${j} body)
-    file(WRITE "${content}/${path}" "${body}")
-  endforeach()
-endif()
-
-set(args "")
-if(E2E_PLAIN)
-elseif(E2E_CHECK)
-  list(APPEND args check)
-else()
-  set(data "${E2E_DATA_DIR}")
-  if(data STREQUAL "")
-    set(data "${E2E_WORK}/data")
-  endif()
-  list(APPEND args --headless --data-dir "${data}" --trace "${trace}" --dump "${dump}")
-endif()
-if(file_items GREATER 0 AND NOT E2E_PLAIN)
-  list(APPEND args --content-dir "${content}")
-endif()
-foreach(arg IN LISTS E2E_ARGS)
-  string(REPLACE "@WORK@" "${E2E_WORK}" arg "${arg}")
-  string(REPLACE "@CONTENT@" "${content}" arg "${arg}")
-  list(APPEND args "${arg}")
-endforeach()
-
-execute_process(COMMAND "${TIDYROW}" ${args}
-  WORKING_DIRECTORY "${E2E_WORK}"
-  RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-string(JOIN " " command_line "${TIDYROW}" ${args})
-message("$ ${command_line}\n--- stdout\n${out}--- stderr\n${err}--- exit ${exit_code}")
-
-# [SECTION] Exit code and output
-
-if(NOT exit_code MATCHES "^(${E2E_EXIT})$")
-  e2e_fail("exit code ${exit_code}, expected ${E2E_EXIT}")
-endif()
-set(output "${out}${err}")
-foreach(regex IN LISTS E2E_OUTPUT_HAS)
-  if(NOT output MATCHES "${regex}")
-    e2e_fail("the output does not match: ${regex}")
-  endif()
-endforeach()
-foreach(regex IN LISTS E2E_OUTPUT_LACKS)
-  if(output MATCHES "${regex}")
-    e2e_fail("the output matches what it must not: ${regex}")
-  endif()
-endforeach()
-
-# [SECTION] Trace
-
-if(E2E_TRACE_HAS OR E2E_TRACE_LACKS OR E2E_TRACE_ORDER OR E2E_TRACE_COUNT)
-  set(lines "")
-  if(EXISTS "${trace}")
-    # One list element per line. Brackets would group list elements and
-    # semicolons split them, so both are hidden while the text is a list.
-    file(READ "${trace}" text)
-    string(ASCII 1 open_bracket)
-    string(ASCII 2 close_bracket)
-    string(REPLACE "[" "${open_bracket}" text "${text}")
-    string(REPLACE "]" "${close_bracket}" text "${text}")
-    string(REPLACE ";" "\\;" text "${text}")
-    string(REGEX REPLACE "\n$" "" text "${text}")
-    string(REPLACE "\n" ";" lines "${text}")
-  else()
-    e2e_fail("no trace was written")
-  endif()
-
-  foreach(regex IN LISTS E2E_TRACE_HAS)
-    set(found FALSE)
-    foreach(element IN LISTS lines)
-      string(REPLACE "${open_bracket}" "[" line "${element}")
-      string(REPLACE "${close_bracket}" "]" line "${line}")
-      if(line MATCHES "${regex}")
-        set(found TRUE)
-        break()
-      endif()
-    endforeach()
-    if(NOT found)
-      e2e_fail("no trace line matches: ${regex}")
-    endif()
-  endforeach()
-
-  foreach(regex IN LISTS E2E_TRACE_LACKS)
-    foreach(element IN LISTS lines)
-      string(REPLACE "${open_bracket}" "[" line "${element}")
-      string(REPLACE "${close_bracket}" "]" line "${line}")
-      if(line MATCHES "${regex}")
-        e2e_fail("a trace line matches what it must not (${regex}): ${line}")
-        break()
-      endif()
-    endforeach()
-  endforeach()
-
-  list(LENGTH E2E_TRACE_ORDER order_items)
-  if(order_items GREATER 0)
-    set(pending ${E2E_TRACE_ORDER})
-    foreach(element IN LISTS lines)
-      list(LENGTH pending pending_items)
-      if(pending_items EQUAL 0)
-        break()
-      endif()
-      list(GET pending 0 regex)
-      string(REPLACE "${open_bracket}" "[" line "${element}")
-      string(REPLACE "${close_bracket}" "]" line "${line}")
-      if(line MATCHES "${regex}")
-        list(REMOVE_AT pending 0)
-      endif()
-    endforeach()
-    list(LENGTH pending pending_items)
-    if(pending_items GREATER 0)
-      list(GET pending 0 regex)
-      e2e_fail("trace lines out of order: nothing matches ${regex} after the ones before it")
-    endif()
-  endif()
-
-  list(LENGTH E2E_TRACE_COUNT count_items)
-  if(count_items GREATER 0)
-    math(EXPR last "${count_items} - 1")
-    foreach(i RANGE 0 ${last} 2)
-      math(EXPR j "${i} + 1")
-      list(GET E2E_TRACE_COUNT ${i} expected)
-      list(GET E2E_TRACE_COUNT ${j} regex)
-      set(count 0)
-      foreach(element IN LISTS lines)
-        string(REPLACE "${open_bracket}" "[" line "${element}")
-        string(REPLACE "${close_bracket}" "]" line "${line}")
-        if(line MATCHES "${regex}")
-          math(EXPR count "${count} + 1")
-        endif()
-      endforeach()
-      if(NOT count EQUAL expected)
-        e2e_fail("${count} trace lines match ${regex}, expected ${expected}")
-      endif()
-    endforeach()
-  endif()
-endif()
-
-# [SECTION] Dump
-
-# Sets `out` to the JSON of the first object (depth first, active scene before
-# the kept-alive one) whose `key` ("id" or "name") is `wanted`; "" when none.
-function(e2e_find_object list_json key wanted out)
-  set(result "")
-  string(JSON count ERROR_VARIABLE error LENGTH "${list_json}")
-  if(error OR count EQUAL 0)
-    set(${out} "" PARENT_SCOPE)
-    return()
-  endif()
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE 0 ${last})
-    string(JSON object GET "${list_json}" ${i})
-    string(JSON value ERROR_VARIABLE error GET "${object}" ${key})
-    if(NOT error AND value STREQUAL wanted)
-      set(result "${object}")
-      break()
-    endif()
-    string(JSON children ERROR_VARIABLE error GET "${object}" children)
-    if(NOT error)
-      e2e_find_object("${children}" ${key} "${wanted}" found)
-      if(NOT found STREQUAL "")
-        set(result "${found}")
-        break()
-      endif()
-    endif()
-  endforeach()
-  set(${out} "${result}" PARENT_SCOPE)
-endfunction()
-
-function(e2e_find_in_dump dump_json wanted out)
-  foreach(key id name)
-    foreach(scene activeScene keptScene)
-      string(JSON objects ERROR_VARIABLE error GET "${dump_json}" ${scene} objects)
-      if(NOT error)
-        e2e_find_object("${objects}" ${key} "${wanted}" found)
-        if(NOT found STREQUAL "")
-          set(${out} "${found}" PARENT_SCOPE)
-          return()
-        endif()
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
-endfunction()
-
-# The value of `field` of an object as text; sets `out_error` when it has none.
-function(e2e_object_field object field out out_error)
-  set(${out_error} "" PARENT_SCOPE)
-  if(field MATCHES "^([A-Za-z0-9_]+)\\.([A-Za-z0-9_]+)$")
-    set(type "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_2}")
-    string(JSON count LENGTH "${object}" components)
-    set(holder "")
-    if(count GREATER 0)
-      math(EXPR last "${count} - 1")
-      foreach(i RANGE 0 ${last})
-        string(JSON component GET "${object}" components ${i})
-        string(JSON component_type GET "${component}" type)
-        if(component_type STREQUAL type)
-          set(holder "${component}")
-          break()
-        endif()
-      endforeach()
-    endif()
-    if(holder STREQUAL "")
-      set(${out_error} "has no ${type} component" PARENT_SCOPE)
-      return()
-    endif()
-  else()
-    set(holder "${object}")
-    set(name "${field}")
-  endif()
-  string(JSON kind ERROR_VARIABLE error TYPE "${holder}" ${name})
-  if(error)
-    set(${out_error} "has no field ${field}" PARENT_SCOPE)
-    return()
-  endif()
-  string(JSON value GET "${holder}" ${name})
-  if(kind STREQUAL "BOOLEAN")
-    if(value)
-      set(value true)
+# The items of a list as a JSON list of strings, or of lists of `group` strings.
+function(_tidyrow_e2e_json_list out group)
+  set(items "")
+  set(open "")
+  set(count 0)
+  foreach(item IN LISTS ARGN)
+    _tidyrow_e2e_json(quoted "${item}")
+    if(group EQUAL 1)
+      list(APPEND items "${quoted}")
     else()
-      set(value false)
+      if(count EQUAL 0)
+        set(open "[${quoted}")
+      else()
+        string(APPEND open ", ${quoted}")
+      endif()
+      math(EXPR count "${count} + 1")
+      if(count EQUAL group)
+        list(APPEND items "${open}]")
+        set(count 0)
+      endif()
     endif()
+  endforeach()
+  if(NOT count EQUAL 0)
+    message(FATAL_ERROR "tidyrow_e2e_test: a list of groups of ${group} has ${count} left over: ${ARGN}")
   endif()
-  set(${out} "${value}" PARENT_SCOPE)
+  list(JOIN items ",\n  " joined)
+  set(${out} "[${joined}]" PARENT_SCOPE)
 endfunction()
 
-if(E2E_DUMP OR E2E_DUMP_ABSENT)
-  if(EXISTS "${dump}")
-    file(READ "${dump}" dump_json)
-    list(LENGTH E2E_DUMP dump_items)
-    if(dump_items GREATER 0)
-      math(EXPR last "${dump_items} - 1")
-      foreach(i RANGE 0 ${last} 3)
-        math(EXPR j "${i} + 1")
-        math(EXPR k "${i} + 2")
-        list(GET E2E_DUMP ${i} wanted)
-        list(GET E2E_DUMP ${j} field)
-        list(GET E2E_DUMP ${k} regex)
-        if(wanted STREQUAL ".")
-          set(object "${dump_json}")
-        else()
-          e2e_find_in_dump("${dump_json}" "${wanted}" object)
-        endif()
-        if(object STREQUAL "")
-          e2e_fail("the dump has no object ${wanted}")
-          continue()
-        endif()
-        e2e_object_field("${object}" "${field}" value error)
-        if(error)
-          e2e_fail("object ${wanted} ${error}")
-        elseif(NOT value MATCHES "${regex}")
-          e2e_fail("object ${wanted}: ${field} is '${value}', which does not match ${regex}")
-        endif()
-      endforeach()
-    endif()
-    foreach(wanted IN LISTS E2E_DUMP_ABSENT)
-      e2e_find_in_dump("${dump_json}" "${wanted}" object)
-      if(NOT object STREQUAL "")
-        e2e_fail("the dump has an object ${wanted}, which should be gone")
-      endif()
-    endforeach()
-  else()
-    e2e_fail("no dump was written")
+function(tidyrow_e2e_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 E2E "CHECK;PLAIN" "EXIT;DATA_DIR;TIMEOUT"
+    "FILES;ARGS;ENV;OUTPUT_HAS;OUTPUT_LACKS;TRACE_HAS;TRACE_LACKS;TRACE_ORDER;TRACE_COUNT;DUMP;DUMP_ABSENT;PATHS_PRESENT;PATHS_ABSENT")
+  if(E2E_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tidyrow_e2e_test(${name}): unknown arguments ${E2E_UNPARSED_ARGUMENTS}")
   endif()
-endif()
+  if(NOT DEFINED E2E_EXIT)
+    set(E2E_EXIT 0)
+  endif()
+  if(NOT DEFINED E2E_TIMEOUT)
+    set(E2E_TIMEOUT 120)
+  endif()
+  set(mode headless)
+  if(E2E_CHECK)
+    set(mode check)
+  elseif(E2E_PLAIN)
+    set(mode plain)
+  endif()
 
-if(NOT failures STREQUAL "")
-  message(FATAL_ERROR "e2e ${E2E_NAME} failed:\n${failures}")
-endif()
-message("e2e ${E2E_NAME}: ok")
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/e2e/${name}")
+  _tidyrow_e2e_json(j_name "${name}")
+  _tidyrow_e2e_json(j_work "${work}")
+  _tidyrow_e2e_json(j_exit "${E2E_EXIT}")
+  _tidyrow_e2e_json(j_data "${E2E_DATA_DIR}")
+  set(text "{\"name\": ${j_name},\n\"work\": ${j_work},\n\"mode\": \"${mode}\",\n\"exit\": ${j_exit},\n")
+  string(APPEND text "\"data_dir\": ${j_data},\n\"timeout\": ${E2E_TIMEOUT}")
+  foreach(spec FILES:2 ENV:2 TRACE_COUNT:2 DUMP:2 ARGS:1 OUTPUT_HAS:1 OUTPUT_LACKS:1 TRACE_HAS:1 TRACE_LACKS:1
+               TRACE_ORDER:1 DUMP_ABSENT:1 PATHS_PRESENT:1 PATHS_ABSENT:1)
+    string(REPLACE ":" ";" spec "${spec}")
+    list(GET spec 0 list)
+    list(GET spec 1 group)
+    _tidyrow_e2e_json_list(json ${group} ${E2E_${list}})
+    string(TOLOWER "${list}" key)
+    string(APPEND text ",\n\"${key}\": ${json}")
+  endforeach()
+  string(APPEND text "}\n")
+
+  set(case "${CMAKE_CURRENT_BINARY_DIR}/e2e/${name}.case.json")
+  file(WRITE "${case}" "${text}")
+  add_test(NAME e2e.${name} COMMAND tidyrow_e2e --tidyrow $<TARGET_FILE:tidyrow> ${case})
+  math(EXPR ctest_timeout "${E2E_TIMEOUT} + 60")
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT ${ctest_timeout})
+endfunction()

@@ -1,7 +1,9 @@
 # The screenshot tests: the windowed game renders the first plot on a virtual
 # display (Xvfb, software GL) and writes a PNG, which a small checker then
-# judges: not one flat colour, and the variety of a lit plot. Three CTest cases
-# in a chain: clear the last run's picture and data, render, check.
+# judges: not one flat colour, and the variety of a lit plot. Each is three
+# CTest cases in a chain: clear the last run's picture and data, render, check.
+# One shows the plot as it opens, one the loading screen, one a scripted walk
+# to the shed, with the joystick the script pushes drawn where a thumb would hold it.
 if(NOT TIDYROW_HEADLESS)
   add_executable(tidyrow_screenshot_check ${CMAKE_CURRENT_LIST_DIR}/screenshot_check.cpp)
   target_include_directories(tidyrow_screenshot_check SYSTEM PRIVATE ${STB_INCLUDE})
@@ -42,6 +44,24 @@ if(NOT TIDYROW_HEADLESS)
       COMMAND tidyrow_screenshot_check ${loading_shot}
               --colour "#7cc4ee" 0.5 --colour "#ffffff" 0.005 --colour "#3b5d7e" 0.005 --colour "#f2b33d" 0.0005)
     set_tests_properties(screenshot.loading.check PROPERTIES FIXTURES_REQUIRED screenshot_loading)
+
+    # Along a scripted walk to the shed, 1.5 s in (frames of 1/30 s keep the
+    # software renderer's work down), with the joystick the script pushes.
+    set(walk_shot ${CMAKE_CURRENT_BINARY_DIR}/walk-shot.png)
+    set(walk_data ${CMAKE_CURRENT_BINARY_DIR}/walk-shot-data)
+    add_test(NAME screenshot.walk.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${walk_shot} ${walk_data})
+    set_tests_properties(screenshot.walk.clear PROPERTIES FIXTURES_SETUP screenshot_walk_clear)
+    add_test(NAME screenshot.walk.render
+      COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              $<TARGET_FILE:tidyrow> --scene 1 --frames 45 --dt 0.0333333 --seed 1 --data-dir ${walk_data}
+              --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_shed.json --screenshot ${walk_shot})
+    set_tests_properties(screenshot.walk.render PROPERTIES
+      FIXTURES_REQUIRED screenshot_walk_clear
+      FIXTURES_SETUP screenshot_walk
+      TIMEOUT 300
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+    add_test(NAME screenshot.walk.check COMMAND tidyrow_screenshot_check ${walk_shot})
+    set_tests_properties(screenshot.walk.check PROPERTIES FIXTURES_REQUIRED screenshot_walk)
   else()
     message(WARNING "xvfb-run not found: the screenshot test is left out (scripts/setup installs xvfb)")
   endif()

@@ -7,29 +7,29 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 # whose header shows the money.
 tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
   ARGS --frames 600
-  TRACE_ORDER "\"kind\":\"scene_load\",\"index\":0" "\"kind\":\"scene_load\",\"index\":1,\"name\":\"plot1\""
-  TRACE_COUNT 2 "\"kind\":\"scene_load\""
-  TRACE_HAS "\"kind\":\"text\",\"object\":\"loadingText\",\"text\":\"[0-9]+ %\""
-            "\"kind\":\"analytics\",\"event\":\"TallyInitialize\""
-  TRACE_COUNT 1 "\"event\":\"TallyInitialize\""
-  TRACE_LACKS "\"level\":\"error\"" "TallyTrackingRequest"
-  DUMP moneyText Text.text "^0$"
-       Bootstrap activeInHierarchy "^true$"
-       hero HeroMove.MovementSpeed "^5(\\.0+)?$"
-       camera CameraFollow.following "^hero$"
-       . frame "^600$")
+  TRACE_ORDER [[{"kind": "scene_load", "index": 0}]] [[{"kind": "scene_load", "index": 1, "name": "plot1"}]]
+  TRACE_COUNT 2 [[{"kind": "scene_load"}]]
+              1 [[{"kind": "analytics", "event": "TallyInitialize"}]]
+  TRACE_HAS [[{"kind": "text", "object": "loadingText", "text~": "^[0-9]+ %$"}]]
+            [[{"kind": "analytics", "event": "TallyInitialize"}]]
+  TRACE_LACKS [[{"kind": "log", "level": "error"}]] [[{"kind": "analytics", "event": "TallyTrackingRequest"}]]
+  DUMP moneyText [[{"Text.text": "0"}]]
+       Bootstrap [[{"activeInHierarchy": true}]]
+       hero [[{"HeroMove.MovementSpeed": 5}]]
+       camera [[{"CameraFollow.following": "hero"}]]
+       . [[{"frame": 600}]])
 
 # The joystick held up for 2 s walks the hero 10 units up the plot (he starts at
 # z = -8) and the camera follows; then he stands.
 tidyrow_e2e_test(shipped_plot_walks_the_hero_under_a_script
   ARGS --scene 1 --seconds 3 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_up_two_seconds.json
-  DUMP hero position "^\\[ 17(\\.0+)?, [-0-9.e]+, 1\\.9[0-9]*|^\\[ 17(\\.0+)?, [-0-9.e]+, 2\\.0[0-9]*"
-       camera rotation "^\\[ 50")
+  DUMP hero [[{"position>": [16.99, -1, 1.9], "position<": [17.01, 1, 2.1]}]]
+       camera [[{"rotation>": [49.5, -360, -360], "rotation<": [51, 360, 360]}]])
 
 # A phone emulated: the keyboard is off, so key axes do not walk the hero.
 tidyrow_e2e_test(shipped_plot_on_a_device_ignores_the_keyboard
   ARGS --scene 1 --seconds 1 --device --input ${CMAKE_CURRENT_LIST_DIR}/scripts/keys_up.json
-  DUMP hero position "^\\[ 17(\\.0+)?, [-0-9.e]+, -8(\\.0+)?")
+  DUMP hero [[{"position>": [16.99, -1, -8.01], "position<": [17.01, 1, -7.99]}]])
 
 # The designers' reference lists engine and game types with their fields; each
 # type registers itself in its own file, so one from every module is looked for.
@@ -41,5 +41,33 @@ tidyrow_e2e_test(types_lists_every_component_with_its_fields
              "\nHeaderView\n  moneyText: Text [^\n]*\\(required\\)\n"
              "\nButton\n"
              "  onClick: "
-             "\nCamera\n" "\nMeshRenderer\n" "\nCapsuleCollider\n" "\nNavAgent\n" "\nAnimator\n"
-             "\nLoadSceneOnStart\n" "\nGameBootstrapper\n" "\nCameraFollow\n")
+             "^Camera$" "^MeshRenderer$" "^CapsuleCollider$" "^NavAgent$" "^Animator$"
+             "^LoadSceneOnStart$" "^GameBootstrapper$" "^CameraFollow$")
+
+# QA walks: the hero goes along the navigation mesh to the shed, waits, to the
+# nearest tree (tree 7, east of the shed), then across the plot to the south-west
+# fence. Each arrival is a trace line with where he stands: beside what he was sent to.
+tidyrow_e2e_test(shipped_plot_walks_the_hero_to_objects
+  ARGS --scene 1 --seconds 20 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_plot1_tour.json
+  TRACE_ORDER [[{"kind": "input", "at": 0.5, "walk_to": "shed", "arrived": true, "object": "shed",
+                 "position>": [25, -0.1, 3.8], "position<": [30.7, 0.2, 8.2]}]]
+              [[{"kind": "input", "wait": true}]]
+              [[{"kind": "input", "walk_to": "nearest:CapsuleCollider", "arrived": true, "object": "Tree 7",
+                 "position>": [29.5, -0.1, -2.5], "position<": [32.5, 0.2, 0.5]}]]
+              [[{"kind": "input", "walk_to": "fenceSouth1", "arrived": true,
+                 "position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]]
+  TRACE_COUNT 3 [[{"kind": "input", "arrived": true}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]]
+  DUMP hero [[{"position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]])
+
+# A walk that cannot arrive fails at its timeout: exit code 3, a trace line of
+# where the hero stood and an error naming the event; the events after it never run.
+tidyrow_e2e_test(shipped_plot_walk_fails_at_its_timeout
+  ARGS --scene 1 --frames 600 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_nobody.json
+  EXIT 3
+  OUTPUT_HAS [[walk_to_nobody.json: /events/1/walk_to: walk to "nobody": did not arrive within 2 s: there is no object with id "nobody"]]
+  TRACE_HAS [[{"frame": 150, "kind": "input", "at": 0.5, "walk_to": "nobody", "arrived": false,
+               "position>": [16.99, -0.1, -8.01], "position<": [17.01, 0.1, -7.99]}]]
+            [[{"kind": "log", "level": "error", "message~": "/events/1/walk_to: walk to \"nobody\""}]]
+  TRACE_LACKS [[{"kind": "input", "button": "Fire"}]]
+  DUMP . [[{"frame": 150}]])

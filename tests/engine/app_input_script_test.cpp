@@ -96,8 +96,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "[horizontal, vertical]"},
         BadScript{"PressNotAString", R"({"events": [{"t": 1, "press": 7}]})", "/events/0/press", "object id"},
         BadScript{"EmptyButtonName", R"({"events": [{"t": 1, "button": ""}]})", "/events/0/button",
-                  "button name"}),
+                  "button name"},
+        BadScript{"TAndAfter", R"({"events": [{"t": 1, "after": 1, "wait": true}]})", "/events/0", "not both"},
+        BadScript{"NegativeAfter", R"({"events": [{"after": -1, "wait": true}]})", "/events/0/after", "0 or more"},
+        BadScript{"WaitNotTrue", R"({"events": [{"after": 1, "wait": 3}]})", "/events/0/wait", "expected true"},
+        BadScript{"WalkToNothing", R"({"events": [{"t": 0, "walk_to": ""}]})", "/events/0/walk_to", "object id"},
+        BadScript{"NearestOfNoType", R"({"events": [{"t": 0, "walk_to": "nearest:"}]})", "/events/0/walk_to",
+                  "component type"},
+        BadScript{"ZeroTimeout", R"({"events": [{"t": 0, "walk_to": "shed", "timeout": 0}]})", "/events/0/timeout",
+                  "more than 0"},
+        BadScript{"TimeoutOfAPress", R"({"events": [{"t": 0, "press": "A", "timeout": 3}]})", "/events/0/timeout",
+                  "only a walk_to"},
+        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "", "out of range"},
+        BadScript{"EmptyWalker", R"({"walker": "", "events": []})", "/walker", "object id"}),
     [](const testing::TestParamInfo<BadScript>& info) { return info.param.name; });
+
+TEST(InputScriptParse, ReadsWalksWaitsAndTimesAfterThePreviousEvent) {
+    const InputScript script = Parse(R"({"walker": "dog", "events": [
+        {"t": 1, "walk_to": "shed"},
+        {"after": 0.5, "wait": true},
+        {"after": 0, "walk_to": "nearest:Trash", "timeout": 12}]})");
+    EXPECT_EQ(script.walker, "dog");
+    ASSERT_EQ(script.events.size(), 3u);
+    EXPECT_EQ(script.events[0].kind, InputEventKind::WalkTo);
+    EXPECT_EQ(script.events[0].target, "shed");
+    EXPECT_FALSE(script.events[0].nearest);
+    EXPECT_DOUBLE_EQ(script.events[0].timeoutSeconds, app::kDefaultWalkTimeoutSeconds);
+    EXPECT_EQ(script.events[1].kind, InputEventKind::Wait);
+    EXPECT_TRUE(script.events[1].afterPrevious);
+    EXPECT_DOUBLE_EQ(script.events[1].after, 0.5);
+    EXPECT_TRUE(script.events[2].nearest);
+    EXPECT_EQ(script.events[2].target, "Trash");
+    EXPECT_DOUBLE_EQ(script.events[2].timeoutSeconds, 12.0);
+    EXPECT_EQ(Parse(R"({"events": []})").walker, app::kDefaultWalker);
+}
 
 TEST(InputScriptParse, ReportsEveryProblemAtOnce) {
     InputScript script;

@@ -177,6 +177,29 @@ TEST_F(NavigationTest, UnreachableIslandGivesPartialPath) {
     EXPECT_LT(p.x, 10.0f);
 }
 
+TEST_F(NavigationTest, FindPathGivesTheCornersOfTheWayWithoutAnAgent) {
+    Ground();
+    Wall();
+    Box("Island", NavStaticKind::Walkable, {15, -0.5f, 0}, {4, 1, 4});
+    GoLive();
+    std::vector<Vec3> corners;
+    ASSERT_EQ(Nav().FindPath({-5, 0, 0}, {5, 0, 0}, corners), PathStatus::Complete);
+    ASSERT_GE(corners.size(), 3u) << "round the wall, not through it";
+    EXPECT_LT(FlatDistance(corners.front(), {-5, 0, 0}), 1e-3f);
+    EXPECT_LT(FlatDistance(corners.back(), {5, 0, 0}), 1e-3f);
+    for (const Vec3& c : corners) EXPECT_FALSE(InsideWall(c)) << c.x << ", " << c.z;
+
+    EXPECT_EQ(Nav().FindPath({-5, 0, 0}, {5, 0, 0}, corners, 2), PathStatus::Complete);
+    EXPECT_EQ(corners.size(), 2u) << "only as many corners as asked for";
+
+    ASSERT_EQ(Nav().FindPath({-5, 0, 0}, {15, 0, 0}, corners), PathStatus::Partial);
+    EXPECT_LT(corners.back().x, 10.0f) << "ends at the edge nearest the island";
+    EXPECT_GT(corners.back().x, 9.0f);
+
+    EXPECT_EQ(Nav().FindPath({-5, 0, 0}, {60, 0, 0}, corners), PathStatus::Invalid);
+    EXPECT_TRUE(corners.empty());
+}
+
 TEST_F(NavigationTest, SceneWithoutNavStaticHasNoPaths) {
     NavAgent& agent = Agent({0, 0, 0});
     GoLive();
