@@ -21,7 +21,7 @@ tidyrow_e2e_test(reports_lists_what_the_run_sent
   ARGS reports --data-dir ${reports_data}
   OUTPUT_HAS "analytics outbox .*analytics.sqlite \\(id [0-9a-f]+\\)"
              "queued: 0\n"
-             "sent: 1\n  #1 +[0-9T:.-]+Z  level 1 +ProgressionStart +{\"level\":1,\"values\":{\"money\":0}}  sent ")
+             "sent: 1\n  #1 +[0-9T:.-]+Z  level 1 +ProgressionStart +\\{\"level\":1,\"values\":\\{\"money\":0\\}\\}  sent ")
 set_tests_properties(e2e.reports_lists_what_the_run_sent PROPERTIES FIXTURES_REQUIRED reports_run)
 
 tidyrow_e2e_test(reports_of_a_fresh_folder_say_nothing_was_reported

@@ -22,6 +22,7 @@ if(NOT TIDYROW_HEADLESS)
       FIXTURES_REQUIRED screenshot_clear
       FIXTURES_SETUP screenshot
       TIMEOUT 300
+      RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
       ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
     add_test(NAME screenshot.check COMMAND tidyrow_screenshot_check ${shot})
     set_tests_properties(screenshot.check PROPERTIES FIXTURES_REQUIRED screenshot)
@@ -39,6 +40,7 @@ if(NOT TIDYROW_HEADLESS)
       FIXTURES_REQUIRED screenshot_loading_clear
       FIXTURES_SETUP screenshot_loading
       TIMEOUT 300
+      RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
       ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
     add_test(NAME screenshot.loading.check
       COMMAND tidyrow_screenshot_check ${loading_shot}
@@ -59,6 +61,7 @@ if(NOT TIDYROW_HEADLESS)
       FIXTURES_REQUIRED screenshot_walk_clear
       FIXTURES_SETUP screenshot_walk
       TIMEOUT 300
+      RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
       ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
     add_test(NAME screenshot.walk.check COMMAND tidyrow_screenshot_check ${walk_shot})
     set_tests_properties(screenshot.walk.check PROPERTIES FIXTURES_REQUIRED screenshot_walk)

@@ -54,7 +54,7 @@ tidyrow_e2e_test(shipped_plot_walks_the_hero_to_objects
               [[{"kind": "input", "wait": true}]]
               [[{"kind": "input", "walk_to": "nearest:CapsuleCollider", "arrived": true, "object": "Tree 7",
                  "position>": [29.5, -0.1, -2.5], "position<": [32.5, 0.2, 0.5]}]]
-              [[{"kind": "input", "walk_to": "fenceSouth1", "arrived": true,
+              [[{"kind": "input", "walk_to": "fenceSouth/s1", "arrived": true,
                  "position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]]
   TRACE_COUNT 3 [[{"kind": "input", "arrived": true}]]
   TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]]
