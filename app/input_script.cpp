@@ -266,7 +266,12 @@ InputScriptPlayer::InputScriptPlayer(engine::Runtime& runtime, InputScript scrip
 void InputScriptPlayer::ApplyDue() {
     if (_failed) return;
     const double now = _runtime.GetTime().Elapsed();
-    if (_walk && !StepWalk(now)) return;
+    // A walk that arrives ends the frame's events: the game gets a frame to
+    // answer the arrival (a pick-up, a trigger) before the next event runs.
+    if (_walk) {
+        StepWalk(now);
+        return;
+    }
     while (_next < _script.events.size()) {
         const InputEvent& event = _script.events[_next];
         // Never before the event before it is done: a walk may outlast the time given.
@@ -278,8 +283,8 @@ void InputScriptPlayer::ApplyDue() {
             _walkStart = due;
             _walk = std::make_unique<ScriptedWalk>(
                 _runtime, WalkRequest{_script.walker, event.target, event.nearest, event.timeoutSeconds}, due);
-            if (!StepWalk(now)) return;
-            continue;
+            StepWalk(now);
+            return;
         }
         if (!Apply(event, due)) return;
         _previousEnd = due;

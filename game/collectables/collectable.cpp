@@ -4,7 +4,10 @@
 
 namespace Tidyrow::Scripts::Collectables {
 
-void Collectable::Collect() { game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light); }
+void Collectable::Collect() {
+    _collected = true;
+    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+}
 
 void Collectable::Use(Environment::PlaceHolder&) {
     game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);

@@ -26,6 +26,8 @@ public:
     int index = 0;  // nonzero on a decoration box
 
     bool IsUsable() const override { return _isUsable; }
+    // A scripted walk to the nearest item skips one already carried or handed over.
+    bool IsWalkTarget() const override { return _isUsable && !_collected; }
     CollectableTypes Type() const override { return collectableType; }
     engine::Transform& Transform() const override { return GetTransform(); }
     float Diameter() const override { return collectableDiameter; }
@@ -57,6 +59,7 @@ protected:
 private:
     Environment::DecorPropsList* _decorPropsList = nullptr;  // handed over by the spawner
     bool _isUsable = true;
+    bool _collected = false;  // on the hero's stack (or handed on from it)
 };
 
 }  // namespace Tidyrow::Scripts::Collectables

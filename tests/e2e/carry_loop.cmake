@@ -57,3 +57,14 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   add_test(NAME carry.screenshot.check COMMAND tidyrow_screenshot_check ${carry_shot})
   set_tests_properties(carry.screenshot.check PROPERTIES FIXTURES_REQUIRED carry_screenshot)
 endif()
+
+# QA walks to the nearest usable piece of trash, twice: the first is picked up
+# where the hero stands, so the second walk goes to another one.
+tidyrow_e2e_test(carry_walks_to_the_nearest_trash_not_yet_carried
+  ARGS --content-dir ${carry_content} --scene 1 --seconds 3
+       --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_nearest_trash.json
+  TRACE_ORDER [[{"kind": "input", "walk_to": "nearest:CollectableTrash", "arrived": true, "object": "bottle1"}]]
+              [[{"kind": "collect", "item": "bottle1"}]]
+              [[{"kind": "input", "walk_to": "nearest:CollectableTrash", "arrived": true, "object!": "bottle1"}]]
+  TRACE_COUNT 2 [[{"kind": "collect"}]])
+set_tests_properties(e2e.carry_walks_to_the_nearest_trash_not_yet_carried PROPERTIES FIXTURES_REQUIRED carry_content)
