@@ -30,6 +30,7 @@
 #include "app/app_config.h"
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/run_end.h"
 #include "app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -269,7 +270,7 @@ int RunWindowed(const AppConfig& config) {
     }
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
-    return exitCode;
+    return EndRun(*runtime, exitCode);
 }
 
 }  // namespace app

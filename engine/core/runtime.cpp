@@ -41,6 +41,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
                                                                      : std::filesystem::path(),
                                  _options.logToStderr);
     if (ec) _log->Warn("cannot create the data folder {}: {}", _options.dataDir.string(), ec.message());
+    // The lines after a failed write are lost; say so while it happens, not only at the end.
+    _trace->onWriteFailed = [log = _log.get()](const std::string& why) { log->Error("{}", why); };
     if (!_options.traceFile.empty() && !_trace->OpenFile(_options.traceFile))
         _log->Error("cannot open the trace file {}", _options.traceFile.string());
 
@@ -71,7 +73,11 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _activeScene->GoLive();
 }
 
-Runtime::~Runtime() {
+Runtime::~Runtime() { Shutdown(); }
+
+void Runtime::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
     // Quitting: every service is still there for the handlers that save.
     SuspendApplication();
     // Scenes first: their components call back into the services while they go.
@@ -88,7 +94,7 @@ Runtime::~Runtime() {
     _routines.reset();
     _prefs.reset();
     _log->Flush();
-    _trace->Flush();
+    _trace->CloseFile();
 }
 
 void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
@@ -156,6 +162,8 @@ void Runtime::Frame(float unscaledSeconds) {
     _scenes->EndOfFrame();
     _input->EndFrame();
     CompactUpdateList();
+    // The frame's work is done: a quiet moment to save what the disk refused earlier.
+    _prefs->RetryDue(_time.UnscaledElapsed());
 }
 
 void Runtime::BehaviourLive(Behaviour& b) {

@@ -59,6 +59,7 @@ using StartupHook = std::function<void(class Runtime&)>;
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options = {});
+    // Calls Shutdown() if the owner has not.
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -110,11 +111,17 @@ public:
 
     // The application is quitting or going to the background: raised by
     // SuspendApplication (the windowed loop calls it when the window loses the
-    // focus or the system sends the game away) and once more when the runtime
-    // is destroyed, before anything of it goes. The last moment to save what
+    // focus or the system sends the game away) and once more when the run ends
+    // (Shutdown, or the runtime's destruction), before anything of it goes. The last moment to save what
     // lives only in memory; handlers may run more than once per run.
     Event<> OnApplicationSuspend;
     void SuspendApplication() { OnApplicationSuspend.Raise(); }
+
+    // Ends the run: raises OnApplicationSuspend, unloads the scenes, saves what the prefs still hold (or logs
+    // what could not be saved) and closes the trace file, so the caller can then
+    // ask GetTrace().WriteFailed() whether the trace is whole. No frame may run
+    // after it; calling it again does nothing.
+    void Shutdown();
 
     // Called inside Frame: after the clock advances (input for this frame), and
     // between the animation update and the scene change (drawing).
@@ -167,6 +174,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     bool _updateListHasHoles = false;
     bool _startupHooksRan = false;
+    bool _shutDown = false;
     int _activationDepth = 0;  // activation or deactivation walks in progress
     std::vector<std::shared_ptr<void>> _owned;
 };
