@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -54,6 +55,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _input = std::make_unique<Input>(!_options.device);
     _haptics = std::make_unique<Haptics>(*_trace);
     _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");
+    _audio = std::make_unique<Audio>(*_log, *_trace);
+    _audio->UseSettings(*_prefs, _options.audio);
     _routines = std::make_unique<Routines>(_time);
     _tweens = std::make_unique<Tweens>(*this);
     _physics = std::make_unique<PhysicsWorld>(*this);
@@ -164,6 +167,7 @@ void Runtime::Frame(float unscaledSeconds) {
     CompactUpdateList();
     // The frame's work is done: a quiet moment to save what the disk refused earlier.
     _prefs->RetryDue(_time.UnscaledElapsed());
+    _audio->EndFrame();
 }
 
 void Runtime::BehaviourLive(Behaviour& b) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/static_registration.h"
@@ -18,6 +19,7 @@
 namespace engine {
 
 class AnimationSystem;
+class Audio;
 class Behaviour;
 class GraphicsRegistry;
 class Haptics;
@@ -51,6 +53,9 @@ struct RuntimeOptions {
     // them, waiting for the worker if need be, so a headless run's trace never
     // depends on how fast the machine reads files.
     bool reproducibleLoads = false;
+    // Volumes and mute given on the command line (saved for the next runs);
+    // unset ones keep the player's saved settings.
+    AudioSettings audio;
 };
 
 // Called once before the first scene (for example to load saved money).
@@ -81,6 +86,7 @@ public:
     Trace& GetTrace() { return *_trace; }
     Input& GetInput() { return *_input; }
     Haptics& GetHaptics() { return *_haptics; }
+    Audio& GetAudio() { return *_audio; }
     Platform& GetPlatform() { return *_platform; }
     // The live cameras, renderers and lights the windowed renderer draws.
     GraphicsRegistry& Graphics() { return *_graphics; }
@@ -157,6 +163,7 @@ private:
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<Input> _input;
     std::unique_ptr<Haptics> _haptics;
+    std::unique_ptr<Audio> _audio;
     std::unique_ptr<Prefs> _prefs;
     std::unique_ptr<Routines> _routines;
     std::unique_ptr<Tweens> _tweens;
