@@ -4,6 +4,7 @@
 // runs on the sound device's thread, not in the frame). Audio does no work in
 // a frame that starts nothing. Figures: docs/benchmarks.md.
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,23 @@ void BM_AudioCueAndEffectToOutput(benchmark::State& state) {
     state.SetLabel("into an output, no trace");
 }
 BENCHMARK(BM_AudioCueAndEffectToOutput)->Unit(benchmark::kNanosecond);
+
+// What a level's music costs its scene load (on the loader thread): reading
+// and decoding the shipped plot's track, 9.6 s of stereo, 1.7 MB.
+void BM_AudioLoadPlotMusic(benchmark::State& state) {
+    const std::filesystem::path content = TIDYROW_CONTENT_DIR;
+    for (auto _ : state) {
+        engine::Assets assets(content);
+        engine::Problems problems;
+        auto music = assets.Get<engine::Sound>("sounds/music_plot.wav", problems);
+        if (!music) {
+            state.SkipWithError("the build has not made content/sounds/music_plot.wav");
+            return;
+        }
+        benchmark::DoNotOptimize(music.get());
+    }
+}
+BENCHMARK(BM_AudioLoadPlotMusic)->Unit(benchmark::kMicrosecond);
 
 #ifdef TIDYROW_WINDOWED
 // The windowed game's mixer on SDL's dummy device (it mixes like a real one,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,29 +30,28 @@ uint64_t NextId() {
     return next++;
 }
 
-}  // namespace
-
-Sound::Sound() : _id(NextId()) {}
-
-float Sound::Peak() const {
-    int peak = 0;
-    for (int16_t s : _samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    return static_cast<float>(peak) / 32768.0f;
-}
-
-bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+// The WAVE reader over any source of bytes: `read(at, n, into)` copies n bytes
+// from offset `at` (false when it cannot). Headers are read a few bytes at a
+// time and the samples straight into the sound, so a file is never held twice.
+template <class Read>
+bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samplesOut, int& rateOut, int& channelsOut,
+              std::string& why) {
+    char header[12];
+    if (fileSize < 12 || !read(0, 12, header) || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "WAVE", 4) != 0) {
         why = "not a WAVE file (expected a RIFF WAVE header)";
         return false;
     }
     bool haveFormat = false;
     int channels = 0, rate = 0, bits = 0;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::string id = bytes.substr(at, 4);
-        const uint64_t size = Le32(bytes, at + 4);
-        const size_t body = at + 8;
-        if (body + size > bytes.size()) {
+    uint64_t at = 12;
+    while (at + 8 <= fileSize) {
+        std::string chunk(8, '\0');
+        if (!read(at, 8, chunk.data())) break;
+        const std::string id = chunk.substr(0, 4);
+        const uint64_t size = Le32(chunk, 4);
+        const uint64_t body = at + 8;
+        if (body + size > fileSize) {
             why = "the " + id + " chunk runs past the end of the file";
             return false;
         }
@@ -60,10 +60,12 @@ bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
                 why = "the fmt chunk is too short";
                 return false;
             }
-            const uint16_t format = Le16(bytes, body);
-            channels = Le16(bytes, body + 2);
-            rate = static_cast<int>(Le32(bytes, body + 4));
-            bits = Le16(bytes, body + 14);
+            std::string fmt(16, '\0');
+            if (!read(body, 16, fmt.data())) break;
+            const uint16_t format = Le16(fmt, 0);
+            channels = Le16(fmt, 2);
+            rate = static_cast<int>(Le32(fmt, 4));
+            bits = Le16(fmt, 14);
             if (format != 1 || bits != 16) {
                 why = "only 16-bit PCM is read (format " + std::to_string(format) + ", " + std::to_string(bits) +
                       " bits)";
@@ -89,20 +91,46 @@ bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
                 why = "the sound has no samples";
                 return false;
             }
-            Sound s;
-            s._sampleRate = rate;
-            s._channels = channels;
-            s._samples.resize(count);
-            for (size_t i = 0; i < count; ++i) s._samples[i] = static_cast<int16_t>(Le16(bytes, body + 2 * i));
-            s._path = std::move(out._path);
-            s._id = out._id;
-            out = std::move(s);
+            std::vector<int16_t> samples(count);
+            if (!read(body, count * sizeof(int16_t), reinterpret_cast<char*>(samples.data()))) break;
+            if constexpr (std::endian::native != std::endian::little)
+                for (int16_t& v : samples) {
+                    const auto u = static_cast<uint16_t>(v);
+                    v = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
+                }
+            samplesOut = std::move(samples);
+            rateOut = rate;
+            channelsOut = channels;
             return true;
         }
-        at = body + static_cast<size_t>(size) + (size & 1);  // chunks are padded to even sizes
+        at = body + size + (size & 1);  // chunks are padded to even sizes
+    }
+    if (at + 8 <= fileSize) {
+        why = "the file cannot be read";
+        return false;
     }
     why = haveFormat ? "no data chunk" : "no fmt chunk";
     return false;
+}
+
+}  // namespace
+
+Sound::Sound() : _id(NextId()) {}
+
+float Sound::Peak() const {
+    int peak = 0;
+    for (int16_t s : _samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return static_cast<float>(peak) / 32768.0f;
+}
+
+bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
+    const auto read = [&bytes](uint64_t at, size_t n, char* into) {
+        if (at + n > bytes.size()) return false;
+        std::memcpy(into, bytes.data() + at, n);
+        return true;
+    };
+    if (!ParseWav(bytes.size(), read, out._samples, out._sampleRate, out._channels, why)) return false;
+    return true;
 }
 
 std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int sampleRate, int channels,
@@ -135,11 +163,15 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file, const
         problems.push_back({contentPath, "", "cannot open the sound file"});
         return nullptr;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in place: the samples go straight into the sound (a level's music is megabytes).
+    const auto read = [&in](uint64_t at, size_t n, char* into) {
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(into, static_cast<std::streamsize>(n)));
+    };
     auto sound = std::make_shared<Sound>();
     sound->_path = contentPath;
     std::string why;
-    if (!FromWav(bytes, *sound, why)) {
+    if (!ParseWav(size, read, sound->_samples, sound->_sampleRate, sound->_channels, why)) {
         problems.push_back({contentPath, "", why});
         return nullptr;
     }
