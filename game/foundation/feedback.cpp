@@ -6,6 +6,21 @@
 
 namespace game {
 
+namespace {
+
+// Every feedback sound is loaded before the first scene, so no moment of play
+// (the first pick-up, the level's end) reads a file on the main thread.
+void PreloadFeedbackSounds(engine::Runtime& runtime) {
+    for (auto sound : {FeedbackSound::PickUp, FeedbackSound::Sale, FeedbackSound::ZoneFinished,
+                       FeedbackSound::LevelEnd, FeedbackSound::Button, FeedbackSound::Upgrade})
+        runtime.GetAudio().Cue(FeedbackSoundPath(sound), runtime.Scenes().GetAssets(),
+                               /*optional=*/sound == FeedbackSound::Button);
+}
+
+}  // namespace
+
+TIDYROW_STARTUP_HOOK(PreloadFeedbackSounds);
+
 const char* FeedbackSoundPath(FeedbackSound sound) {
     switch (sound) {
         case FeedbackSound::PickUp: return "sounds/pickup.wav";

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
 #include "engine/platform/haptics.h"
+#include "engine/scene/assets.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/feedback.h"
 #include "support/test_runtime.h"
@@ -56,6 +57,19 @@ TEST(Feedback, ASaleIsALightTapWithACoin) {
     game::PlayFeedback(*rt, HapticImpact::Light, game::FeedbackSound::Sale);
     EXPECT_EQ(rt->GetTrace().Of("haptic").at(0)["impact"], "light");
     EXPECT_EQ(rt->GetTrace().Of("sound").at(0)["sound"], "sounds/coin.wav");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Feedback, TheSoundsAreLoadedBeforeTheFirstSceneNotAtTheFirstMoment) {
+    testing_support::TestRuntime rt;
+    engine::Assets& assets = rt->Scenes().GetAssets();
+    ASSERT_EQ(assets.Find<engine::Sound>("sounds/level_end.wav"), nullptr);
+    rt->RunStartupHooks();
+    EXPECT_NE(assets.Find<engine::Sound>("sounds/pickup.wav"), nullptr);
+    EXPECT_NE(assets.Find<engine::Sound>("sounds/level_end.wav"), nullptr) << "the level's end reads no file";
 }
 
 }  // namespace
