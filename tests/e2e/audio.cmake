@@ -37,14 +37,14 @@ add_test(NAME synth.makes_the_same_sounds_as_the_build
 # Headless: the music is a trace line, and the silence one log line.
 tidyrow_e2e_test(shipped_plot_plays_its_music
   ARGS --scene 1 --frames 30
-  TRACE_HAS "\"kind\":\"music\",\"action\":\"play\",\"sound\":\"sounds/music_plot.wav\""
-  TRACE_COUNT 1 "plays on without sound"
-  TRACE_LACKS "\"level\":\"(warn|error)\"")
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot.wav"}]]
+  TRACE_COUNT 1 [[{"kind": "log", "message~": "plays on without sound"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])
 
 tidyrow_e2e_test(sound_settings_from_the_command_line_are_saved
   ARGS --scene 1 --frames 2 --mute --music-volume 0.5
-  TRACE_HAS "\"kind\":\"pref\",\"key\":\"settings.audio.muted\",\"type\":\"int\",\"value\":1"
-            "\"kind\":\"pref\",\"key\":\"settings.audio.music\",\"type\":\"float\",\"value\":0.5")
+  TRACE_HAS [[{"kind": "pref", "key": "settings.audio.muted", "type": "int", "value": 1}]]
+            [[{"kind": "pref", "key": "settings.audio.music", "type": "float", "value": 0.5}]])
 
 tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   PLAIN
