@@ -1,5 +1,7 @@
 # A trace that cannot be written in full fails the run: QA never reads a cut
-# trace as a pass. /dev/full accepts the open and refuses every write.
+# trace as a pass. /dev/full accepts the open and refuses every write: the
+# check before the run finds it (a trace cut short later in a run is tested
+# in core_trace_test.cpp).
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 if(EXISTS /dev/full)
@@ -9,5 +11,5 @@ if(EXISTS /dev/full)
           scenes/start.json [[{"objects": [{"name": "Plain", "id": "plain"}]}]]
     ARGS --headless --content-dir @CONTENT@ --data-dir @WORK@/data --frames 5 --trace /dev/full
     EXIT 5
-    OUTPUT_HAS "cannot write the trace file /dev/full \\(No space left on device\\): it is cut short")
+    OUTPUT_HAS "cannot write (the trace file )?/dev/full")
 endif()
