@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/input_script.h"
+#include "app/run_end.h"
 #include "app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -140,6 +141,7 @@ int RunHeadless(const AppConfig& given) {
     }
     if (scriptFailed()) code = static_cast<int>(ExitCode::InputScript);
     runtime->onFrameInput = nullptr;
+    code = EndRun(*runtime, code);
     runtime.reset();
     return code;
 }

@@ -61,6 +61,20 @@ int main(int argc, char** argv) {
     cli.add_option("--dump", config.dumpFile, "Write the scene tree as JSON to FILE at the end of the run")
         ->type_name("FILE");
     cli.add_flag("--device", config.runtime.device, "Emulate a phone: no keyboard, not a development build");
+    // Sound settings: each one given is applied and saved for the next runs.
+    bool mute = false, unmute = false;
+    float volume = 1.0f, effectsVolume = 1.0f, musicVolume = 1.0f;
+    auto* muteFlag = cli.add_flag("--mute", mute, "Turn the sound off (saved for the next runs)");
+    auto* unmuteFlag = cli.add_flag("--unmute", unmute, "Turn the sound back on (saved)")->excludes(muteFlag);
+    auto* volumeOption = cli.add_option("--volume", volume, "Master volume, 0 to 1 (saved)")
+                             ->type_name("V")
+                             ->check(CLI::Range(0.0f, 1.0f));
+    auto* effectsOption = cli.add_option("--effects-volume", effectsVolume, "Volume of the sound effects, 0 to 1 (saved)")
+                              ->type_name("V")
+                              ->check(CLI::Range(0.0f, 1.0f));
+    auto* musicOption = cli.add_option("--music-volume", musicVolume, "Volume of the music, 0 to 1 (saved)")
+                            ->type_name("V")
+                            ->check(CLI::Range(0.0f, 1.0f));
     auto* screenshotOption = cli.add_option("--screenshot", config.screenshotFile,
                                             "Windowed: render --frames frames (default 30), then write a PNG to FILE")
         ->type_name("FILE")
@@ -95,6 +109,10 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError("--seconds", "must be a finite number of seconds, more than 0");
         if (screenshotOption->count() && framesOption->count() && frames == 0)
             throw CLI::ValidationError("--frames", "a screenshot needs at least one frame drawn (--frames 1 or more)");
+        // NaN passes a range check: refuse it by name.
+        for (auto [option, value] : {std::pair{volumeOption, volume}, {effectsOption, effectsVolume}, {musicOption, musicVolume}})
+            if (option->count() && !(value >= 0.0f && value <= 1.0f))
+                throw CLI::ValidationError(option->get_name(), "must be a number from 0 to 1");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
@@ -103,6 +121,11 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) config.runtime.dataDir = dataDir;
     config.runtime.traceFile = traceFile;
     if (framesOption->count()) config.frames = frames;
+    if (muteFlag->count()) config.runtime.audio.muted = true;
+    if (unmuteFlag->count()) config.runtime.audio.muted = false;
+    if (volumeOption->count()) config.runtime.audio.masterVolume = volume;
+    if (effectsOption->count()) config.runtime.audio.effectsVolume = effectsVolume;
+    if (musicOption->count()) config.runtime.audio.musicVolume = musicVolume;
     if (secondsOption->count()) config.seconds = seconds;
 
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);

@@ -30,10 +30,12 @@
 #include "app/app_config.h"
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "app/run_end.h"
 #include "app/scene_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_haptics.h"
@@ -122,6 +124,7 @@ int RunWindowed(const AppConfig& config) {
 
     engine::SdlInput input(window, config.runtime.device);
     engine::SdlHaptics haptics(runtime->GetHaptics(), input);
+    engine::SdlAudio audio(runtime->GetAudio());
 
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
@@ -269,7 +272,7 @@ int RunWindowed(const AppConfig& config) {
     }
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
-    return exitCode;
+    return EndRun(*runtime, exitCode);
 }
 
 }  // namespace app

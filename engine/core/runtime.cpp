@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -41,6 +42,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
                                                                      : std::filesystem::path(),
                                  _options.logToStderr);
     if (ec) _log->Warn("cannot create the data folder {}: {}", _options.dataDir.string(), ec.message());
+    // The lines after a failed write are lost; say so while it happens, not only at the end.
+    _trace->onWriteFailed = [log = _log.get()](const std::string& why) { log->Error("{}", why); };
     if (!_options.traceFile.empty() && !_trace->OpenFile(_options.traceFile))
         _log->Error("cannot open the trace file {}", _options.traceFile.string());
 
@@ -52,6 +55,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _input = std::make_unique<Input>(!_options.device);
     _haptics = std::make_unique<Haptics>(*_trace);
     _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");
+    _audio = std::make_unique<Audio>(*_log, *_trace);
+    _audio->UseSettings(*_prefs, _options.audio);
     _routines = std::make_unique<Routines>(_time);
     _tweens = std::make_unique<Tweens>(*this);
     _physics = std::make_unique<PhysicsWorld>(*this);
@@ -71,7 +76,11 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _activeScene->GoLive();
 }
 
-Runtime::~Runtime() {
+Runtime::~Runtime() { Shutdown(); }
+
+void Runtime::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
     // Quitting: every service is still there for the handlers that save.
     SuspendApplication();
     // Scenes first: their components call back into the services while they go.
@@ -88,7 +97,7 @@ Runtime::~Runtime() {
     _routines.reset();
     _prefs.reset();
     _log->Flush();
-    _trace->Flush();
+    _trace->CloseFile();
 }
 
 void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
@@ -156,6 +165,9 @@ void Runtime::Frame(float unscaledSeconds) {
     _scenes->EndOfFrame();
     _input->EndFrame();
     CompactUpdateList();
+    // The frame's work is done: a quiet moment to save what the disk refused earlier.
+    _prefs->RetryDue(_time.UnscaledElapsed());
+    _audio->EndFrame();
 }
 
 void Runtime::BehaviourLive(Behaviour& b) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/static_registration.h"
@@ -18,6 +19,7 @@
 namespace engine {
 
 class AnimationSystem;
+class Audio;
 class Behaviour;
 class GraphicsRegistry;
 class Haptics;
@@ -51,6 +53,9 @@ struct RuntimeOptions {
     // them, waiting for the worker if need be, so a headless run's trace never
     // depends on how fast the machine reads files.
     bool reproducibleLoads = false;
+    // Volumes and mute given on the command line (saved for the next runs);
+    // unset ones keep the player's saved settings.
+    AudioSettings audio;
 };
 
 // Called once before the first scene (for example to load saved money).
@@ -59,6 +64,7 @@ using StartupHook = std::function<void(class Runtime&)>;
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options = {});
+    // Calls Shutdown() if the owner has not.
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -80,6 +86,7 @@ public:
     Trace& GetTrace() { return *_trace; }
     Input& GetInput() { return *_input; }
     Haptics& GetHaptics() { return *_haptics; }
+    Audio& GetAudio() { return *_audio; }
     Platform& GetPlatform() { return *_platform; }
     // The live cameras, renderers and lights the windowed renderer draws.
     GraphicsRegistry& Graphics() { return *_graphics; }
@@ -110,11 +117,17 @@ public:
 
     // The application is quitting or going to the background: raised by
     // SuspendApplication (the windowed loop calls it when the window loses the
-    // focus or the system sends the game away) and once more when the runtime
-    // is destroyed, before anything of it goes. The last moment to save what
+    // focus or the system sends the game away) and once more when the run ends
+    // (Shutdown, or the runtime's destruction), before anything of it goes. The last moment to save what
     // lives only in memory; handlers may run more than once per run.
     Event<> OnApplicationSuspend;
     void SuspendApplication() { OnApplicationSuspend.Raise(); }
+
+    // Ends the run: raises OnApplicationSuspend, unloads the scenes, saves what the prefs still hold (or logs
+    // what could not be saved) and closes the trace file, so the caller can then
+    // ask GetTrace().WriteFailed() whether the trace is whole. No frame may run
+    // after it; calling it again does nothing.
+    void Shutdown();
 
     // Called inside Frame: after the clock advances (input for this frame), and
     // between the animation update and the scene change (drawing).
@@ -150,6 +163,7 @@ private:
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<Input> _input;
     std::unique_ptr<Haptics> _haptics;
+    std::unique_ptr<Audio> _audio;
     std::unique_ptr<Prefs> _prefs;
     std::unique_ptr<Routines> _routines;
     std::unique_ptr<Tweens> _tweens;
@@ -167,6 +181,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     bool _updateListHasHoles = false;
     bool _startupHooksRan = false;
+    bool _shutDown = false;
     int _activationDepth = 0;  // activation or deactivation walks in progress
     std::vector<std::shared_ptr<void>> _owned;
 };

@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <spdlog/fmt/fmt.h>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -55,12 +58,26 @@ double TraceNumber(float value) {
 
 // [SECTION] Opening
 
-Prefs::Prefs(Log& log, Trace& trace, const std::filesystem::path& file)
-    : _log(log), _trace(trace), _file(file) {
+Prefs::Prefs(Log& log, Trace& trace, const std::filesystem::path& file, const char* vfs)
+    : _log(log), _trace(trace), _file(file), _vfs(vfs) {
     Open();
 }
 
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+    if (_db && !_waiting.empty() && !SaveNow(kCloseWaitMilliseconds)) {
+        // The last chance is gone: say exactly what the next start will not find.
+        std::string lost;
+        for (const std::string& key : _waiting) {
+            const Value& v = _values.find(key)->second;
+            if (!lost.empty()) lost += ", ";
+            lost += "\"" + key + "\" = " +
+                    (v.type == Type::Int ? std::to_string(v.intValue) : fmt::format("{}", v.floatValue));
+        }
+        _log.Error("prefs: closing without saving {} to {} ({}); the next start will not have {}", lost,
+                   _file.string(), _lastError, _waiting.size() == 1 ? "it" : "them");
+    }
+    Close();
+}
 
 void Prefs::Open() {
     std::string why;
@@ -99,14 +116,15 @@ void Prefs::Open() {
 }
 
 Prefs::OpenResult Prefs::TryOpen(std::string& why) {
-    int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, _vfs);
     if (rc != SQLITE_OK) {
         why = ErrorText(_db, rc);
         return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
     }
     sqlite3_extended_result_codes(_db, 1);
-    // Another copy of the game may hold the file for a moment; wait rather than fail.
-    sqlite3_busy_timeout(_db, 1000);
+    // Another copy of the game may hold the file for a moment; opening may wait
+    // for it (no frame runs yet), sets during play never do.
+    sqlite3_busy_timeout(_db, kOpenWaitMilliseconds);
     if (sqlite3_db_readonly(_db, "main") == 1) {
         why = "the file is read-only";
         return OpenResult::Unusable;
@@ -176,6 +194,7 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
         (rc = sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
                                  &_upsert, nullptr)) == SQLITE_OK;
     if (!prepared) return fail("wrong schema");
+    sqlite3_busy_timeout(_db, 0);
     return OpenResult::Ok;
 }
 
@@ -234,9 +253,22 @@ bool Prefs::MoveAside(std::filesystem::path& movedTo, std::string& why) {
 void Prefs::LoadReadOnlyCopy() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(_file, ec)) return;
-    // Immutable: nothing is written, not even the log's index, which a read-only folder would refuse.
-    const std::string uri = FileUri(_file) + "?immutable=1";
-    int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // Read-only but not immutable, so SQLite reads the write-ahead log a crash
+    // left beside the file: the progress of the last session is in it.
+    if (LoadReadOnly(FileUri(_file) + "?mode=ro")) return;
+    // The log cannot be read in place (its index is missing and cannot be
+    // made here): read a copy of the pair somewhere writable.
+    if (LoadTemporaryCopy()) return;
+    // The file alone, without its log.
+    if (LoadReadOnly(FileUri(_file) + "?immutable=1") && std::filesystem::file_size(_file.string() + "-wal", ec) > 0 &&
+        !ec)
+        _log.Warn("prefs: could not read the write-ahead log beside {}; the latest changes may be missing",
+                  _file.string());
+}
+
+bool Prefs::LoadReadOnly(const std::string& uri) {
+    _values.clear();
+    int rc = sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, _vfs);
     std::string integrity;
     int64_t applicationId = 0;
     int64_t version = 0;
@@ -245,8 +277,36 @@ void Prefs::LoadReadOnlyCopy() {
                       QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
                       QueryInt(_db, "PRAGMA user_version", version, rc) && applicationId == kApplicationId &&
                       version == kSchemaVersion;
-    if (!ours || LoadAll(why) != OpenResult::Ok) _values.clear();
+    const bool loaded = ours && LoadAll(why) == OpenResult::Ok;
+    if (!loaded) _values.clear();
     Close();
+    return loaded;
+}
+
+bool Prefs::LoadTemporaryCopy() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "tidyrow-prefs-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return false;
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path copy = folder / "prefs.sqlite";
+    bool loaded = false;
+    std::filesystem::copy_file(_file, copy, ec);
+    if (!ec && std::filesystem::exists(_file.string() + "-wal", ec))
+        std::filesystem::copy_file(_file.string() + "-wal", copy.string() + "-wal", ec);
+    if (!ec) {
+        // Writable, so SQLite can fold the log into the copy as it opens it.
+        int rc = sqlite3_open_v2(copy.c_str(), &_db, SQLITE_OPEN_READWRITE, _vfs);
+        std::string integrity, why;
+        int64_t applicationId = 0, version = 0;
+        loaded = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) && integrity == "ok" &&
+                 QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
+                 QueryInt(_db, "PRAGMA user_version", version, rc) && applicationId == kApplicationId &&
+                 version == kSchemaVersion && LoadAll(why) == OpenResult::Ok;
+        if (!loaded) _values.clear();
+        Close();
+    }
+    std::filesystem::remove_all(folder, ec);
+    return loaded;
 }
 
 void Prefs::Close() {
@@ -277,7 +337,6 @@ void Prefs::SetInt(std::string_view key, int value) {
     v.type = Type::Int;
     v.intValue = value;
     Set(key, v);
-    if (_trace.Active()) _trace.Record("pref", {{"key", key}, {"type", kTypeInt}, {"value", value}});
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
@@ -290,8 +349,6 @@ void Prefs::SetFloat(std::string_view key, float value) {
     v.type = Type::Float;
     v.floatValue = value;
     Set(key, v);
-    if (_trace.Active())
-        _trace.Record("pref", {{"key", key}, {"type", kTypeFloat}, {"value", TraceNumber(value)}});
 }
 
 void Prefs::Set(std::string_view key, const Value& value) {
@@ -301,44 +358,83 @@ void Prefs::Set(std::string_view key, const Value& value) {
     } else {
         it->second = value;
     }
+    // In memory only: nothing is saved, so nothing is traced as saved.
     if (!_db) return;
-    if (_batchDepth > 0) {
-        _unsaved.insert(it->first);
-        return;
-    }
-    WriteThrough(it->first);
+    if (std::find(_waiting.begin(), _waiting.end(), it->first) == _waiting.end()) _waiting.push_back(it->first);
+    if (_batchDepth > 0) return;
+    WriteWaiting();
 }
 
 void Prefs::Batch(const std::function<void()>& sets) {
-    ++_batchDepth;
-    sets();
-    --_batchDepth;
-    if (_batchDepth == 0 && _db && !_unsaved.empty()) WriteThrough(*_unsaved.begin());
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    {
+        const Depth inBatch(_batchDepth);
+        sets();
+    }
+    if (_batchDepth == 0 && _db && !_waiting.empty()) WriteWaiting();
 }
 
-bool Prefs::WriteThrough(const std::string& key) {
-    // One transaction per set. Values that failed to reach the disk earlier go
-    // in with it, so a passing fault (a full disk) loses nothing once it clears.
+void Prefs::RetryDue(double nowSeconds) {
+    if (_waiting.empty() || _batchDepth > 0 || !_db) return;
+    if (!_retryScheduled) {
+        _retryScheduled = true;
+        _nextRetrySeconds = nowSeconds + _retryIntervalSeconds;
+        return;
+    }
+    if (nowSeconds < _nextRetrySeconds) return;
+    if (WriteWaiting()) return;
+    _retryIntervalSeconds = std::min(_retryIntervalSeconds * 2.0, kLongestRetrySeconds);
+    _retryScheduled = true;
+    _nextRetrySeconds = nowSeconds + _retryIntervalSeconds;
+}
+
+bool Prefs::SaveNow(int lockWaitMilliseconds) {
+    if (_waiting.empty()) return true;
+    if (!_db || _batchDepth > 0) return false;
+    sqlite3_busy_timeout(_db, lockWaitMilliseconds);
+    const bool saved = WriteWaiting();
+    sqlite3_busy_timeout(_db, 0);
+    return saved;
+}
+
+bool Prefs::WriteWaiting() {
+    // One transaction for everything that waits: a batch, or values a passing
+    // fault (a full disk, another copy's lock) kept back, so nothing is lost
+    // once it clears and a batch never lands in part.
     bool ok = StepAndReset(_begin) == SQLITE_DONE;
-    for (auto it = _unsaved.begin(); ok && it != _unsaved.end(); ++it)
-        if (*it != key) ok = WriteRow(*it, _values.find(*it)->second);
-    ok = ok && WriteRow(key, _values.find(key)->second);
+    for (auto it = _waiting.begin(); ok && it != _waiting.end(); ++it) ok = WriteRow(*it, _values.find(*it)->second);
     ok = ok && StepAndReset(_commit) == SQLITE_DONE;
     if (ok) {
-        _unsaved.clear();
         if (_writeFailureLogged) _log.Info("prefs: saving to {} works again", _file.string());
         _writeFailureLogged = false;
+        _retryScheduled = false;
+        _retryIntervalSeconds = kFirstRetrySeconds;
+        // On disk now: each line below tells QA a value the next start will find.
+        for (const std::string& key : _waiting) TraceSaved(key, _values.find(key)->second);
+        _waiting.clear();
         return true;
     }
-    const std::string why = sqlite3_errmsg(_db);
+    _lastError = sqlite3_errmsg(_db);
     if (!sqlite3_get_autocommit(_db)) StepAndReset(_rollback);
-    _unsaved.insert(key);
     if (!_writeFailureLogged) {
-        _log.Error("prefs: cannot save \"{}\" to {} ({}); keeping it in memory and retrying with the next change",
-                   key, _file.string(), why);
+        _log.Error("prefs: cannot save \"{}\" to {} ({}); keeping it in memory and trying again shortly",
+                   _waiting.back(), _file.string(), _lastError);
         _writeFailureLogged = true;
     }
     return false;
+}
+
+void Prefs::TraceSaved(const std::string& key, const Value& value) {
+    if (!_trace.Active()) return;
+    if (value.type == Type::Int) {
+        _trace.Record("pref", {{"key", key}, {"type", kTypeInt}, {"value", value.intValue}});
+    } else {
+        _trace.Record("pref", {{"key", key}, {"type", kTypeFloat}, {"value", TraceNumber(value.floatValue)}});
+    }
 }
 
 bool Prefs::WriteRow(const std::string& key, const Value& value) {

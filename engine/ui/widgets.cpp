@@ -2,10 +2,12 @@
 
 #include <cassert>
 
+#include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -251,6 +253,8 @@ void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
 bool Button::Press() {
     if (!IsActiveAndEnabled() || !interactable || !IsBound()) return false;
     _operation->call(*_target, _argument);
+    // Every press that did something clicks, when the content has the sound.
+    GetRuntime().GetAudio().PlayButtonPress(GetRuntime().Scenes().GetAssets());
     return true;
 }
 

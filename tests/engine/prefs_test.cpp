@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/prefs.h"
+#include "support/faulty_disk.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -283,7 +286,7 @@ TEST_F(PrefsTest, UnusableFolderKeepsPrefsInMemoryAndLogsOnce) {
         prefs.SetInt("Money", 9);
         EXPECT_EQ(prefs.GetInt("Money"), 9);
         EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
-        EXPECT_EQ(trace.Of("pref").size(), 3u);
+        EXPECT_TRUE(trace.Of("pref").empty()) << "a pref line says the value is on disk: none is";
         EXPECT_EQ(ErrorLines().size(), 1u) << testing::PrintToString(ErrorLines());
         EXPECT_TRUE(MovedAside().empty()) << "a file we cannot open is not damaged: it stays where it is";
     }
@@ -404,19 +407,352 @@ TEST_F(PrefsTest, ABatchReachesTheDiskAsOneTransaction) {
             sqlite3_finalize(st);
             return n;
         };
+        trace.ClearRecords();
         prefs->Batch([&] {
             prefs->SetInt("SPEEDLVL", 1);
             prefs->SetFloat("SPEED", 5.25f);
+            prefs->SetInt("MONEY", 45);
             prefs->SetInt("MONEY", 40);
             EXPECT_EQ(countRows(), 1) << "nothing of the batch is on disk before it ends";
+            EXPECT_TRUE(trace.Of("pref").empty()) << "a pref line says the value is on disk";
         });
         EXPECT_EQ(countRows(), 3);
+        // One line per key, with the value on disk, in the order the keys were set.
+        const auto lines = trace.Of("pref");
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0]["key"], "SPEEDLVL");
+        EXPECT_EQ(lines[1]["key"], "SPEED");
+        EXPECT_EQ(lines[1]["value"].dump(), "5.25");
+        EXPECT_EQ(lines[2]["key"], "MONEY");
+        EXPECT_EQ(lines[2]["value"], 40);
         sqlite3_close(reader);
     }
     auto reopened = Open();
     EXPECT_EQ(reopened->GetInt("SPEEDLVL"), 1);
     EXPECT_FLOAT_EQ(reopened->GetFloat("SPEED"), 5.25f);
     EXPECT_EQ(reopened->GetInt("MONEY"), 40);
+}
+
+}  // namespace
+
+// [SECTION] Saves the disk refuses: another copy's lock, a full disk
+
+namespace {
+
+// Another program (a second copy of the game) holding the file's write lock.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        if (!_db) return;
+        sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(PrefsTest, ASetRefusedByAnotherCopysLockIsSavedOnClose) {
+    {
+        auto prefs = Open();
+        prefs->SetInt("LVL", 2);
+        LockHolder other(file);
+        trace.ClearRecords();
+        prefs->SetInt("MONEY", 120);  // the last money before the player quits
+        EXPECT_EQ(prefs->WaitingCount(), 1u);
+        EXPECT_EQ(prefs->GetInt("MONEY"), 120) << "the game reads its own value at once";
+        EXPECT_TRUE(trace.Of("pref").empty()) << "not on disk, so no pref line";
+        ASSERT_EQ(ErrorLines().size(), 1u);
+        EXPECT_NE(ErrorLines()[0].find("locked"), std::string::npos) << ErrorLines()[0];
+        other.Release();
+    }  // closing is the last chance
+    const auto lines = trace.Of("pref");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["key"], "MONEY");
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("MONEY"), 120);
+    EXPECT_EQ(reopened->GetInt("LVL"), 2);
+}
+
+TEST_F(PrefsTest, ARefusedSetIsTriedAgainAtAQuietMomentWithGrowingPauses) {
+    auto prefs = Open();
+    auto other = std::make_unique<LockHolder>(file);
+    prefs->SetInt("MONEY", 7);
+    prefs->SetFloat("SPEED", 4.5f);
+    EXPECT_EQ(prefs->WaitingCount(), 2u);
+
+    // The first call schedules; nothing is tried before the pause is over.
+    std::vector<double> tries;
+    for (double now = 10.0; now < 14.0; now += 0.05) {
+        const size_t before = trace.Of("pref").size();
+        prefs->RetryDue(now);
+        EXPECT_EQ(trace.Of("pref").size(), before);
+        if (prefs->WaitingCount() != 2u) ADD_FAILURE() << "saved while the lock is held";
+        tries.push_back(now);
+    }
+    EXPECT_EQ(ErrorLines().size(), 1u) << "one line for the failure, not one per try";
+
+    other.reset();
+    trace.ClearRecords();
+    // Pauses so far: 0.25, 0.5, 1, 2 s after 10.0: the next try is due at 17.75.
+    prefs->RetryDue(17.0);
+    EXPECT_EQ(prefs->WaitingCount(), 2u) << "pauses grow while the disk keeps refusing";
+    prefs->RetryDue(17.8);
+    EXPECT_EQ(prefs->WaitingCount(), 0u);
+    const auto lines = trace.Of("pref");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["key"], "MONEY");
+    EXPECT_EQ(lines[1]["key"], "SPEED");
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("MONEY"), 7);
+}
+
+TEST_F(PrefsTest, WhatCannotBeSavedBeforeClosingIsLoggedByName) {
+    Open()->SetInt("LVL", 1);
+    LockHolder other(file);  // held past the game's close
+    {
+        auto prefs = Open();
+        prefs->SetInt("MONEY", 340);
+        prefs->SetFloat("SPEED", 5.5f);
+        trace.ClearRecords();
+    }
+    const auto errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("closing without saving \"MONEY\" = 340, \"SPEED\" = 5.5"), std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(trace.Of("pref").empty());
+}
+
+TEST_F(PrefsTest, ABatchTheLockRefusedLandsWholeLater) {
+    auto prefs = Open();
+    prefs->SetInt("MONEY", 100);
+    {
+        LockHolder other(file);
+        prefs->Batch([&] {
+            prefs->SetInt("SPEEDLVL", 1);
+            prefs->SetInt("MONEY", 40);
+        });
+        EXPECT_EQ(prefs->WaitingCount(), 2u);
+    }
+    trace.ClearRecords();
+    EXPECT_TRUE(prefs->SaveNow());
+    const auto lines = trace.Of("pref");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["key"], "SPEEDLVL");
+    EXPECT_EQ(lines[1]["key"], "MONEY");
+    EXPECT_EQ(lines[1]["value"], 40);
+}
+
+TEST_F(PrefsTest, AFullDiskKeepsEveryValueUntilItHasRoomAgain) {
+    testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
+    disk.Reset();
+    {
+        engine::Prefs prefs(log, trace, file, testing_support::FaultyDisk::Name());
+        ASSERT_TRUE(prefs.IsPersistent());
+        prefs.SetInt("LVL", 1);
+        disk.SetFull(true);
+        prefs.SetInt("MONEY", 10);
+        prefs.SetInt("LVL", 2);
+        prefs.SetInt("MONEY", 25);
+        EXPECT_EQ(prefs.WaitingCount(), 2u);
+        EXPECT_NE(testing::PrintToString(ErrorLines()).find("full"), std::string::npos)
+            << testing::PrintToString(ErrorLines());
+        disk.SetFull(false);
+        trace.ClearRecords();
+        prefs.RetryDue(0.0);
+        prefs.RetryDue(1.0);
+        EXPECT_EQ(prefs.WaitingCount(), 0u);
+        EXPECT_EQ(trace.Of("pref").size(), 2u);
+    }
+    disk.Reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("MONEY"), 25);
+    EXPECT_EQ(reopened->GetInt("LVL"), 2);
+}
+
+// The runtime tries again by itself, between frames.
+TEST(PrefsInTheRuntime, ARefusedSetIsSavedBetweenLaterFrames) {
+    testing_support::TestRuntime rt;
+    rt->GetPrefs().SetInt("LVL", 1);
+    auto other = std::make_unique<LockHolder>(rt.DataDir() / "prefs.sqlite");
+    rt.Frames(1);
+    rt->GetPrefs().SetInt("MONEY", 55);
+    rt.Frames(30);
+    EXPECT_EQ(rt->GetPrefs().WaitingCount(), 1u);
+    other.reset();
+    rt.Frames(60);
+    EXPECT_EQ(rt->GetPrefs().WaitingCount(), 0u);
+    const auto lines = rt->GetTrace().Of("pref");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["key"], "MONEY");
+    EXPECT_GT(lines[1]["frame"].get<int>(), 31) << "the line is written when the value reached the disk";
+}
+
+// [SECTION] A read-only folder after a crash
+
+// The game's last session was killed: its changes are still in the
+// write-ahead log beside the file, not folded into it.
+void LeaveACrashedSession(const fs::path& file, const std::map<std::string, int>& values) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::Time time;
+        engine::Trace trace(time);
+        engine::Log log(trace, {}, false);
+        engine::Prefs prefs(log, trace, file);
+        for (const auto& [key, value] : values) prefs.SetInt(key, value);
+        _exit(0);  // no close: the log stays as a crash leaves it
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+}
+
+// Opens the prefs in another process that cannot write the folder (an
+// unprivileged user when the tests run as root, who could write anywhere),
+// and hands back the values it read.
+std::map<std::string, int> ReadAsAPlayerWhoCannotWrite(const fs::path& file, const std::vector<std::string>& keys,
+                                                       bool& persistent) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        engine::Time time;
+        engine::Trace trace(time);
+        engine::Log log(trace, {}, false);
+        engine::Prefs prefs(log, trace, file);
+        std::string out = prefs.IsPersistent() ? "1" : "0";
+        for (const std::string& key : keys) out += " " + std::to_string(prefs.GetInt(key, -1));
+        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader failed";
+    std::map<std::string, int> values;
+    std::istringstream in(text);
+    int flag = 0;
+    in >> flag;
+    persistent = flag == 1;
+    for (const std::string& key : keys) in >> values[key];
+    return values;
+}
+
+TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
+    struct Case {
+        const char* name;
+        bool keepIndex;  // the log's shared-memory index survived the crash
+    };
+    for (const Case c : {Case{"with the log's index", true}, Case{"without the log's index", false}}) {
+        SCOPED_TRACE(c.name);
+        chmod(dir.Path().c_str(), 0755);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        LeaveACrashedSession(file, {{"LVL", 3}, {"MONEY", 250}});
+        ASSERT_TRUE(fs::exists(file.string() + "-wal")) << "the crash should leave the log";
+        if (!c.keepIndex) fs::remove(file.string() + "-shm");
+        const std::string before = ReadBytes(file);
+        for (const auto& entry : fs::directory_iterator(dir.Path())) chmod(entry.path().c_str(), 0444);
+        chmod(dir.Path().c_str(), 0555);
+
+        bool persistent = true;
+        const auto values = ReadAsAPlayerWhoCannotWrite(file, {"LVL", "MONEY"}, persistent);
+        EXPECT_FALSE(persistent);
+        EXPECT_EQ(values.at("LVL"), 3);
+        EXPECT_EQ(values.at("MONEY"), 250);
+        chmod(dir.Path().c_str(), 0755);
+        EXPECT_TRUE(ReadBytes(file) == before) << "reading changes nothing";
+    }
+}
+
+// [SECTION] Power loss: writes that were not synced are gone
+
+// A session of sets and purchases on a disk that loses power after a chosen
+// number of writes: afterwards the file opens whole, holds every value whose
+// pref line was written, and never half a purchase.
+struct PowerRun {
+    std::map<std::string, int> traced;      // last value each key was traced with
+    std::map<std::string, std::vector<int>> tried;  // values set after that
+};
+
+PowerRun RunUntilThePowerGoes(PrefsTest& t, int sets) {
+    PowerRun run;
+    t.trace.ClearRecords();
+    {
+        engine::Prefs prefs(t.log, t.trace, t.file, testing_support::FaultyDisk::Name());
+        for (int n = 1; n <= sets && !testing_support::FaultyDisk::Get().PowerIsOff(); ++n) {
+            if (n % 3 == 0) {
+                // A purchase: the level and the money together.
+                prefs.Batch([&] {
+                    prefs.SetInt("LEVEL", n);
+                    prefs.SetInt("MONEY", n);
+                });
+                run.tried["LEVEL"].push_back(n);
+                run.tried["MONEY"].push_back(n);
+            } else {
+                prefs.SetInt("PLAYTIME", n);
+                run.tried["PLAYTIME"].push_back(n);
+            }
+        }
+    }  // closes on a dead disk
+    for (const auto& line : t.trace.Of("pref")) run.traced[line["key"]] = line["value"];
+    return run;
+}
+
+TEST_F(PrefsTest, APowerCutKeepsEverySavedValueAndNoHalfPurchase) {
+    testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
+    constexpr int kSets = 400;  // the log outgrows its checkpoint size once
+    disk.Reset();
+    for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+    RunUntilThePowerGoes(*this, kSets);
+    const int64_t operations = disk.Operations();
+    ASSERT_GT(operations, 1000);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    constexpr int kCuts = 40;
+    for (int cut = 0; cut < kCuts; ++cut) {
+        const int64_t at = cut < 4 ? cut : std::uniform_int_distribution<int64_t>(1, operations)(rng);
+        const bool torn = cut % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "power cut after " << at << " writes" << (torn ? ", torn sectors" : ""));
+        disk.Reset();
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        disk.CutPowerAfter(at);
+        const PowerRun run = RunUntilThePowerGoes(*this, kSets);
+        disk.LosePower(torn ? rng() | 1u : 0u);
+
+        trace.ClearRecords();
+        auto prefs = Open();
+        ASSERT_TRUE(prefs->IsPersistent());
+        ASSERT_TRUE(MovedAside().empty()) << testing::PrintToString(ErrorLines());
+        ASSERT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+        for (const char* key : {"LEVEL", "MONEY", "PLAYTIME"}) {
+            SCOPED_TRACE(key);
+            const int value = prefs->GetInt(key, 0);
+            const auto traced = run.traced.find(key);
+            const int floor = traced == run.traced.end() ? 0 : traced->second;
+            const auto tried = run.tried.find(key);
+            const bool triedValue = value == 0 || (tried != run.tried.end() &&
+                                                   std::find(tried->second.begin(), tried->second.end(), value) !=
+                                                       tried->second.end());
+            EXPECT_TRUE(value >= floor && triedValue) << "on disk " << value << ", last traced " << floor;
+        }
+        EXPECT_EQ(prefs->GetInt("LEVEL", 0), prefs->GetInt("MONEY", 0)) << "half a purchase";
+    }
+    disk.Reset();
 }
 
 }  // namespace

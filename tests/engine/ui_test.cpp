@@ -210,6 +210,10 @@ TEST_F(ButtonTest, PressDoesNothingUnlessEnabledInteractableAndActive) {
     }
     button->Bind(nullptr, nullptr);
     EXPECT_FALSE(button->Press()) << "an unbound button has nothing to run";
+    // Each press that did something clicks (the shipped content's tick); the ignored ones are silent.
+    const auto clicks = rt->GetTrace().Of("sound");
+    ASSERT_EQ(clicks.size(), 4u);
+    EXPECT_EQ(clicks[0]["sound"], "sounds/button.wav");
 }
 
 TEST_F(ButtonTest, BindingProblemsAreReportedOneEach) {

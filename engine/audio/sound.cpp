@@ -1,0 +1,199 @@
+#include "engine/audio/sound.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/scene/assets.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+uint16_t Le16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+uint64_t NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
+// The WAVE reader over any source of bytes: `read(at, n, into)` copies n bytes
+// from offset `at` (false when it cannot). Headers are read a few bytes at a
+// time and the samples straight into the sound, so a file is never held twice.
+template <class Read>
+bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samplesOut, int& rateOut, int& channelsOut,
+              std::string& why) {
+    char header[12];
+    if (fileSize < 12 || !read(0, 12, header) || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "WAVE", 4) != 0) {
+        why = "not a WAVE file (expected a RIFF WAVE header)";
+        return false;
+    }
+    bool haveFormat = false;
+    int channels = 0, rate = 0, bits = 0;
+    uint64_t at = 12;
+    while (at + 8 <= fileSize) {
+        std::string chunk(8, '\0');
+        if (!read(at, 8, chunk.data())) break;
+        const std::string id = chunk.substr(0, 4);
+        const uint64_t size = Le32(chunk, 4);
+        const uint64_t body = at + 8;
+        if (body + size > fileSize) {
+            why = "the " + id + " chunk runs past the end of the file";
+            return false;
+        }
+        if (id == "fmt ") {
+            if (size < 16) {
+                why = "the fmt chunk is too short";
+                return false;
+            }
+            std::string fmt(16, '\0');
+            if (!read(body, 16, fmt.data())) break;
+            const uint16_t format = Le16(fmt, 0);
+            channels = Le16(fmt, 2);
+            rate = static_cast<int>(Le32(fmt, 4));
+            bits = Le16(fmt, 14);
+            if (format != 1 || bits != 16) {
+                why = "only 16-bit PCM is read (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                      " bits)";
+                return false;
+            }
+            if (channels != 1 && channels != 2) {
+                why = "only mono and stereo are read (" + std::to_string(channels) + " channels)";
+                return false;
+            }
+            if (rate < 8000 || rate > 96000) {
+                why = "sample rate " + std::to_string(rate) + " Hz is outside 8000..96000";
+                return false;
+            }
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat) {
+                why = "the data chunk comes before the fmt chunk";
+                return false;
+            }
+            const size_t frameBytes = 2u * static_cast<size_t>(channels);
+            const size_t count = static_cast<size_t>(size) / frameBytes * static_cast<size_t>(channels);
+            if (count == 0) {
+                why = "the sound has no samples";
+                return false;
+            }
+            std::vector<int16_t> samples(count);
+            if (!read(body, count * sizeof(int16_t), reinterpret_cast<char*>(samples.data()))) break;
+            if constexpr (std::endian::native != std::endian::little)
+                for (int16_t& v : samples) {
+                    const auto u = static_cast<uint16_t>(v);
+                    v = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
+                }
+            samplesOut = std::move(samples);
+            rateOut = rate;
+            channelsOut = channels;
+            return true;
+        }
+        at = body + size + (size & 1);  // chunks are padded to even sizes
+    }
+    if (at + 8 <= fileSize) {
+        why = "the file cannot be read";
+        return false;
+    }
+    why = haveFormat ? "no data chunk" : "no fmt chunk";
+    return false;
+}
+
+}  // namespace
+
+Sound::Sound() : _id(NextId()) {}
+
+float Sound::Peak() const {
+    int peak = 0;
+    for (int16_t s : _samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return static_cast<float>(peak) / 32768.0f;
+}
+
+bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
+    const auto read = [&bytes](uint64_t at, size_t n, char* into) {
+        if (at + n > bytes.size()) return false;
+        std::memcpy(into, bytes.data() + at, n);
+        return true;
+    };
+    if (!ParseWav(bytes.size(), read, out._samples, out._sampleRate, out._channels, why)) return false;
+    return true;
+}
+
+std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int sampleRate, int channels,
+                                          std::string path) {
+    auto s = std::make_shared<Sound>();
+    s->_samples = std::move(samples);
+    s->_sampleRate = sampleRate;
+    s->_channels = channels;
+    s->_path = std::move(path);
+    return s;
+}
+
+std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file, const std::string& contentPath, Assets&,
+                                        Problems& problems) {
+    std::error_code ec;
+    // Only a regular file of sane size: a FIFO or a device named as a sound must not hang the game.
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        problems.push_back({contentPath, "", ec || !std::filesystem::exists(file, ec) ? "no such sound file"
+                                                                                      : "not a regular file"});
+        return nullptr;
+    }
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        problems.push_back({contentPath, "", "the sound file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                                                 " MB"});
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problems.push_back({contentPath, "", "cannot open the sound file"});
+        return nullptr;
+    }
+    // Read in place: the samples go straight into the sound (a level's music is megabytes).
+    const auto read = [&in](uint64_t at, size_t n, char* into) {
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(into, static_cast<std::streamsize>(n)));
+    };
+    auto sound = std::make_shared<Sound>();
+    sound->_path = contentPath;
+    std::string why;
+    if (!ParseWav(size, read, sound->_samples, sound->_sampleRate, sound->_channels, why)) {
+        problems.push_back({contentPath, "", why});
+        return nullptr;
+    }
+    return sound;
+}
+
+void FieldTraits<SoundRef>::Read(SoundRef& out, const Json& v, LoadContext& ctx) {
+    if (v.is_null()) {
+        out = {};
+        return;
+    }
+    if (!v.is_string()) return ctx.Error("expected a sound path (string)");
+    const std::string path = v.get<std::string>();
+    Problems problems;
+    auto sound = ctx.GetAssets().Get<Sound>(path, problems);
+    if (!sound) {
+        for (const Problem& p : problems)
+            ctx.Error(p.file == path && p.pointer.empty() ? "sound " + path + ": " + p.reason : "sound " + p.ToString());
+        if (problems.empty()) ctx.Error("sound " + path + " cannot be loaded");
+        return;
+    }
+    out = {path, std::move(sound)};
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// Sounds: decoded PCM loaded by path inside content/ through Assets, shared by
+// everything that plays the same file. Files are RIFF WAVE, 16-bit PCM, mono
+// or stereo, 8–96 kHz, at most kMaxFileBytes; a bad file is one problem with
+// the reason, never a crash. The headless build reads them too, so `check`
+// and headless runs see the same sounds the window plays.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/fields.h"
+#include "engine/scene/problem.h"
+
+namespace engine {
+
+class Assets;
+
+class Sound {
+public:
+    static constexpr uintmax_t kMaxFileBytes = 32u << 20;
+
+    // The file's path inside content/ ("" for a sound made in code).
+    const std::string& Path() const { return _path; }
+    int SampleRate() const { return _sampleRate; }
+    int Channels() const { return _channels; }
+    // Sample frames (one sample per channel each).
+    size_t FrameCount() const { return _channels > 0 ? _samples.size() / static_cast<size_t>(_channels) : 0; }
+    double DurationSeconds() const { return _sampleRate > 0 ? static_cast<double>(FrameCount()) / _sampleRate : 0.0; }
+    // Interleaved signed 16-bit samples.
+    const std::vector<int16_t>& Samples() const { return _samples; }
+    // The loudest sample, 0..1 of full scale.
+    float Peak() const;
+    // A number no other Sound of this process has (outputs key their converted copies by it).
+    uint64_t Id() const { return _id; }
+
+    // Decodes a WAVE file's bytes; false with `why` when they are not one we read.
+    static bool FromWav(const std::string& bytes, Sound& out, std::string& why);
+    // A sound made in code (tests, generated cues).
+    static std::shared_ptr<Sound> FromSamples(std::vector<int16_t> samples, int sampleRate, int channels,
+                                              std::string path = {});
+
+    // The Assets loader: reads and decodes the file; null with problems when it is bad.
+    static std::shared_ptr<Sound> LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
+                                            Assets& assets, Problems& problems);
+
+    Sound();
+
+private:
+    std::string _path;
+    int _sampleRate = 0;
+    int _channels = 0;
+    std::vector<int16_t> _samples;
+    uint64_t _id = 0;
+};
+
+// A designer field naming a sound by its path inside content/, loaded when the
+// scene loads. Empty when the file leaves the field unset or null.
+struct SoundRef {
+    std::string path;
+    std::shared_ptr<const Sound> asset;
+
+    const Sound* Get() const { return asset.get(); }
+    const Sound& operator*() const { return *asset; }
+    const Sound* operator->() const { return asset.get(); }
+    explicit operator bool() const { return asset != nullptr; }
+};
+
+template <>
+struct FieldTraits<SoundRef> {
+    static const char* TypeName() { return "sound path"; }
+    static void Read(SoundRef& out, const Json& v, LoadContext& ctx);
+};
+
+}  // namespace engine

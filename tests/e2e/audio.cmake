@@ -1,0 +1,53 @@
+# The game's sounds end to end: the synthesiser makes the same files on every
+# run (so the build's sounds are the ones the tests heard), the shipped plot
+# names its music, and sound settings given on the command line are saved.
+#
+# Run as a script (cmake -DSYNTH=exe -DWORK=dir -DSHIPPED=dir -P audio.cmake)
+# it is the synthesiser's test.
+cmake_minimum_required(VERSION 3.25)
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(REMOVE_RECURSE "${WORK}")
+  execute_process(COMMAND "${SYNTH}" "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the synthesiser failed (${rc}): ${err}")
+  endif()
+  file(GLOB made RELATIVE "${WORK}" "${WORK}/*")
+  file(GLOB shipped RELATIVE "${SHIPPED}" "${SHIPPED}/*.wav")
+  list(SORT made)
+  list(SORT shipped)
+  if(NOT made STREQUAL shipped)
+    message(FATAL_ERROR "made [${made}], the content folder has [${shipped}] (a file left half-written, or a stale sound)")
+  endif()
+  foreach(f IN LISTS made)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${f}" "${SHIPPED}/${f}" RESULT_VARIABLE same)
+    if(NOT same EQUAL 0)
+      message(FATAL_ERROR "${f} differs from the one the build made: the synthesiser is not deterministic")
+    endif()
+  endforeach()
+  return()
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+add_test(NAME synth.makes_the_same_sounds_as_the_build
+  COMMAND ${CMAKE_COMMAND} -DSYNTH=$<TARGET_FILE:tidyrow_synth> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/synth
+          -DSHIPPED=${TIDYROW_CONTENT_DIR}/sounds -P ${CMAKE_CURRENT_LIST_FILE})
+
+# Headless: the music is a trace line, and the silence one log line.
+tidyrow_e2e_test(shipped_plot_plays_its_music
+  ARGS --scene 1 --frames 30
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot.wav"}]]
+  TRACE_COUNT 1 [[{"kind": "log", "message~": "plays on without sound"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])
+
+tidyrow_e2e_test(sound_settings_from_the_command_line_are_saved
+  ARGS --scene 1 --frames 2 --mute --music-volume 0.5
+  TRACE_HAS [[{"kind": "pref", "key": "settings.audio.muted", "type": "int", "value": 1}]]
+            [[{"kind": "pref", "key": "settings.audio.music", "type": "float", "value": 0.5}]])
+
+tidyrow_e2e_test(sound_volume_out_of_range_is_refused
+  PLAIN
+  ARGS --headless --volume 1.5
+  EXIT "1[0-9][0-9]"
+  OUTPUT_HAS "--volume")

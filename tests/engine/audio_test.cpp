@@ -1,0 +1,364 @@
+// The game's sound as QA and a level designer meet it: the WAVE files we read
+// and the reasons for the ones we do not, the mix an output is told to play,
+// the trace lines of a run without sound, saved volumes, and the music a
+// scene file names.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/music_player.h"
+#include "engine/audio/sound.h"
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/scene/assets.h"
+#include "scene_test_fixtures.h"
+#include "support/test_runtime.h"
+
+namespace {
+
+using engine::Audio;
+using engine::AudioBus;
+using engine::Sound;
+
+// [SECTION] WAVE files
+
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+void Put16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>(v >> 8);
+}
+
+std::string Chunk(const std::string& id, const std::string& body) {
+    std::string out = id;
+    Put32(out, static_cast<uint32_t>(body.size()));
+    out += body;
+    if (body.size() % 2) out += '\0';
+    return out;
+}
+
+std::string Fmt(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits) {
+    std::string body;
+    Put16(body, format);
+    Put16(body, channels);
+    Put32(body, rate);
+    Put32(body, rate * channels * bits / 8);
+    Put16(body, static_cast<uint16_t>(channels * bits / 8));
+    Put16(body, bits);
+    return Chunk("fmt ", body);
+}
+
+std::string Pcm(const std::vector<int16_t>& samples) {
+    std::string body;
+    for (int16_t s : samples) Put16(body, static_cast<uint16_t>(s));
+    return Chunk("data", body);
+}
+
+std::string Riff(const std::string& chunks) {
+    std::string out = "RIFF";
+    Put32(out, static_cast<uint32_t>(4 + chunks.size()));
+    return out + "WAVE" + chunks;
+}
+
+TEST(SoundFile, ReadsMonoAndStereoPcmPastChunksItDoesNotKnow) {
+    Sound mono;
+    std::string why;
+    // An odd-sized chunk before the data: its pad byte must be skipped.
+    ASSERT_TRUE(Sound::FromWav(Riff(Fmt(1, 1, 22050, 16) + Chunk("LIST", "odd") + Pcm({0, 16384, -32768, 5})), mono, why))
+        << why;
+    EXPECT_EQ(mono.Channels(), 1);
+    EXPECT_EQ(mono.SampleRate(), 22050);
+    EXPECT_EQ(mono.Samples(), (std::vector<int16_t>{0, 16384, -32768, 5}));
+    EXPECT_FLOAT_EQ(mono.Peak(), 1.0f);
+
+    Sound stereo;
+    ASSERT_TRUE(Sound::FromWav(Riff(Fmt(1, 2, 44100, 16) + Pcm({1, -1, 2, -2, 3, -3})), stereo, why)) << why;
+    EXPECT_EQ(stereo.FrameCount(), 3u);
+    EXPECT_DOUBLE_EQ(stereo.DurationSeconds(), 3.0 / 44100.0);
+}
+
+TEST(SoundFile, AFileWeDoNotReadSaysWhy) {
+    const std::string good = Fmt(1, 1, 44100, 16);
+    std::string cut = Riff(good + Pcm({1, 2, 3, 4}));
+    cut.resize(cut.size() - 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"text", "hello, not a sound", "not a WAVE file"},
+        {"8-bit", Riff(Fmt(1, 1, 44100, 8) + Pcm({1})), "only 16-bit PCM"},
+        {"float", Riff(Fmt(3, 1, 44100, 16) + Pcm({1})), "only 16-bit PCM"},
+        {"surround", Riff(Fmt(1, 6, 44100, 16) + Pcm({1, 2, 3, 4, 5, 6})), "only mono and stereo"},
+        {"slow rate", Riff(Fmt(1, 1, 4000, 16) + Pcm({1})), "sample rate 4000 Hz"},
+        {"data first", Riff(Pcm({1}) + good), "data chunk comes before the fmt chunk"},
+        {"cut short", cut, "runs past the end of the file"},
+        {"no data", Riff(good), "no data chunk"},
+        {"empty data", Riff(good + Pcm({})), "has no samples"},
+    };
+    for (const auto& c : cases) {
+        Sound sound;
+        std::string why;
+        EXPECT_FALSE(Sound::FromWav(c.bytes, sound, why)) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+}
+
+TEST(SoundFile, OnlyRegularFilesAreOpened) {
+    testing_support::TempDir dir;
+    engine::Assets assets(dir.Path());
+    ASSERT_EQ(mkfifo((dir.Path() / "pipe.wav").c_str(), 0600), 0);
+    engine::Problems problems;
+    EXPECT_EQ(assets.Get<Sound>("pipe.wav", problems), nullptr) << "a FIFO would hang the reader";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "not a regular file");
+    problems.clear();
+    EXPECT_EQ(assets.Get<Sound>("missing.wav", problems), nullptr);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "no such sound file");
+}
+
+// [SECTION] The mix
+
+// An output that remembers what it was told.
+struct FakeOutput : engine::AudioOutput {
+    std::vector<float> effectGains;
+    float master = -1.0f, music = -1.0f, fadeIn = -1.0f, fadeOut = -1.0f;
+    int musicStarts = 0, musicStops = 0;
+    void PlayEffect(const Sound&, float gain) override { effectGains.push_back(gain); }
+    void PlayMusic(const Sound&, float gain, float fade) override {
+        ++musicStarts;
+        music = gain;
+        fadeIn = fade;
+    }
+    void StopMusic(float fade) override {
+        ++musicStops;
+        fadeOut = fade;
+    }
+    void SetMusicGain(float gain) override { music = gain; }
+    void SetMasterGain(float gain) override { master = gain; }
+};
+
+std::shared_ptr<Sound> Beep(const std::string& path = "sounds/beep.wav") {
+    return Sound::FromSamples(std::vector<int16_t>(64, 1000), 44100, 1, path);
+}
+
+int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& line : lines) n += line["message"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+TEST(Audio, VolumesFollowASquareLawAndMuteSilencesEverythingButTheTrace) {
+    testing_support::TestRuntime rt;
+    Audio& audio = rt->GetAudio();
+    FakeOutput out;
+    audio.SetOutput(&out);
+    audio.SetVolume(AudioBus::Master, 0.5f);
+    audio.SetVolume(AudioBus::Effects, 0.8f);
+    audio.SetVolume(AudioBus::Music, 2.0f);  // clamped
+    audio.SetVolume(AudioBus::Effects, std::nanf(""));  // ignored
+    EXPECT_FLOAT_EQ(out.master, 0.25f);
+    EXPECT_FLOAT_EQ(audio.Volume(AudioBus::Music), 1.0f);
+    EXPECT_FLOAT_EQ(audio.Volume(AudioBus::Effects), 0.8f);
+
+    const auto beep = Beep();
+    audio.PlayEffect(*beep, 0.5f);
+    ASSERT_EQ(out.effectGains.size(), 1u);
+    // The output applies the master itself; the effect carries its bus and its own level.
+    EXPECT_FLOAT_EQ(out.effectGains[0], 0.64f * 0.5f);
+
+    audio.SetMuted(true);
+    EXPECT_FLOAT_EQ(out.master, 0.0f);
+    audio.PlayEffect(*beep);
+    audio.SetMuted(false);
+    EXPECT_FLOAT_EQ(out.master, 0.25f);
+
+    const auto lines = rt->GetTrace().Of("sound");
+    ASSERT_EQ(lines.size(), 2u) << "a muted effect is still a line: QA sees the moment, not the speaker";
+    EXPECT_EQ(lines[0]["sound"], "sounds/beep.wav");
+    EXPECT_EQ(lines[0]["bus"], "effects");
+    EXPECT_EQ(lines[0]["volume"], 0.5);
+    EXPECT_NEAR(lines[0]["gain"].get<double>(), 0.25 * 0.64 * 0.5, 1e-6);
+    EXPECT_EQ(lines[1]["gain"], 0.0);
+    audio.SetOutput(nullptr);
+}
+
+TEST(Audio, MusicFadesInReplacesAndStopsOnceAndFollowsItsVolume) {
+    testing_support::TestRuntime rt;
+    Audio& audio = rt->GetAudio();
+    FakeOutput out;
+    audio.SetOutput(&out);
+    audio.SetVolume(AudioBus::Music, 0.5f);
+    const std::shared_ptr<const Sound> first = Beep("sounds/a.wav"), second = Beep("sounds/b.wav");
+
+    audio.PlayMusic(first, 1.5f, 0.8f);
+    audio.PlayMusic(first, 1.5f, 0.8f);  // already playing: nothing
+    EXPECT_EQ(out.musicStarts, 1);
+    EXPECT_FLOAT_EQ(out.fadeIn, 1.5f);
+    EXPECT_FLOAT_EQ(out.music, 0.25f * 0.8f);
+    audio.SetVolume(AudioBus::Music, 1.0f);
+    EXPECT_FLOAT_EQ(out.music, 0.8f);
+
+    audio.PlayMusic(second, -3.0f);  // a negative fade is no fade
+    EXPECT_EQ(audio.Music(), second.get());
+    EXPECT_FLOAT_EQ(out.fadeIn, 0.0f);
+    audio.StopMusic(0.5f);
+    audio.StopMusic(0.5f);  // nothing plays: nothing to stop
+    EXPECT_EQ(out.musicStops, 1);
+    EXPECT_EQ(audio.Music(), nullptr);
+
+    const auto lines = rt->GetTrace().Of("music");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["action"], "play");
+    EXPECT_EQ(lines[0]["sound"], "sounds/a.wav");
+    EXPECT_EQ(lines[0]["fade"], 1.5);
+    EXPECT_EQ(lines[1]["sound"], "sounds/b.wav");
+    EXPECT_EQ(lines[2]["action"], "stop");
+    EXPECT_EQ(lines[2]["fade"], 0.5);
+    audio.SetOutput(nullptr);
+}
+
+TEST(Audio, WithoutAnOutputEveryEffectIsTracedAndTheSilenceLoggedOnce) {
+    testing_support::TestRuntime rt;
+    Audio& audio = rt->GetAudio();
+    const auto beep = Beep();
+    rt.Frames(2);
+    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0) << "nothing played yet: nothing to say";
+    for (int i = 0; i < 5; ++i) audio.PlayEffect(*beep);
+    rt.Frames(1);
+    audio.PlayMusic(Beep("sounds/music.wav"));
+    audio.PlayEffect(*beep);
+    audio.ReportSilence("no sound device (none here)");
+    rt.Frames(1);
+    EXPECT_EQ(audio.EffectsStarted(), 6);
+    EXPECT_EQ(rt->GetTrace().Of("sound").size(), 6u);
+    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 1) << "one line, not one per sound";
+}
+
+TEST(Audio, MusicStartedBeforeTheOutputAttachesPlaysWhenItDoes) {
+    // The window's mixer opens after the first scene loaded and started its music.
+    testing_support::TestRuntime rt;
+    Audio& audio = rt->GetAudio();
+    audio.PlayMusic(Beep("sounds/theme.wav"), 2.0f);
+    FakeOutput out;
+    audio.SetOutput(&out);
+    EXPECT_EQ(out.musicStarts, 1);
+    EXPECT_FLOAT_EQ(out.fadeIn, 2.0f);
+    rt.Frames(1);
+    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0) << "the output came before the frame ended";
+    audio.SetOutput(nullptr);
+}
+
+TEST(Audio, SettingsGivenAtStartAreSavedAndTheNextRunKeepsThem) {
+    testing_support::TempDir data;
+    {
+        auto options = testing_support::TestOptions(data.Path());
+        options.audio.muted = true;
+        options.audio.musicVolume = 0.25f;
+        testing_support::TestRuntime rt(options);
+        EXPECT_TRUE(rt->GetAudio().Muted());
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Music), 0.25f);
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), Audio::kDefaultMasterVolume);
+    }
+    {
+        auto options = testing_support::TestOptions(data.Path());
+        options.audio.masterVolume = 0.5f;
+        testing_support::TestRuntime rt(options);
+        EXPECT_TRUE(rt->GetAudio().Muted()) << "not given this time: the saved setting holds";
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Music), 0.25f);
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), 0.5f);
+    }
+    {
+        auto options = testing_support::TestOptions(data.Path());
+        options.audio.muted = false;
+        testing_support::TestRuntime rt(options);
+        EXPECT_FALSE(rt->GetAudio().Muted());
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), 0.5f);
+        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Effects), Audio::kDefaultEffectsVolume);
+    }
+}
+
+// [SECTION] Sounds in content and scene files
+
+class AudioScene : public scene_test::SceneTest {
+protected:
+    void WriteBeep(const std::string& path) {
+        std::vector<int16_t> samples(441, 0);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i % 20) * 500);
+        Write(path, Riff(Fmt(1, 1, 44100, 16) + Pcm(samples)));
+    }
+};
+
+TEST_F(AudioScene, ACueIsLoadedOnceAndAMissingOneIsLoggedOnce) {
+    WriteBeep("sounds/tick.wav");
+    Audio& audio = Rt()->GetAudio();
+    engine::Assets& assets = Scenes().GetAssets();
+    const Sound* tick = audio.Cue("sounds/tick.wav", assets);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->FrameCount(), 441u);
+    EXPECT_EQ(audio.Cue("sounds/tick.wav", assets), tick);
+
+    EXPECT_EQ(audio.Cue("sounds/gone.wav", assets), nullptr);
+    EXPECT_EQ(audio.Cue("sounds/gone.wav", assets), nullptr);
+    EXPECT_EQ(Count(Rt()->GetTrace().Of("log"), "sounds/gone.wav cannot be played"), 1);
+    // An optional cue the content lacks (the button press) is no warning at all.
+    audio.PlayButtonPress(assets);
+    EXPECT_EQ(Count(Rt()->GetTrace().Of("log"), Audio::kButtonPressSound), 0);
+    EXPECT_TRUE(Rt()->GetTrace().Of("sound").empty());
+}
+
+TEST_F(AudioScene, MusicPlayerPlaysItsLevelsMusicWhileActive) {
+    WriteBeep("sounds/theme.wav");
+    WriteBeep("sounds/other.wav");
+    Write("scenes/level.json", R"({"objects": [
+        {"id": "music", "components": [{"type": "MusicPlayer", "sound": "sounds/theme.wav", "volume": 0.5,
+                                        "fadeInSeconds": 2, "fadeOutSeconds": 0.25}]},
+        {"id": "other", "active": false,
+         "components": [{"type": "MusicPlayer", "sound": "sounds/other.wav"}]}]})");
+    Load("scenes/level.json");
+    Audio& audio = Rt()->GetAudio();
+    ASSERT_NE(audio.Music(), nullptr);
+    EXPECT_EQ(audio.Music()->Path(), "sounds/theme.wav");
+
+    // A second player takes over; the first going away leaves the new music alone.
+    Obj("other").SetActive(true);
+    Obj("music").SetActive(false);
+    ASSERT_NE(audio.Music(), nullptr);
+    EXPECT_EQ(audio.Music()->Path(), "sounds/other.wav");
+    Obj("other").SetActive(false);
+    EXPECT_EQ(audio.Music(), nullptr);
+
+    const auto lines = Rt()->GetTrace().Of("music");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["fade"], 2.0);
+    EXPECT_EQ(lines[1]["sound"], "sounds/other.wav");
+    EXPECT_EQ(lines[2]["action"], "stop");
+}
+
+TEST_F(AudioScene, ASoundFieldThatNamesNoUsableFileIsAProblemAtItsPointer) {
+    Write("sounds/broken.wav", "RIFF but not really");
+    Write("scenes/level.json", R"({"objects": [
+        {"components": [{"type": "MusicPlayer", "sound": "sounds/missing.wav"}]},
+        {"components": [{"type": "MusicPlayer", "sound": "sounds/broken.wav"}]},
+        {"components": [{"type": "MusicPlayer", "sound": 3}]},
+        {"components": [{"type": "MusicPlayer"}]}]})");
+    const engine::Problems problems = Scenes().CheckFile("scenes/level.json");
+    std::string all;
+    for (const auto& p : problems) all += p.ToString() + "\n";
+    ASSERT_EQ(problems.size(), 4u) << all;
+    EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/sound");
+    EXPECT_EQ(problems[0].reason, "sound sounds/missing.wav: no such sound file");
+    EXPECT_NE(problems[1].reason.find("not a WAVE file"), std::string::npos) << all;
+    EXPECT_EQ(problems[2].reason, "expected a sound path (string)");
+    EXPECT_EQ(problems[3].pointer, "/objects/3/components/0");
+    EXPECT_NE(problems[3].reason.find("sound"), std::string::npos) << "a music player needs its sound: " << all;
+}
+
+}  // namespace
