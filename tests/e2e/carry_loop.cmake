@@ -51,9 +51,9 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   set_tests_properties(carry.screenshot.render PROPERTIES
     FIXTURES_REQUIRED carry_content
     FIXTURES_SETUP carry_screenshot
-    TIMEOUT 300
+    TIMEOUT 120
     RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
   add_test(NAME carry.screenshot.check COMMAND tidyrow_screenshot_check ${carry_shot})
   set_tests_properties(carry.screenshot.check PROPERTIES FIXTURES_REQUIRED carry_screenshot)
 endif()

@@ -18,12 +18,14 @@ if(NOT TIDYROW_HEADLESS)
       COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
               $<TARGET_FILE:tidyrow> --scene 1 --frames 30 --seed 1 --data-dir ${shot_data} --screenshot ${shot})
     # Software GL under the sanitizers: the driver's own allocations are not ours to report.
+    # No desktop message bus: the window library would fork one, and the fork can hang
+    # under the sanitizers.
     set_tests_properties(screenshot.render PROPERTIES
       FIXTURES_REQUIRED screenshot_clear
       FIXTURES_SETUP screenshot
-      TIMEOUT 300
+      TIMEOUT 120
       RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
     add_test(NAME screenshot.check COMMAND tidyrow_screenshot_check ${shot})
     set_tests_properties(screenshot.check PROPERTIES FIXTURES_REQUIRED screenshot)
 
@@ -39,9 +41,9 @@ if(NOT TIDYROW_HEADLESS)
     set_tests_properties(screenshot.loading.render PROPERTIES
       FIXTURES_REQUIRED screenshot_loading_clear
       FIXTURES_SETUP screenshot_loading
-      TIMEOUT 300
+      TIMEOUT 120
       RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
     add_test(NAME screenshot.loading.check
       COMMAND tidyrow_screenshot_check ${loading_shot}
               --colour "#7cc4ee" 0.5 --colour "#ffffff" 0.005 --colour "#3b5d7e" 0.005 --colour "#f2b33d" 0.0005)
@@ -60,9 +62,9 @@ if(NOT TIDYROW_HEADLESS)
     set_tests_properties(screenshot.walk.render PROPERTIES
       FIXTURES_REQUIRED screenshot_walk_clear
       FIXTURES_SETUP screenshot_walk
-      TIMEOUT 300
+      TIMEOUT 120
       RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
     add_test(NAME screenshot.walk.check COMMAND tidyrow_screenshot_check ${walk_shot})
     set_tests_properties(screenshot.walk.check PROPERTIES FIXTURES_REQUIRED screenshot_walk)
   else()
