@@ -108,6 +108,22 @@ std::string_view ComponentRegistry::NameOf(const std::type_info& type) const {
     return {};
 }
 
+std::string ComponentRegistry::UnsetRequiredReferences(const Component& component) const {
+    const TypeInfo* info = Describe(component);
+    if (!info) {
+        const std::type_info& type = typeid(component);
+        for (auto it = _types.rbegin(); it != _types.rend() && !info; ++it)
+            if ((*it)->type && *(*it)->type == type) info = it->get();
+    }
+    std::string unset;
+    if (!info) return unset;
+    for (const FieldInfo& field : info->fields) {
+        if (!field.required || !field.isUnset || !field.isUnset(component)) continue;
+        unset += (unset.empty() ? "'" : ", '") + field.name + "'";
+    }
+    return unset;
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> names;
     for (const auto& t : _types) names.push_back(t->name);

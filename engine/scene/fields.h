@@ -376,6 +376,9 @@ struct FieldInfo {
     void read(Component& c, const Json& v, LoadContext& ctx) const { readAt(&c, v, ctx); }
     bool CanWrite() const { return static_cast<bool>(writeAt); }
     Json write(const Component& c) const { return writeAt(&c); }
+    // For references of components: true while the pointer is null. A required
+    // reference still null when the component is created keeps it off.
+    std::function<bool(const Component&)> isUnset = {};
 };
 
 struct OperationInfo {
@@ -459,6 +462,8 @@ public:
                        {}};
         if constexpr (WritableField<M>)
             info.writeAt = [member](const void* p) { return Json(FieldTraits<M>::Write(Self(p).*member)); };
+        if constexpr (std::is_pointer_v<M> && std::is_base_of_v<Component, T>)
+            info.isUnset = [member](const Component& c) { return static_cast<const T&>(c).*member == nullptr; };
         _fields.push_back(std::move(info));
         return *this;
     }
@@ -587,6 +592,9 @@ public:
     std::vector<std::string> Names() const;
     // The registered name of a C++ type (for components added in code); empty if none.
     std::string_view NameOf(const std::type_info& type) const;
+    // The required references of a live component that are still null, as
+    // "'a', 'b'"; empty when all are set or the type is not registered.
+    std::string UnsetRequiredReferences(const Component& component) const;
 
 private:
     TypeInfo& Emplace(std::string_view name);
