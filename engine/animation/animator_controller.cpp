@@ -7,6 +7,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 
 namespace engine {
@@ -356,12 +357,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
 std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file,
                                                                  Problems& problems) {
     Json json;
-    try {
-        json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        problems.push_back({file, "", std::string("not valid JSON: ") + e.what()});
-        return nullptr;
-    }
+    if (!ParseJson(text, file, json, problems, /*allowComments=*/true)) return nullptr;
     return FromJson(json, file, problems);
 }
 

@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 
 #include "engine/core/transform.h"
+#include "engine/scene/scene_file.h"
 
 namespace engine {
 
@@ -28,6 +29,27 @@ void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
         return;
     }
     detail::ReadFloats<4>(&out.x, v, ctx);
+}
+
+const char* detail::NumberOutOfRangeInside(const Json& v, std::string& where) {
+    if (const char* why = NumberOutOfRange(v)) {
+        where.clear();
+        return why;
+    }
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (const char* why = NumberOutOfRangeInside(v[i], where)) {
+                where = "/" + std::to_string(i) + where;
+                return why;
+            }
+    } else if (v.is_object()) {
+        for (const auto& [key, item] : v.items())
+            if (const char* why = NumberOutOfRangeInside(item, where)) {
+                where = "/" + PointerToken(key) + where;
+                return why;
+            }
+    }
+    return nullptr;
 }
 
 Json detail::ObjectReference(const SceneObject* object) {

@@ -19,6 +19,9 @@
 // objects, and lists of them are `std::vector<R>`.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +101,23 @@ struct RecordInfo;
 
 // [SECTION] Value readers and writers
 
+namespace detail {
+// Why a JSON number can be no field's value: every field holds a float or a
+// 32-bit integer, so a number beyond a float's range or an integer at or beyond
+// 2^63 (which would wrap) is refused, not turned into an infinity or -1.
+// Null when the value is no such number.
+inline const char* NumberOutOfRange(const Json& v) {
+    if (v.is_number_float() && std::fabs(v.get<double>()) > static_cast<double>(FLT_MAX))
+        return "number beyond the range of a float (about 3.4e38)";
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        return "integer at or beyond 2^63";
+    return nullptr;
+}
+// The same anywhere inside a value (lists, objects); `where` gets the pointer
+// below the value, "" for the value itself.
+const char* NumberOutOfRangeInside(const Json& v, std::string& where);
+}  // namespace detail
+
 template <class M, class Enable = void>
 struct FieldTraits;  // specialise: TypeName(); Read(M&, const Json&, LoadContext&); optionally Write(const M&)
 
@@ -126,8 +146,9 @@ struct FieldTraits<int> {
     static const char* TypeName() { return "integer"; }
     static void Read(int& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.Error("expected an integer");
+        const bool tooBig = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
         const auto n = v.get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
+        if (tooBig || n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
         out = static_cast<int>(n);
     }
     static Json Write(int v) { return v; }
@@ -138,6 +159,7 @@ struct FieldTraits<float> {
     static const char* TypeName() { return "number"; }
     static void Read(float& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number");
+        if (const char* why = detail::NumberOutOfRange(v)) return ctx.Error(why);
         out = v.get<float>();
     }
     static Json Write(float v) { return v; }
@@ -163,6 +185,10 @@ inline bool ReadFloats(float* out, const Json& v, LoadContext& ctx) {
     for (int i = 0; i < N; ++i) {
         if (!v[i].is_number()) {
             ctx.Error("expected an array of " + std::to_string(N) + " numbers");
+            return false;
+        }
+        if (const char* why = detail::NumberOutOfRange(v[i])) {
+            ctx.Error(std::string(why) + " at index " + std::to_string(i));
             return false;
         }
     }
@@ -221,7 +247,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return;
                 }
             }
-        } else if (v.is_number_integer()) {
+        } else if (v.is_number_integer() && !detail::NumberOutOfRange(v)) {
             for (const auto& [value, name] : EnumNames<E>::kNames) {
                 if (v.get<int64_t>() == static_cast<int64_t>(value)) {
                     out = value;

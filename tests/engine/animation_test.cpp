@@ -431,7 +431,9 @@ TEST(AnimatorControllerFile, BadFilesReportEachProblemWithItsPointer) {
         const char* reason;
     };
     const Case cases[] = {
-        {"not JSON", R"({"layers": [)", "", "not valid JSON"},
+        {"not JSON", R"({"layers": [)", "line 1, column 13", "JSON parse error"},
+        {"number beyond a double", R"({"layers": [{"name": "L", "weight": -1e400}]})", "line 1, column 42",
+         "number overflow"},
         {"no layers", R"({"parameters": []})", "", "layers"},
         {"unknown field", R"({"layers": [{"name": "L", "states": [{"name": "S"}], "bogus": 1}]})", "/layers/0/bogus",
          "unknown field"},

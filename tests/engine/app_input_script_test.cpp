@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadScript{"NotJson", "{\"events\": [\n  {\"t\": 1,}\n]}", "line 2, column 11", "syntax error"},
         BadScript{"Empty", "", "line 1, column 1", "unexpected end of input"},
+        BadScript{"NumberBeyondADouble", R"({"events": [{"t": 1e400, "button": "Fire"}]})", "line 1, column 23",
+                  "number overflow"},
         BadScript{"NotAnObject", "[]", "", "expected an object"},
         BadScript{"NoEvents", "{}", "", "missing \"events\""},
         BadScript{"EventsNotAList", R"({"events": {}})", "/events", "expected a list"},
