@@ -32,11 +32,11 @@ void HeroMove::Start() {
     // the hero has made its service.
     if (!_inputService) _inputService = Infrastructure::Game::InputService;
     _camera = engine::Camera::Main(GetRuntime());
-    const char* lacking = !_inputService ? "an input service (a GameBootstrapper)"
-                          : !_camera     ? "a main camera (a Camera with isMain)"
+    const char* lacking = !_inputService ? "no GameBootstrapper, so no input service"
+                          : !_camera     ? "no main camera (a Camera with isMain)"
                                          : nullptr;
     if (lacking) {
-        GetRuntime().GetLog().Error("HeroMove on '{}': the scene has no {}; the hero stays still", Object().Name(),
+        GetRuntime().GetLog().Error("HeroMove on '{}': the scene has {}; the hero stays still", Object().Name(),
                                     lacking);
         SetEnabled(false);
         return;
