@@ -131,14 +131,11 @@ std::string_view ComponentRegistry::NameOf(const std::type_info& type) const {
 }
 
 std::string ComponentRegistry::UnsetRequiredReferences(const Component& component) const {
-    const TypeInfo* info = Describe(component);
-    if (!info) {
-        const std::type_info& type = typeid(component);
-        for (auto it = _types.rbegin(); it != _types.rend() && !info; ++it)
-            if ((*it)->type && *(*it)->type == type) info = it->get();
-    }
+    auto it = _byType.find(std::type_index(typeid(component)));
+    const TypeInfo* info = it == _byType.end() ? nullptr : it->second;
     std::string unset;
-    if (!info) return unset;
+    // Its name may since have been given to another type.
+    if (!info || !info->type || *info->type != typeid(component)) return unset;
     for (const FieldInfo& field : info->fields) {
         if (!field.required || !field.isUnset || !field.isUnset(component)) continue;
         unset += (unset.empty() ? "'" : ", '") + field.name + "'";

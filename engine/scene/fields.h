@@ -28,7 +28,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -594,6 +596,7 @@ public:
     void Declare(std::string_view name) {
         TypeInfo& info = Emplace(name);
         info.type = &typeid(T);
+        _byType[std::type_index(typeid(T))] = &info;
         info.create = [n = info.name.c_str()]() -> std::unique_ptr<Component> {
             auto c = std::make_unique<T>();
             SetTypeName(*c, n);
@@ -627,6 +630,9 @@ private:
     TypeInfo* FindByType(const std::type_info& type);
     static void SetTypeName(Component& c, const char* name);
     std::vector<std::unique_ptr<TypeInfo>> _types;
+    // The latest registration of each C++ type, for the check at every
+    // component's creation (written only while registering).
+    std::unordered_map<std::type_index, const TypeInfo*> _byType;
 };
 
 // Every record type the registered components and data assets use, described
