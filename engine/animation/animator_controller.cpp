@@ -120,7 +120,9 @@ void ReadParameters(Reader& r, const Json& root, AnimatorController& c) {
         else if (type == "trigger") def.type = AnimatorParameterType::Trigger;
         else if (!type.empty()) r.Error(at + "/type", "unknown parameter type \"" + type + "\" (expected float, bool or trigger)");
         if (auto d = p.find("default"); d != p.end()) {
-            if (def.type == AnimatorParameterType::Float && d->is_number()) def.defaultFloat = d->get<float>();
+            if (def.type == AnimatorParameterType::Float && d->is_number() && detail::NumberOutOfRange(*d))
+                r.Error(at + "/default", detail::NumberOutOfRange(*d));
+            else if (def.type == AnimatorParameterType::Float && d->is_number()) def.defaultFloat = d->get<float>();
             else if (def.type == AnimatorParameterType::Bool && d->is_boolean()) def.defaultBool = d->get<bool>();
             else if (def.type == AnimatorParameterType::Trigger) r.Error(at + "/default", "a trigger has no default");
             else r.Error(at + "/default", def.type == AnimatorParameterType::Float ? "expected a number" : "expected a bool");
@@ -239,6 +241,7 @@ void ReadCondition(Reader& r, const Json& json, const std::string& at, const Ani
     if (type == AnimatorParameterType::Float) {
         if (value == json.end() || !value->is_number())
             return r.Error(value == json.end() ? at : at + "/value", "a float condition needs a number \"value\"");
+        if (const char* why = detail::NumberOutOfRange(*value)) return r.Error(at + "/value", why);
         cond.threshold = value->get<float>();
     } else if (value != json.end()) {
         return r.Error(at + "/value", "only float conditions take a value");
