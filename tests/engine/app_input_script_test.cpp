@@ -75,8 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadScript{"NotJson", "{\"events\": [\n  {\"t\": 1,}\n]}", "line 2, column 11", "syntax error"},
         BadScript{"Empty", "", "line 1, column 1", "unexpected end of input"},
-        BadScript{"NumberBeyondADouble", R"({"events": [{"t": 1e400, "button": "Fire"}]})", "line 1, column 23",
-                  "number overflow"},
         BadScript{"NotAnObject", "[]", "", "expected an object"},
         BadScript{"NoEvents", "{}", "", "missing \"events\""},
         BadScript{"EventsNotAList", R"({"events": {}})", "/events", "expected a list"},
@@ -109,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 0"},
         BadScript{"TimeoutOfAPress", R"({"events": [{"t": 0, "press": "A", "timeout": 3}]})", "/events/0/timeout",
                   "only a walk_to"},
-        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "", "out of range"},
+        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "line 1, column 23", "number overflow"},
         BadScript{"EmptyWalker", R"({"walker": "", "events": []})", "/walker", "object id"}),
     [](const testing::TestParamInfo<BadScript>& info) { return info.param.name; });
 
