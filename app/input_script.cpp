@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
+#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/widgets.h"
 
@@ -27,31 +28,6 @@ constexpr const char* kActions[] = {"joystick", "keys", "press", "button", "walk
 constexpr const char* kNearestPrefix = "nearest:";
 
 using engine::PointerToken;
-
-// "line L, column C" of the byte a parse error stopped at (1-based, as reported).
-std::string LineColumn(std::string_view text, size_t byte) {
-    size_t line = 1, column = 1;
-    const size_t end = byte > 0 ? std::min(byte - 1, text.size()) : 0;
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
-}
-
-// The parser's own words, without its exception tag and position (we give ours).
-std::string ParseReason(const Json::parse_error& e) {
-    std::string what = e.what();
-    if (size_t column = what.find("column "); column != std::string::npos) {
-        if (size_t colon = what.find(": ", column); colon != std::string::npos) return what.substr(colon + 2);
-    }
-    if (size_t tag = what.find("] "); tag != std::string::npos) return what.substr(tag + 2);
-    return what;
-}
 
 bool ReadAxes(const Json& value, engine::Vec2& out) {
     if (!value.is_array() || value.size() != 2) return false;
@@ -110,16 +86,7 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
     };
 
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        add(LineColumn(text, e.byte), ParseReason(e));
-        return false;
-    } catch (const Json::exception&) {
-        // A number beyond the range of a double, among others.
-        add("", "a value the reader cannot hold (a number out of range?)");
-        return false;
-    }
+    if (!engine::ParseJson(text, file, root, problems)) return false;
     if (!root.is_object()) {
         add("", R"(expected an object {"events": [...]})");
         return false;

@@ -7,6 +7,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 
 namespace engine {
@@ -119,7 +120,9 @@ void ReadParameters(Reader& r, const Json& root, AnimatorController& c) {
         else if (type == "trigger") def.type = AnimatorParameterType::Trigger;
         else if (!type.empty()) r.Error(at + "/type", "unknown parameter type \"" + type + "\" (expected float, bool or trigger)");
         if (auto d = p.find("default"); d != p.end()) {
-            if (def.type == AnimatorParameterType::Float && d->is_number()) def.defaultFloat = d->get<float>();
+            if (def.type == AnimatorParameterType::Float && d->is_number() && detail::NumberOutOfRange(*d))
+                r.Error(at + "/default", detail::NumberOutOfRange(*d));
+            else if (def.type == AnimatorParameterType::Float && d->is_number()) def.defaultFloat = d->get<float>();
             else if (def.type == AnimatorParameterType::Bool && d->is_boolean()) def.defaultBool = d->get<bool>();
             else if (def.type == AnimatorParameterType::Trigger) r.Error(at + "/default", "a trigger has no default");
             else r.Error(at + "/default", def.type == AnimatorParameterType::Float ? "expected a number" : "expected a bool");
@@ -238,6 +241,7 @@ void ReadCondition(Reader& r, const Json& json, const std::string& at, const Ani
     if (type == AnimatorParameterType::Float) {
         if (value == json.end() || !value->is_number())
             return r.Error(value == json.end() ? at : at + "/value", "a float condition needs a number \"value\"");
+        if (const char* why = detail::NumberOutOfRange(*value)) return r.Error(at + "/value", why);
         cond.threshold = value->get<float>();
     } else if (value != json.end()) {
         return r.Error(at + "/value", "only float conditions take a value");
@@ -356,12 +360,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
 std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file,
                                                                  Problems& problems) {
     Json json;
-    try {
-        json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        problems.push_back({file, "", std::string("not valid JSON: ") + e.what()});
-        return nullptr;
-    }
+    if (!ParseJson(text, file, json, problems, /*allowComments=*/true)) return nullptr;
     return FromJson(json, file, problems);
 }
 

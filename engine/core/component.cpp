@@ -1,8 +1,10 @@
 #include "engine/core/component.h"
 
 #include "engine/core/behaviour.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/scene/fields.h"
 
 namespace engine {
 
@@ -11,7 +13,7 @@ Transform& Component::GetTransform() const { return _object->GetTransform(); }
 Runtime& Component::GetRuntime() const { return _object->GetRuntime(); }
 
 void Component::SetEnabled(bool enabled) {
-    if (_enabled == enabled) return;
+    if (_enabled == enabled || _refused) return;
     _enabled = enabled;
     if (!_object || !_object->ActiveInHierarchy()) return;
     Runtime::ActivationScope scope(GetRuntime());
@@ -25,8 +27,18 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::ObjectActivated() {
-    if (_destroyed) return;
+    if (_destroyed || _refused) return;
     if (!_awoken) {
+        // A designer reference left out would be read by the first Update: the
+        // component stays off instead, and the rest of the scene goes on.
+        if (std::string unset = ComponentRegistry::Global().UnsetRequiredReferences(*this); !unset.empty()) {
+            _refused = true;
+            _enabled = false;
+            const std::string_view type = ComponentRegistry::Global().NameOf(typeid(*this));
+            GetRuntime().GetLog().Error("{} on '{}': required reference {} is not set; the {} stays off",
+                                        type, _object->Name(), unset, type);
+            return;
+        }
         _awoken = true;
         Awake();
     }
@@ -40,7 +52,7 @@ void Component::ObjectDeactivated() {
 }
 
 void Component::GoLive() {
-    if (_live || _destroyed) return;
+    if (_live || _destroyed || _refused) return;
     _live = true;
     if (Behaviour* b = AsBehaviour()) GetRuntime().BehaviourLive(*b);
     OnEnable();

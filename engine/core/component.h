@@ -27,6 +27,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and its object active in the tree.
     bool IsActiveAndEnabled() const { return _live; }
+    // Kept off for good because a required reference was not set when it would
+    // have been created (its Awake never ran; one error line said why).
+    bool Refused() const { return _refused; }
 
     // The registered type name (as in scene files); empty for unregistered types.
     std::string_view TypeName() const { return _typeName; }
@@ -77,6 +80,7 @@ private:
     bool _awoken = false;
     bool _live = false;  // OnEnable called and OnDisable not yet
     bool _destroyed = false;
+    bool _refused = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/animation/animator.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
+#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 
 namespace engine {
@@ -359,13 +360,7 @@ std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file,
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors and numbers beyond a double's range alike.
-        problems.push_back({contentPath, "", std::string("not valid JSON: ") + e.what()});
-        return nullptr;
-    }
+    if (!ParseJson(text.str(), contentPath, json, problems)) return nullptr;
     auto material = std::make_shared<Material>();
     if (!FromJson(json, contentPath, &assets, *material, problems)) return nullptr;
     return material;

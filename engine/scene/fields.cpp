@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 
 #include "engine/core/transform.h"
+#include "engine/scene/scene_file.h"
 
 namespace engine {
 
@@ -28,6 +29,27 @@ void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
         return;
     }
     detail::ReadFloats<4>(&out.x, v, ctx);
+}
+
+const char* detail::NumberOutOfRangeInside(const Json& v, std::string& where) {
+    if (const char* why = NumberOutOfRange(v)) {
+        where.clear();
+        return why;
+    }
+    if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (const char* why = NumberOutOfRangeInside(v[i], where)) {
+                where = "/" + std::to_string(i) + where;
+                return why;
+            }
+    } else if (v.is_object()) {
+        for (const auto& [key, item] : v.items())
+            if (const char* why = NumberOutOfRangeInside(item, where)) {
+                where = "/" + PointerToken(key) + where;
+                return why;
+            }
+    }
+    return nullptr;
 }
 
 Json detail::ObjectReference(const SceneObject* object) {
@@ -106,6 +128,19 @@ std::string_view ComponentRegistry::NameOf(const std::type_info& type) const {
     for (const auto& t : _types)
         if (t->type && *t->type == type) return t->name;
     return {};
+}
+
+std::string ComponentRegistry::UnsetRequiredReferences(const Component& component) const {
+    auto it = _byType.find(std::type_index(typeid(component)));
+    const TypeInfo* info = it == _byType.end() ? nullptr : it->second;
+    std::string unset;
+    // Its name may since have been given to another type.
+    if (!info || !info->type || *info->type != typeid(component)) return unset;
+    for (const FieldInfo& field : info->fields) {
+        if (!field.required || !field.isUnset || !field.isUnset(component)) continue;
+        unset += (unset.empty() ? "'" : ", '") + field.name + "'";
+    }
+    return unset;
 }
 
 std::vector<std::string> ComponentRegistry::Names() const {

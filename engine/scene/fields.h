@@ -19,13 +19,18 @@
 // objects, and lists of them are `std::vector<R>`.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,6 +103,23 @@ struct RecordInfo;
 
 // [SECTION] Value readers and writers
 
+namespace detail {
+// Why a JSON number can be no field's value: every field holds a float or a
+// 32-bit integer, so a number beyond a float's range or an integer at or beyond
+// 2^63 (which would wrap) is refused, not turned into an infinity or -1.
+// Null when the value is no such number.
+inline const char* NumberOutOfRange(const Json& v) {
+    if (v.is_number_float() && std::fabs(v.get<double>()) > static_cast<double>(FLT_MAX))
+        return "number beyond the range of a float (about 3.4e38)";
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        return "integer at or beyond 2^63";
+    return nullptr;
+}
+// The same anywhere inside a value (lists, objects); `where` gets the pointer
+// below the value, "" for the value itself.
+const char* NumberOutOfRangeInside(const Json& v, std::string& where);
+}  // namespace detail
+
 template <class M, class Enable = void>
 struct FieldTraits;  // specialise: TypeName(); Read(M&, const Json&, LoadContext&); optionally Write(const M&)
 
@@ -126,8 +148,9 @@ struct FieldTraits<int> {
     static const char* TypeName() { return "integer"; }
     static void Read(int& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.Error("expected an integer");
+        const bool tooBig = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
         const auto n = v.get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
+        if (tooBig || n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
         out = static_cast<int>(n);
     }
     static Json Write(int v) { return v; }
@@ -138,6 +161,7 @@ struct FieldTraits<float> {
     static const char* TypeName() { return "number"; }
     static void Read(float& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number");
+        if (const char* why = detail::NumberOutOfRange(v)) return ctx.Error(why);
         out = v.get<float>();
     }
     static Json Write(float v) { return v; }
@@ -163,6 +187,10 @@ inline bool ReadFloats(float* out, const Json& v, LoadContext& ctx) {
     for (int i = 0; i < N; ++i) {
         if (!v[i].is_number()) {
             ctx.Error("expected an array of " + std::to_string(N) + " numbers");
+            return false;
+        }
+        if (const char* why = detail::NumberOutOfRange(v[i])) {
+            ctx.Error(std::string(why) + " at index " + std::to_string(i));
             return false;
         }
     }
@@ -221,7 +249,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return;
                 }
             }
-        } else if (v.is_number_integer()) {
+        } else if (v.is_number_integer() && !detail::NumberOutOfRange(v)) {
             for (const auto& [value, name] : EnumNames<E>::kNames) {
                 if (v.get<int64_t>() == static_cast<int64_t>(value)) {
                     out = value;
@@ -376,6 +404,9 @@ struct FieldInfo {
     void read(Component& c, const Json& v, LoadContext& ctx) const { readAt(&c, v, ctx); }
     bool CanWrite() const { return static_cast<bool>(writeAt); }
     Json write(const Component& c) const { return writeAt(&c); }
+    // For references of components: true while the pointer is null. A required
+    // reference still null when the component is created keeps it off.
+    std::function<bool(const Component&)> isUnset = {};
 };
 
 struct OperationInfo {
@@ -459,6 +490,8 @@ public:
                        {}};
         if constexpr (WritableField<M>)
             info.writeAt = [member](const void* p) { return Json(FieldTraits<M>::Write(Self(p).*member)); };
+        if constexpr (std::is_pointer_v<M> && std::is_base_of_v<Component, T>)
+            info.isUnset = [member](const Component& c) { return static_cast<const T&>(c).*member == nullptr; };
         _fields.push_back(std::move(info));
         return *this;
     }
@@ -563,6 +596,7 @@ public:
     void Declare(std::string_view name) {
         TypeInfo& info = Emplace(name);
         info.type = &typeid(T);
+        _byType[std::type_index(typeid(T))] = &info;
         info.create = [n = info.name.c_str()]() -> std::unique_ptr<Component> {
             auto c = std::make_unique<T>();
             SetTypeName(*c, n);
@@ -587,12 +621,18 @@ public:
     std::vector<std::string> Names() const;
     // The registered name of a C++ type (for components added in code); empty if none.
     std::string_view NameOf(const std::type_info& type) const;
+    // The required references of a live component that are still null, as
+    // "'a', 'b'"; empty when all are set or the type is not registered.
+    std::string UnsetRequiredReferences(const Component& component) const;
 
 private:
     TypeInfo& Emplace(std::string_view name);
     TypeInfo* FindByType(const std::type_info& type);
     static void SetTypeName(Component& c, const char* name);
     std::vector<std::unique_ptr<TypeInfo>> _types;
+    // The latest registration of each C++ type, for the check at every
+    // component's creation (written only while registering).
+    std::unordered_map<std::type_index, const TypeInfo*> _byType;
 };
 
 // Every record type the registered components and data assets use, described

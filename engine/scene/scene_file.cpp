@@ -1,3 +1,4 @@
+#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 
 #include <algorithm>
@@ -36,33 +37,6 @@ bool ReadText(const std::filesystem::path& file, std::string& text) {
     buffer << in.rdbuf();
     text = buffer.str();
     return !in.bad();
-}
-
-// Line and column (1-based) of a byte offset, for parse errors.
-void LineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& column) {
-    line = 1;
-    column = 1;
-    const size_t end = std::min(byte, text.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
-// The reader's own words, without the library's prefix.
-std::string ParseErrorReason(const std::string& what) {
-    const std::string marker = "column ";
-    size_t at = what.find(marker);
-    if (at != std::string::npos) {
-        at = what.find(": ", at);
-        if (at != std::string::npos) return "JSON parse error: " + what.substr(at + 2);
-    }
-    at = what.find("] ");
-    return "JSON parse error: " + (at == std::string::npos ? what : what.substr(at + 2));
 }
 
 const Json* Member(const Json& object, const char* key) {
@@ -145,6 +119,12 @@ std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets
     whyNot.clear();
     if (auto it = state.used.find(contentPath); it != state.used.end()) return it->second;
     if (auto cached = assets.Find<Template>(contentPath)) return cached;
+    if (state.loading.size() >= static_cast<size_t>(kMaxTemplateDepth)) {
+        whyNot = "templates nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels (" +
+                 state.loading.front() + " -> ... -> " + state.loading.back() + " -> " + std::string(contentPath) +
+                 ")";
+        return nullptr;
+    }
     if (TemplateIsLoading(contentPath)) {
         whyNot = "template cycle: ";
         auto first = std::find(state.loading.begin(), state.loading.end(), contentPath);
@@ -314,6 +294,7 @@ private:
     std::unordered_map<std::string, const TypeInfo*, StringHash, std::equal_to<>> _types;
     std::unordered_map<const TypeInfo*, std::unique_ptr<Component>> _probes;
     std::vector<std::string> _componentPointers;  // filled only while reading structure
+    int _childDepth = 0;                          // levels of "children" above the entry being read
 };
 
 // Reads fields into probe components: nothing is built, references are checked
@@ -496,7 +477,12 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
 
     if (const Json* children = Member(entry, "children")) {
         if (!children->is_array()) return Report(pointer + "/children", "expected a list of objects");
+        if (_childDepth >= kMaxChildDepth)
+            return Report(pointer + "/children",
+                          "children nest deeper than " + std::to_string(kMaxChildDepth) + " levels");
+        ++_childDepth;
         ReadObjects(*children, pointer + "/children", index);
+        --_childDepth;
     }
 }
 
@@ -802,6 +788,11 @@ void FileReader::CheckComponent(size_t index, const std::string& pointer) {
             ctx.Error("unknown field '" + key + "' of " + type.name);
             continue;
         }
+        // Custom readers too: no field can hold such a number.
+        if (std::string below; const char* why = detail::NumberOutOfRangeInside(value, below)) {
+            Report(ctx.Pointer() + below, why);
+            continue;
+        }
         field->read(probe, value, ctx);
     }
     for (const FieldInfo& field : type.fields) {
@@ -925,15 +916,7 @@ bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentP
         problems.push_back({contentPath, "", "cannot read the file"});
         return false;
     }
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        size_t line = 0, column = 0;
-        LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-        problems.push_back({contentPath, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                            ParseErrorReason(e.what())});
-        return false;
-    }
+    if (!ParseJson(text, contentPath, out, problems)) return false;
     return true;
 }
 

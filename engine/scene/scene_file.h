@@ -24,6 +24,12 @@ class Template;
 
 enum class SceneFileKind { Scene, Template };
 
+// Limits no real level comes near, so that a bad file is a problem with its
+// pointer and never a stack overflow: levels of "children" below a top-level
+// object, and templates used inside templates.
+inline constexpr int kMaxChildDepth = 64;
+inline constexpr int kMaxTemplateDepth = 32;
+
 struct ComponentEntry {
     const TypeInfo* type = nullptr;  // null only in a file that failed
     const Json* json = nullptr;      // the entry: fields are its keys but type, id, enabled

@@ -15,9 +15,11 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     std::unique_ptr<Game> _game;
+    std::weak_ptr<Services::Input::IInputService> _service;
 };
 
 }  // namespace CodeBase::Infrastructure

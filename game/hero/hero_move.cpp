@@ -28,7 +28,19 @@ void HeroMove::Awake() {
 }
 
 void HeroMove::Start() {
+    // Every Awake of the scene has run by now, so a bootstrapper placed after
+    // the hero has made its service.
+    if (!_inputService) _inputService = Infrastructure::Game::InputService;
     _camera = engine::Camera::Main(GetRuntime());
+    const char* lacking = !_inputService ? "no GameBootstrapper, so no input service"
+                          : !_camera     ? "no main camera (a Camera with isMain)"
+                                         : nullptr;
+    if (lacking) {
+        GetRuntime().GetLog().Error("HeroMove on '{}': the scene has {}; the hero stays still", Object().Name(),
+                                    lacking);
+        SetEnabled(false);
+        return;
+    }
     CameraFollow();
 }
 

@@ -63,7 +63,7 @@ tidyrow_e2e_test(headless_rejects_a_script_that_does_not_parse
         input.json "{\"events\": [\n  {\"t\": 1, \"joystick\": [0, 1],}\n]}"
   ARGS --input @CONTENT@/input.json
   EXIT 3
-  OUTPUT_HAS "input script is bad" "input.json: line 2, column [0-9]+: syntax error")
+  OUTPUT_HAS "input script is bad" "input.json: line 2, column [0-9]+: JSON parse error: syntax error")
 
 tidyrow_e2e_test(headless_rejects_a_malformed_script
   FILES ${E2E_SMALL_GAME}

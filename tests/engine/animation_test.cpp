@@ -431,7 +431,15 @@ TEST(AnimatorControllerFile, BadFilesReportEachProblemWithItsPointer) {
         const char* reason;
     };
     const Case cases[] = {
-        {"not JSON", R"({"layers": [)", "", "not valid JSON"},
+        {"not JSON", R"({"layers": [)", "line 1, column 13", "JSON parse error"},
+        {"number beyond a double", R"({"layers": [{"name": "L", "weight": -1e400}]})", "line 1, column 42",
+         "number overflow"},
+        {"threshold beyond a float",
+         R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"name": "L", "states": [{"name": "S"}],
+             "transitions": [{"from": "any", "to": "S", "conditions": [{"parameter": "F", "op": "less", "value": 1e39}]}]}]})",
+         "/layers/0/transitions/0/conditions/0/value", "beyond the range of a float"},
+        {"default beyond a float", R"({"parameters": [{"name": "F", "type": "float", "default": -1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+         "/parameters/0/default", "beyond the range of a float"},
         {"no layers", R"({"parameters": []})", "", "layers"},
         {"unknown field", R"({"layers": [{"name": "L", "states": [{"name": "S"}], "bogus": 1}]})", "/layers/0/bogus",
          "unknown field"},

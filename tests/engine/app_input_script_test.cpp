@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "more than 0"},
         BadScript{"TimeoutOfAPress", R"({"events": [{"t": 0, "press": "A", "timeout": 3}]})", "/events/0/timeout",
                   "only a walk_to"},
-        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "", "out of range"},
+        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "line 1, column 23", "number overflow"},
         BadScript{"EmptyWalker", R"({"walker": "", "events": []})", "/walker", "object id"}),
     [](const testing::TestParamInfo<BadScript>& info) { return info.param.name; });
 

@@ -158,6 +158,7 @@ TEST_F(GraphicsTest, BadMaterialsFailTheLoadWithFileAndPointer) {
     Write("materials/missingtexture.json", R"({"textures": {"_DetailAlbedoMap": "textures/none.png"}})");
     Write("materials/escapes.json", R"({"texture": "../outside.png"})");
     Write("materials/broken.json", R"({"color": )");
+    Write("materials/huge.json", R"({"floats": {"_Gloss": 1e400}})");
     // Each problem names the scene file and the field, then the material file's own fault.
     struct Case {
         const char* material;
@@ -168,7 +169,8 @@ TEST_F(GraphicsTest, BadMaterialsFailTheLoadWithFileAndPointer) {
         {"\"materials/wrongtypes.json\"", {"/floats/_Gloss: expected a number", "/keywords/0: expected a keyword name"}},
         {"\"materials/missingtexture.json\"", {"/textures/_DetailAlbedoMap: texture not found: textures/none.png"}},
         {"\"materials/escapes.json\"", {"/texture: asset path leaves content/"}},
-        {"\"materials/broken.json\"", {"materials/broken.json: (file): not valid JSON"}},
+        {"\"materials/broken.json\"", {"materials/broken.json: line 1, column 11: JSON parse error"}},
+        {"\"materials/huge.json\"", {"materials/huge.json: line 1, column 27: JSON parse error: number overflow"}},
         {"\"materials/absent.json\"", {"materials/absent.json"}},
         {"\"../materials/ground.json\"", {"leaves content/"}},
         {"7", {"expected a material path"}},

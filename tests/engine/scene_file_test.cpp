@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
 #include "scene_test_fixtures.h"
 
@@ -211,6 +212,27 @@ std::ostream& operator<<(std::ostream& os, const BadFile& c) { return os << c.na
 
 const std::string kTree = R"({"objects": [{"name": "Tree", "components": [{"type": "SceneTestMover"}]}]})";
 
+std::string Repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// A scene whose first object has `levels` levels of children below it.
+std::string NestedChildren(int levels) {
+    return R"({"objects": [)" + Repeated(R"({"children": [)", levels) + "{}" + Repeated("]}", levels) + "]}";
+}
+
+// A scene using templates/t0.json, which uses t1.json, ... down to t<count - 1>.
+std::map<std::string, std::string> TemplateChain(int count) {
+    std::map<std::string, std::string> files{{"scenes/bad.json", R"({"objects": [{"template": "templates/t0.json"}]})"}};
+    for (int i = 0; i + 1 < count; ++i)
+        files["templates/t" + std::to_string(i) + ".json"] =
+            R"({"objects": [{"template": "templates/t)" + std::to_string(i + 1) + R"(.json"}]})";
+    files["templates/t" + std::to_string(count - 1) + ".json"] = R"({"objects": [{}]})";
+    return files;
+}
+
 std::vector<BadFile> BadFiles() {
     return {
         {"ParseError", {{"scenes/bad.json", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}"}},
@@ -242,6 +264,41 @@ std::vector<BadFile> BadFiles() {
         {"WrongEnumName",
          {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "gait": "Fly"}]}]})"}},
          "scenes/bad.json", "/objects/0/components/0/gait", "expected one of: Walk, Run"},
+        // Numbers no field can hold, and nesting no real level reaches.
+        {"NumberBeyondADouble",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e400}]}]})"}},
+         "scenes/bad.json", "*line 1, column", "number overflow"},
+        {"NumberBeyondADoubleInATemplate",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
+          {"templates/t.json", R"({"objects": [{"position": [0, -1e400, 0]}]})"}},
+         "templates/t.json", "*line 1, column", "number overflow"},
+        {"FloatBeyondAFloat",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e39}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/height", "beyond the range of a float"},
+        {"PositionBeyondAFloat", {{"scenes/bad.json", R"({"objects": [{"position": [0, 1e39, 0]}]})"}},
+         "scenes/bad.json", "/objects/0/position", "beyond the range of a float"},
+        {"FloatBeyondAFloatInACustomReader",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "CharacterMover", "height": -1e39}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/height", "beyond the range of a float"},
+        {"IntegerAtTwoToThe63",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "steps": 9223372036854775808}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/steps", "integer at or beyond 2^63"},
+        {"IntegerThatWouldWrapToMinusOne",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "steps": 18446744073709551615}]}]})"}},
+         "scenes/bad.json", "/objects/0/components/0/steps", "integer at or beyond 2^63"},
+        {"DeepJson",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "label": )" +
+                                  std::string(300, '[') + std::string(300, ']') + "}]}]}"}},
+         "scenes/bad.json", "*line 1, column", "nest deeper than 256 levels"},
+        {"DeepChildren", {{"scenes/bad.json", NestedChildren(engine::kMaxChildDepth + 5)}}, "scenes/bad.json",
+         "/objects/0" + Repeated("/children/0", engine::kMaxChildDepth) + "/children",
+         "children nest deeper than 64 levels"},
+        {"TenThousandLevelsOfChildren", {{"scenes/bad.json", NestedChildren(10000)}}, "scenes/bad.json",
+         "*line 1, column", "nest deeper than 256 levels"},
+        {"TemplateChain", TemplateChain(engine::kMaxTemplateDepth + 8), "templates/t31.json",
+         "/objects/0/template", "templates nest deeper than 32 levels"},
         {"DanglingObjectReference",
          {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "ghost"}]}]})"}},
          "scenes/bad.json", "/objects/0/components/0/target", "dangling reference"},
@@ -359,6 +416,16 @@ TEST_P(SceneBadFileTest, FailsWholeWithOneProblemAndKeepsTheScene) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SceneBadFileTest, ::testing::ValuesIn(BadFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneTest, NestingUpToTheLimitsLoads) {
+    Write("scenes/deep.json", NestedChildren(engine::kMaxChildDepth));
+    for (const auto& [path, text] : TemplateChain(engine::kMaxTemplateDepth)) Write(path, text);
+    for (const char* scene : {"scenes/deep.json", "scenes/bad.json"}) {
+        SCOPED_TRACE(scene);
+        engine::Problems problems;
+        EXPECT_TRUE(Scenes().LoadSceneFileNow(scene, problems)) << (problems.empty() ? "" : problems[0].ToString());
+    }
+}
 
 TEST_F(SceneTest, EveryProblemOfAFileIsReportedInFileOrder) {
     Write("scenes/bad.json", R"({"objects": [

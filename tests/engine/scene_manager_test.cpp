@@ -112,6 +112,7 @@ TEST_F(SceneTest, BadBuildListsSayWhere) {
     };
     for (const Case& c : {Case{nullptr, "", "file not found"},
                           Case{"{\"scenes\": [", "line 1, column 13", "JSON parse error"},
+                          Case{R"({"scenes": ["a.json"], "x": 1e400})", "line 1, column 33", "number overflow"},
                           Case{R"({"scenes": "a.json"})", "/scenes", "a list of scene paths"},
                           Case{R"({"scenes": []})", "/scenes", "names no scenes"},
                           Case{R"({"scenes": ["a.json", 3]})", "/scenes/1", "expected a scene path"},
@@ -242,6 +243,19 @@ TEST_F(SceneManagerTest, FailedOrSupersededAsyncLoadsKeepTheScene) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Rt().Frames(3);
     EXPECT_EQ(Scenes().ActiveSceneBuildIndex(), 0);
+}
+
+TEST_F(SceneManagerTest, AnAsyncLoadOfANumberBeyondADoubleFailsOnTheWorkerAndKeepsTheScene) {
+    Write("scenes/broken.json", R"({"objects": [{"position": [0, 1e400, 0]}]})");
+    engine::Problems problems;
+    ASSERT_TRUE(Scenes().LoadSceneNow(1, problems));
+    auto load = Scenes().LoadSceneAsync(3);
+    RunUntilDone(*load);
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_TRUE(load->Failed());
+    ASSERT_EQ(load->GetProblems().size(), 1u);
+    EXPECT_NE(load->GetProblems()[0].reason.find("number overflow"), std::string::npos);
+    EXPECT_EQ(Scenes().ActiveSceneBuildIndex(), 1);
 }
 
 // [SECTION] Unloading ends the scene's routines
