@@ -1,11 +1,12 @@
-// Field types that name files under content/: pictures, textures and sounds
-// by their path (checked to be a file of a fitting kind when the scene is
+// Field types that name files under content/: pictures and textures by
+// their path (checked to be a file of a fitting kind when the scene is
 // read), and data assets: JSON files of a declared record type, loaded once
 // per path and shared by every field that names them.
 //
 //     engine::PicturePath icon;                 // "icon": "ui/coin.png"
-//     engine::SoundPath pickUp;                 // "pickUp": "sounds/pick_up.wav"
 //     engine::DataRef<IconTable> icons;         // "icons": "data/icons.json"
+//
+// Sounds are engine::SoundRef (engine/audio/sound.h): loaded with the scene.
 //
 // A data file says its type first: {"type": "IconTable", "icons": [...]}; the
 // rest are the record's fields. It cannot name scene objects.
@@ -48,15 +49,9 @@ struct TextureKind {
     static constexpr std::string_view kWhat = "texture";
     static constexpr std::array<std::string_view, 3> kExtensions{".png", ".jpg", ".jpeg"};
 };
-// Sounds are named by path only; the audio code loads what they name.
-struct SoundKind {
-    static constexpr std::string_view kWhat = "sound";
-    static constexpr std::array<std::string_view, 2> kExtensions{".wav", ".ogg"};
-};
 
 using PicturePath = ContentFile<PictureKind>;
 using TexturePath = ContentFile<TextureKind>;
-using SoundPath = ContentFile<SoundKind>;
 
 template <class Kind>
 struct FieldTraits<ContentFile<Kind>> {

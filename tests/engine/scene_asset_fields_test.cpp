@@ -24,12 +24,10 @@ class AssetTestBadge : public engine::Behaviour {
 public:
     engine::PicturePath picture;
     engine::TexturePath texture;
-    engine::SoundPath ding;
     engine::DataRef<AssetTestIcons> icons;
     static void Describe(engine::Fields<AssetTestBadge>& f) {
         f.Add("picture", &AssetTestBadge::picture)
             .Add("texture", &AssetTestBadge::texture)
-            .Add("ding", &AssetTestBadge::ding)
             .Add("icons", &AssetTestBadge::icons);
     }
 };
@@ -57,14 +55,13 @@ protected:
 TEST_F(AssetFieldTest, PathsAreCheckedAndADataFileIsLoadedOnceAndShared) {
     Write("scenes/a.json", R"({"objects": [
         {"components": [{"type": "AssetTestBadge", "picture": "ui/coin.png", "texture": "ui/grass.jpg",
-                         "ding": "sounds/ding.wav", "icons": "data/icons.json"}]},
+                         "icons": "data/icons.json"}]},
         {"components": [{"type": "AssetTestBadge", "icons": "data/icons.json", "picture": null}]}]})");
     Load("scenes/a.json");
     const AssetTestBadge& a = *Active().Roots()[0]->GetComponent<AssetTestBadge>();
     const AssetTestBadge& b = *Active().Roots()[1]->GetComponent<AssetTestBadge>();
     EXPECT_EQ(a.picture.path, "ui/coin.png");
     EXPECT_EQ(a.texture.path, "ui/grass.jpg");
-    EXPECT_EQ(a.ding.path, "sounds/ding.wav");
     EXPECT_TRUE(b.picture.empty());
     ASSERT_TRUE(a.icons);
     ASSERT_EQ(a.icons->icons.size(), 2u);
@@ -84,9 +81,8 @@ TEST_F(AssetFieldTest, BadPathsAndBadDataFilesAreReportedWithTheirPointers) {
     } cases[] = {
         {R"("picture": "ui/none.png")", "/picture", "picture not found: ui/none.png"},
         {R"("picture": "sounds/ding.wav")", "/picture", "'sounds/ding.wav' is not a picture file (.png)"},
-        {R"("ding": "ui/coin.png")", "/ding", "is not a sound file (.wav, .ogg)"},
         {R"("texture": "../outside.png")", "/texture", "leaves content/"},
-        {R"("ding": 3)", "/ding", "expected sound path inside content/"},
+        {R"("texture": 3)", "/texture", "expected texture path inside content/"},
         {R"("icons": "data/missing.json")", "/icons", "data file data/missing.json"},
         {R"("icons": "data/wrong_type.json")", "/icons",
          "data file data/wrong_type.json: /type: a Prices file where a AssetTestIcons is expected"},
