@@ -1,10 +1,10 @@
 #include "engine/animation/animator_controller.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/read_file.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
 #include "engine/scene/parse_json.h"
@@ -367,14 +367,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_vie
 std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const std::filesystem::path& file,
                                                                   const std::string& contentPath, Assets&,
                                                                   Problems& problems) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problems.push_back({contentPath, "", "cannot read the controller file"});
+    // Only a regular file of a sane size: a FIFO named by mistake would hang the load.
+    constexpr size_t kMaxControllerFileBytes = 4 * 1024 * 1024;
+    std::string text, whyNot;
+    if (ReadRegularFile(file, kMaxControllerFileBytes, text, whyNot) != ReadFileStatus::Ok) {
+        problems.push_back({contentPath, "", "cannot read the controller file: " + whyNot});
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return FromText(text.str(), contentPath, problems);
+    return FromText(text, contentPath, problems);
 }
 
 bool AnimatorController::IsConsistent(std::string& why) const {

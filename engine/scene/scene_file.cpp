@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 
+#include "engine/core/read_file.h"
 #include "engine/scene/template.h"
 
 namespace engine {
@@ -29,15 +28,6 @@ std::string PointerToken(std::string_view key) {
 }
 
 namespace {
-
-bool ReadText(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
 
 const Json* Member(const Json& object, const char* key) {
     auto it = object.find(key);
@@ -906,18 +896,13 @@ void FileReader::CheckInstances() {
 
 bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentPath, Json& out,
                   Problems& problems) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        problems.push_back({contentPath, "", "file not found"});
-        return false;
+    std::string text, whyNot;
+    switch (ReadRegularFile(file, kMaxSceneFileBytes, text, whyNot)) {
+        case ReadFileStatus::Ok: break;
+        case ReadFileStatus::Missing: problems.push_back({contentPath, "", "file not found"}); return false;
+        default: problems.push_back({contentPath, "", whyNot}); return false;
     }
-    std::string text;
-    if (!ReadText(file, text)) {
-        problems.push_back({contentPath, "", "cannot read the file"});
-        return false;
-    }
-    if (!ParseJson(text, contentPath, out, problems)) return false;
-    return true;
+    return ParseJson(text, contentPath, out, problems);
 }
 
 std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, const std::string& contentPath,

@@ -29,6 +29,8 @@ enum class SceneFileKind { Scene, Template };
 // object, and templates used inside templates.
 inline constexpr int kMaxChildDepth = 64;
 inline constexpr int kMaxTemplateDepth = 32;
+// Far above any real level (10,000 objects are about 2 MB); a bigger file is refused unread.
+inline constexpr size_t kMaxSceneFileBytes = 64 * 1024 * 1024;
 
 struct ComponentEntry {
     const TypeInfo* type = nullptr;  // null only in a file that failed

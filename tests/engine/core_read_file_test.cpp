@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator_controller.h"
 #include "engine/core/read_file.h"
+#include "engine/graphics/material.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/scene_file.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -51,6 +55,22 @@ TEST(ReadRegularFile, ReadsRegularFilesUpToTheCapAndRefusesEverythingElse) {
     EXPECT_EQ(engine::DescribeByteCount(16 * 1024 * 1024), "16 MiB");
     EXPECT_EQ(engine::DescribeByteCount(1), "1 byte");
     EXPECT_EQ(engine::DescribeByteCount(1500), "1500 bytes");
+}
+
+// A FIFO named by mistake as a scene, a controller or a material is a problem
+// with the reason, not a load that waits forever for a writer.
+TEST(ReadRegularFile, TheDataReadersRefuseAFifo) {
+    testing_support::TempDir dir;
+    for (const char* name : {"scene.json", "controller.json", "material.json"})
+        ASSERT_EQ(::mkfifo((dir.Path() / name).c_str(), 0600), 0);
+    engine::Assets assets(dir.Path());
+    engine::Problems problems;
+    engine::Json json;
+    EXPECT_FALSE(engine::ReadJsonFile(dir.Path() / "scene.json", "scene.json", json, problems));
+    EXPECT_EQ(assets.Get<engine::AnimatorController>("controller.json", problems), nullptr);
+    EXPECT_EQ(assets.Get<engine::Material>("material.json", problems), nullptr);
+    ASSERT_EQ(problems.size(), 3u);
+    for (const engine::Problem& p : problems) EXPECT_NE(p.reason.find("not a regular file"), std::string::npos) << p.reason;
 }
 
 }  // namespace
