@@ -51,7 +51,11 @@ void GameWallet::SaveWhenSuspended(engine::Runtime& runtime) {
     // before the level is left.
     engine::Prefs& prefs = runtime.GetPrefs();
     runtime.Own(std::make_shared<engine::Subscription>(
-        runtime.OnApplicationSuspend.Subscribe([&prefs] { SaveWallet(prefs); })));
+        runtime.OnApplicationSuspend.Subscribe([&prefs] {
+            // Unchanged money needs no write: a synced write is what every quit would pay.
+            if (prefs.HasKey(PrefsConstants::Money) && prefs.GetInt(PrefsConstants::Money, 0) == currentMoney) return;
+            SaveWallet(prefs);
+        })));
 }
 
 void GameWallet::TraceFor(engine::Runtime& runtime) {

@@ -129,6 +129,8 @@ TEST_F(WalletTest, EarningsAreSavedWhenTheGameGoesToTheBackgroundOrQuits) {
     TestRuntime restarted(TestOptions(dir.Path()));
     restarted->RunStartupHooks();
     EXPECT_EQ(GameWallet::Money(), 95);
+    restarted->SuspendApplication();  // nothing changed: nothing to write
+    EXPECT_TRUE(restarted->GetTrace().Of("pref").empty());
 }
 
 }  // namespace
