@@ -1,13 +1,22 @@
 #pragma once
 
+#include <vector>
+
+#include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/scene/fields.h"
+#include "engine/ui/widgets.h"
+#include "game/checked_fields.h"
 #include "game/collectables/collectable_types.h"
+#include "game/progress/observer_data.h"
 
 namespace Tidyrow::Scripts::Observer {
 
-// The level's progress. Only its events exist so far: items and zones report
-// to them now, and the stages that answer come with the level progress itself.
-class LevelProgress {
+// The level's progress: the total of required items (every trash item and
+// every zone placeholder reports itself before the first frame), the bar and
+// its percentage, and the level's three stages: all trash sold, every kind
+// counted singly complete, every required item used.
+class LevelProgress : public engine::Behaviour {
 public:
     using CollectableTypes = Collectables::CollectableTypes;
 
@@ -22,6 +31,63 @@ public:
     static inline engine::Event<int> OnChangeInventoryCapacity;
     // Raised once, at the level's last stage.
     static inline engine::Event<> OnLevelFinished;
+
+    engine::ProgressBar* trashProgressSlider = nullptr;  // range 0 to 1
+    engine::Text* progressText = nullptr;
+    engine::Image* doneImage = nullptr;
+    float progressAnimationTime = 0.0f;  // seconds of the bar's tween
+    float imageAnimationTime = 0.0f;     // seconds of the done image's pop
+
+    // The done image's scale once the bar is full.
+    static constexpr float kDoneImageScale = 0.43f;
+
+    static void Describe(engine::Fields<LevelProgress>& f) {
+        f.Add("trashProgressSlider", &LevelProgress::trashProgressSlider).Required();
+        f.Add("progressText", &LevelProgress::progressText).Required();
+        f.Add("doneImage", &LevelProgress::doneImage).Required();
+        game::AddNonNegative(f, "progressAnimationTime", &LevelProgress::progressAnimationTime);
+        game::AddNonNegative(f, "imageAnimationTime", &LevelProgress::imageAnimationTime);
+    }
+
+    // What tests and the dump read.
+    int MaxItems() const { return _maxItems; }
+    int CurrentItemsCount() const { return _currentItemsCount; }
+    int UseItemsCount() const { return _useItemsCount; }
+    bool Stage1Success() const { return _stage1Success; }
+    bool Stage2Success() const { return _stage2Success; }
+    bool Stage3Success() const { return _stage3Success; }
+    const std::vector<ObserverData>& Counters() const { return _observerDatas; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void InitVisual();
+    void IncreaseMaxItemsCount(int value, CollectableTypes type);
+    void IncreaseCollectedTrashCount();
+    void LevelTrashPartEnded(CollectableTypes type);
+    void DisplayProgress();
+    void CheckFullProgress(float currentProgress);
+    void AddAmount(CollectableTypes type, int value);
+    void FindObserverData(CollectableTypes type, int value);
+    void AddNewObserverData(CollectableTypes type, int value);
+    ObserverData* CounterOf(CollectableTypes type);
+    void Stage(int stage, const char* message, const char* eventName);
+
+    std::vector<ObserverData> _observerDatas;
+    int _maxItems = 0;
+    int _currentItemsCount = 0;
+    int _useItemsCount = 0;
+    bool _stage1Success = false;
+    bool _stage2Success = false;
+    bool _stage3Success = false;
+    bool _noRequirementLogged = false;
+    bool _unknownKindLogged = false;
+
+    engine::Subscription _onIncreaseItemsAmount;
+    engine::Subscription _onItemCollect;
+    engine::Subscription _onIncreaseItemUseAmount;
 };
 
 }  // namespace Tidyrow::Scripts::Observer
