@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/core/behaviour.h"
+#include "engine/core/scene_object.h"
+#include "engine/scene/fields.h"
+#include "engine/tween/ease.h"
+#include "game/checked_fields.h"
+#include "game/collectables/collectable_types.h"
+
+namespace Tidyrow::Scripts::Inventory {
+class Inventory;
+}  // namespace Tidyrow::Scripts::Inventory
+
+namespace Tidyrow::Scripts::Environment {
+
+// Sits on a zone's node and looks, every half second while the zone is
+// active, whether each of its placeholders (the node's direct children) holds
+// a delivered prop. Then the zone's finishing touch plays: one object hides,
+// another pops into view, and the leftover items of the zone's kind leave the
+// hero's stack.
+class ZoneDone : public engine::Behaviour {
+public:
+    Inventory::Inventory* _inventory = nullptr;  // the hero's stack
+    engine::SceneObject* toDisable = nullptr;
+    engine::SceneObject* toActivate = nullptr;   // may be empty
+    float animationTime = 0.5f;                  // seconds of the pop
+    engine::Ease easeType = engine::Ease::Linear;
+    bool removeHandItems = false;
+    Collectables::CollectableTypes type = Collectables::CollectableTypes::Any;
+
+    // Seconds of game time between two looks.
+    static constexpr float kCheckIntervalSeconds = 0.5f;
+
+    static void Describe(engine::Fields<ZoneDone>& f) {
+        f.Add("_inventory", &ZoneDone::_inventory);
+        f.Add("toDisable", &ZoneDone::toDisable).Required();
+        f.Add("toActivate", &ZoneDone::toActivate);
+        game::AddNonNegative(f, "animationTime", &ZoneDone::animationTime);
+        f.Add("easeType", &ZoneDone::easeType);
+        f.Add("removeHandItems", &ZoneDone::removeHandItems);
+        // "type" names the component in a scene file, so the kind is written "kind".
+        f.Add("kind", &ZoneDone::type);
+    }
+
+protected:
+    void OnEnable() override;
+
+private:
+    engine::Routine CheckIfGroupFilled();
+    void Finish();
+
+    engine::RoutineHandle _checkRoutine;
+};
+
+}  // namespace Tidyrow::Scripts::Environment
