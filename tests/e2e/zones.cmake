@@ -1,0 +1,54 @@
+# A level's progress on a small fixture plot (tests/e2e/zones/) made of the
+# shipped templates: two zones with their panels over them and the level's
+# bar; the hero picks up three pieces of trash and sells them, the bar fills
+# and the first stage is reached (at the last piece's hand-over, before it
+# lands), while the zones' counters still read 0.
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+set(zones_content ${CMAKE_CURRENT_BINARY_DIR}/zones_content)
+set(zones_shot ${CMAKE_CURRENT_BINARY_DIR}/zones_shot.png)
+add_test(NAME zones.clear
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zones_content} ${zones_shot} ${CMAKE_CURRENT_BINARY_DIR}/zones_shot_data)
+set_tests_properties(zones.clear PROPERTIES FIXTURES_SETUP zones_clear)
+add_test(NAME zones.content
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/content ${CMAKE_CURRENT_LIST_DIR}/zones
+          ${zones_content})
+set_tests_properties(zones.content PROPERTIES FIXTURES_REQUIRED zones_clear FIXTURES_SETUP zones_content)
+
+tidyrow_e2e_test(zones_bar_fills_and_the_first_stage_is_reached
+  ARGS --content-dir ${zones_content} --scene 1 --seconds 4 --input ${zones_content}/walk_and_sell.json
+  TRACE_COUNT 3 [[{"kind": "sold"}]]
+              1 [[{"kind": "stage"}]]
+  TRACE_HAS [[{"kind": "text", "object~": "progressText$", "text": "13 %"}]]
+            [[{"kind": "text", "object~": "progressText$", "text": "38 %"}]]
+            [[{"kind": "stage", "stage": 1, "event": "ZONE_1_DONE"}]]
+            [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 1, "name": "ZONE_1_DONE"}}]]
+  TRACE_ORDER [[{"kind": "text", "object": "Counter Text", "text": "0/3"}]]
+              [[{"kind": "deliver", "item": "bottle1", "placeholder": "trashBin"}]]
+              [[{"kind": "stage", "stage": 1}]]
+              [[{"kind": "log", "message": "1 STAGE SUCCESSFULLY ENDED"}]]
+              [[{"kind": "analytics", "event": "CustomEvent"}]]
+              [[{"kind": "sold", "item": "bottle1"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+              [[{"kind": "stage", "stage": 3}]]
+  DUMP gardenPanel [[{"activeSelf": true}]]
+       levelProgress/progressBar [[{"activeSelf": true}]]
+       levelProgress/doneImage [[{"activeSelf": true}]])
+set_tests_properties(e2e.zones_bar_fills_and_the_first_stage_is_reached PROPERTIES FIXTURES_REQUIRED zones_content)
+
+find_program(TIDYROW_XVFB_RUN xvfb-run)
+if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
+  add_test(NAME zones.screenshot.render
+    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            $<TARGET_FILE:tidyrow> --content-dir ${zones_content} --scene 1 --frames 600 --seed 1
+            --input ${zones_content}/walk_and_sell.json
+            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/zones_shot_data --screenshot ${zones_shot})
+  set_tests_properties(zones.screenshot.render PROPERTIES
+    FIXTURES_REQUIRED zones_content
+    FIXTURES_SETUP zones_screenshot
+    TIMEOUT 300
+    RESOURCE_LOCK xvfb
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  add_test(NAME zones.screenshot.check COMMAND tidyrow_screenshot_check ${zones_shot})
+  set_tests_properties(zones.screenshot.check PROPERTIES FIXTURES_REQUIRED zones_screenshot)
+endif()
