@@ -5,9 +5,14 @@
 //     picked up or handed over): must allocate nothing;
 //   - the whole loop, walking the row and selling it all, with the allocations
 //     of pick-up, hand-over and sale frames counted apart;
-//   - loading the plot, from its file to the end of the first frame.
+//   - loading the plot, from its file to the end of the first frame;
+//   - the shipped first plot played through: every piece walked to along the
+//     navigation mesh, the pile sold at the bin.
 // Figures: docs/benchmarks.md.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +27,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
+#include "engine/navigation/navigation.h"
 #include "engine/scene/scene_manager.h"
+#include "game/collectables/collectable_trash.h"
 #include "game/foundation/game_wallet.h"
 #include "game/inventory/inventory.h"
 
@@ -229,6 +236,112 @@ void BM_LoadPlot1(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPlot1)->Unit(benchmark::kMillisecond);
 
+
+// [SECTION] The shipped first plot, played through
+
+// One iteration: load the shipped plot (not counted), walk to the nearest
+// lying piece along the navigation mesh until none is left, then into the bin
+// and stand there until the pile is sold. Each frame is timed on its own (the
+// steering's path search is outside), the median reported, and allocations
+// counted by kind of frame.
+void BM_Plot1Loop(benchmark::State& state) {
+    BenchFolder folder("plot1loop");
+    constexpr int kMaxFrames = 60 * 240;
+    std::vector<double> frameMicros;
+    frameMicros.reserve(static_cast<size_t>(kMaxFrames) * 3);
+    uint64_t pickUpFrames = 0, pickUpAllocs = 0, handOverFrames = 0, handOverAllocs = 0;
+    uint64_t saleFrames = 0, saleAllocs = 0, otherFrames = 0, otherAllocs = 0, otherAfterStart = 0;
+    int pieces = 0, soldAll = 0;
+    std::vector<engine::Vec3> corners;
+    for (auto _ : state) {
+        GameWallet::ResetForTests();
+        fs::remove_all(folder.Path() / "data");
+        engine::RuntimeOptions options = Options(folder.Path());
+        options.contentDir = TIDYROW_CONTENT_DIR;
+        engine::Runtime runtime(options);
+        if (!LoadPlot(runtime)) return state.SkipWithError("the first plot does not load");
+        Inventory* stack = Stack(runtime);
+        engine::SceneObject* hero = runtime.ActiveScene().FindById("hero");
+        engine::SceneObject* bin = runtime.ActiveScene().FindById("trashBin");
+        if (!stack || !hero || !bin) return state.SkipWithError("the plot has no hero, stack or bin");
+        std::vector<Tidyrow::Scripts::Collectables::CollectableTrash*> trash;
+        for (const char* look : {"bottle", "can", "bag", "tyre"})
+            for (int i = 1; i <= 64; ++i)
+                if (engine::SceneObject* o = runtime.ActiveScene().FindById(look + std::to_string(i)))
+                    if (auto* t = o->GetComponent<Tidyrow::Scripts::Collectables::CollectableTrash>())
+                        trash.push_back(t);
+        pieces = static_cast<int>(trash.size());
+        corners.reserve(engine::Navigation::kMaxPathCorners);
+        int total = 0, settle = 0;
+        for (int frame = 0; frame < kMaxFrames; ++frame) {
+            const engine::Vec3 at = hero->GetTransform().Position();
+            engine::SceneObject* target = nullptr;
+            float best = 1e9f;
+            for (auto* t : trash) {
+                if (!t->IsActiveAndEnabled() || !t->IsWalkTarget()) continue;
+                const engine::Vec3 d = t->GetTransform().Position() - at;
+                const float dist = d.x * d.x + d.z * d.z;
+                if (dist < best) best = dist, target = &t->Object();
+            }
+            if (!target) target = bin;
+            // Done once the pile is handed over and the last flight has landed.
+            if (target == bin && stack->Carried().empty() && GameWallet::Money() > 0) {
+                if (++settle > 60) {
+                    ++soldAll;
+                    total = GameWallet::Money();
+                    break;
+                }
+            }
+            corners.clear();
+            runtime.GetNavigation().FindPath(at, target->GetTransform().Position(), corners);
+            engine::Vec3 next = target->GetTransform().Position();
+            for (const engine::Vec3& c : corners)
+                if (std::hypot(c.x - at.x, c.z - at.z) > 0.3f) { next = c; break; }
+            const float dx = next.x - at.x, dz = next.z - at.z, len = std::hypot(dx, dz);
+            const bool standing = target == bin && std::hypot(bin->GetTransform().Position().x - at.x,
+                                                              bin->GetTransform().Position().z - at.z) < 1.0f;
+            if (len > 1e-3f && !standing) Steer(runtime, dx / len, dz / len);
+            else Steer(runtime, 0.0f, 0.0f);
+
+            const size_t carried = stack->Carried().size();
+            const int money = GameWallet::Money();
+            const uint64_t before = bench::AllocationCount();
+            const auto t0 = std::chrono::steady_clock::now();
+            runtime.Frame(kFrameSeconds);
+            const auto t1 = std::chrono::steady_clock::now();
+            const uint64_t allocs = bench::AllocationCount() - before;
+            frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (stack->Carried().size() > carried) {
+                ++pickUpFrames, pickUpAllocs += allocs;
+            } else if (stack->Carried().size() < carried) {
+                ++handOverFrames, handOverAllocs += allocs;
+            } else if (GameWallet::Money() != money) {
+                ++saleFrames, saleAllocs += allocs;
+            } else {
+                ++otherFrames, otherAllocs += allocs;
+                if (frame >= 10) otherAfterStart += allocs;
+            }
+        }
+        state.counters["money"] = total;
+    }
+    auto per = [](uint64_t allocs, uint64_t frames) {
+        return frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    };
+    std::sort(frameMicros.begin(), frameMicros.end());
+    state.counters["median_frame_us"] = frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() / 2];
+    state.counters["p99_frame_us"] = frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() * 99 / 100];
+    state.counters["pieces"] = pieces;
+    state.counters["frames"] = static_cast<double>(frameMicros.size()) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_pickup_frame"] = per(pickUpAllocs, pickUpFrames);
+    state.counters["allocs_per_handover_frame"] = per(handOverAllocs, handOverFrames);
+    state.counters["allocs_per_sale_frame"] = per(saleAllocs, saleFrames);
+    state.counters["allocs_per_other_frame"] = per(otherAllocs, otherFrames);
+    state.counters["allocs_other_frames_after_10"] =
+        static_cast<double>(otherAfterStart) / static_cast<double>(state.iterations());
+    if (soldAll != static_cast<int>(state.iterations())) state.SetLabel("the plot was not cleared and sold");
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_Plot1Loop)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {

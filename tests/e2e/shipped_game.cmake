@@ -45,15 +45,15 @@ tidyrow_e2e_test(types_lists_every_component_with_its_fields
              "^LoadSceneOnStart$" "^GameBootstrapper$" "^CameraFollow$")
 
 # QA walks: the hero goes along the navigation mesh to the shed, waits, to the
-# nearest tree (tree 7, east of the shed), then across the plot to the south-west
+# nearest capsule collider (the trash bin's body, by the gate), then across the plot to the south-west
 # fence. Each arrival is a trace line with where he stands: beside what he was sent to.
 tidyrow_e2e_test(shipped_plot_walks_the_hero_to_objects
   ARGS --scene 1 --seconds 20 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_plot1_tour.json
   TRACE_ORDER [[{"kind": "input", "at": 0.5, "walk_to": "shed", "arrived": true, "object": "shed",
                  "position>": [25, -0.1, 3.8], "position<": [30.7, 0.2, 8.2]}]]
               [[{"kind": "input", "wait": true}]]
-              [[{"kind": "input", "walk_to": "nearest:CapsuleCollider", "arrived": true, "object": "Tree 7",
-                 "position>": [29.5, -0.1, -2.5], "position<": [32.5, 0.2, 0.5]}]]
+              [[{"kind": "input", "walk_to": "nearest:CapsuleCollider", "arrived": true, "object": "Body",
+                 "position>": [19.5, -0.1, 7], "position<": [23.5, 0.2, 8.8]}]]
               [[{"kind": "input", "walk_to": "fenceSouth/s1", "arrived": true,
                  "position>": [-0.1, -0.1, -22], "position<": [4.7, 0.2, -20.7]}]]
   TRACE_COUNT 3 [[{"kind": "input", "arrived": true}]]

@@ -62,6 +62,22 @@ TEST_F(TrashTest, APickUpShrinksTheLyingViewAndGrowsTheCarriedOne) {
     }
 }
 
+// Walks to "the nearest piece" (input scripts) must pass over what rides on the
+// hero: a carried piece is no target, nor is one already sold.
+TEST_F(TrashTest, OnlyALyingPieceIsSomethingToWalkTo) {
+    TestRuntime rt;
+    Hero hero = BuildHero(rt);
+    auto& bin = MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {6, 0, 0}, CollectableTypes::Any);
+    Trash t = MakeTrash(rt, "t", {3, 0, 3});
+    rt.Frames(1);
+    EXPECT_TRUE(t.trash->IsWalkTarget());
+    hero.inventory->AddCollectable(*t.trash);
+    EXPECT_FALSE(t.trash->IsWalkTarget()) << "carried";
+    rt.Frames(20);
+    hero.inventory->SubtractLastCollectable(bin);
+    EXPECT_FALSE(t.trash->IsWalkTarget()) << "handed over";
+}
+
 // At the bin the piece vanishes at once; its flight still runs and the price
 // arrives when it lands.
 TEST_F(TrashTest, SoldAtTheBinItVanishesAtOnceAndIsPaidWhenItsFlightEnds) {

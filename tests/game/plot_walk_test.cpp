@@ -7,10 +7,12 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/character_mover.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/game.h"
 #include "game/foundation/game_wallet.h"
+#include "game/upgrades/upgrade_main.h"
 #include "support/test_runtime.h"
 
 namespace {
@@ -178,3 +180,32 @@ TEST(FirstPlotDeterminism, TheSameWalkGivesTheSamePathEveryTime) {
 }
 
 }  // namespace
+
+TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkHalfAMetreLonger) {
+    // Up the path for two seconds, back to the start, buy one level of speed
+    // (+0.25 a second) at the plot's own panel, and the same walk again.
+    const engine::Vec3 start = HeroPosition();
+    auto walkTwoSeconds = [&] {
+        hero->GetTransform().SetPosition(start);
+        rt.Frames(2);
+        const engine::Vec3 from = HeroPosition();
+        Joystick({0.0f, 1.0f});
+        rt.Frames(120);
+        Joystick({0.0f, 0.0f});
+        const float distance = HeroPosition().z - from.z;
+        rt.Frames(30);
+        return distance;
+    };
+    const float before = walkTwoSeconds();
+    engine::SceneObject* panel = rt.Scene().FindById("upgradePanel");
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(true);
+    rt.Frames(1);
+    Tidyrow::Scripts::Wallet::GameWallet::SetMoney(60);
+    panel->GetComponent<Tidyrow::Scripts::Upgrades::UpgradeMain>()->UpgradePlayerSpeed();
+    EXPECT_EQ(Tidyrow::Scripts::Wallet::GameWallet::Money(), 0);
+    EXPECT_EQ(rt->GetPrefs().GetInt("SPEEDLVL", 0), 1);
+    panel->SetActive(false);
+    const float after = walkTwoSeconds();
+    EXPECT_NEAR(after - before, 0.25f * 2.0f, 0.05f) << before << " then " << after;
+}

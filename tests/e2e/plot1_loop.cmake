@@ -1,0 +1,100 @@
+# The carrying loop on the shipped first plot, from an empty data folder and
+# with walk_to scripts only: the hero walks to the nearest piece of trash until
+# none is left (the way to the far corner passes the bin by the gate, which
+# takes what he carries then), sells the rest at the bin, steps onto the upgrade
+# pad and buys speed; a second run on the same data folder starts with the
+# speed and the money kept.
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
+set(plot1_loop_data ${CMAKE_CURRENT_BINARY_DIR}/e2e/plot1-loop-data)
+set(plot1_pile_shot ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot.png)
+add_test(NAME e2e.plot1_loop.clear
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot1_loop_data} ${plot1_pile_shot} ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data)
+set_tests_properties(e2e.plot1_loop.clear PROPERTIES FIXTURES_SETUP plot1_loop_clear)
+
+# 28 pieces, seven of each look: bottles and cans at 5, bags at 8, tyres at 12 = 210; speed costs 60.
+tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
+  DATA_DIR ${plot1_loop_data}
+  ARGS --scene 1 --seconds 46 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+  TIMEOUT 240
+  TRACE_COUNT 28 [[{"kind": "collect", "type": "Trash"}]]
+              28 [[{"kind": "deliver", "placeholder": "trashBin"}]]
+              28 [[{"kind": "sold"}]]
+              0 [[{"kind": "input", "arrived": false}]]
+              1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 0}}}]]
+  TRACE_HAS [[{"kind": "collect", "count>=": 20}]]
+            [[{"kind": "money", "value": 210}]]
+            [[{"kind": "money", "value": 150}]]
+            [[{"kind": "upgrade", "which": "speed", "level": 1, "price": 60}]]
+            [[{"kind": "pref", "key": "SPEEDLVL", "type": "int", "value": 1}]]
+            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.25}]]
+            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 150}]]
+  TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "sold"}]] [[{"kind": "money", "value": 210}]]
+              [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]] [[{"kind": "upgrade"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+  DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+30$"}]]
+       gauge/fullBadge [[{"activeSelf": false}]]
+       moneyText [[{"Text.text": "150"}]]
+       upgradePanel [[{"activeSelf": true}]]
+       upgradePanel/speedText [[{"Text.text": "90"}]]
+       hero [[{"HeroMove.MovementSpeed": 5.25}]]
+       bottle1 [[{"activeSelf": false}]]
+       can2 [[{"activeSelf": false}]]
+       bag3 [[{"activeSelf": false}]]
+       tyre4 [[{"activeSelf": false}]]
+       bottle5 [[{"activeSelf": false}]]
+       can6 [[{"activeSelf": false}]]
+       bag7 [[{"activeSelf": false}]]
+       tyre8 [[{"activeSelf": false}]]
+       bottle9 [[{"activeSelf": false}]]
+       can10 [[{"activeSelf": false}]]
+       bag11 [[{"activeSelf": false}]]
+       tyre12 [[{"activeSelf": false}]]
+       bottle13 [[{"activeSelf": false}]]
+       can14 [[{"activeSelf": false}]]
+       bag15 [[{"activeSelf": false}]]
+       tyre16 [[{"activeSelf": false}]]
+       bottle17 [[{"activeSelf": false}]]
+       can18 [[{"activeSelf": false}]]
+       bag19 [[{"activeSelf": false}]]
+       tyre20 [[{"activeSelf": false}]]
+       bottle21 [[{"activeSelf": false}]]
+       can22 [[{"activeSelf": false}]]
+       bag23 [[{"activeSelf": false}]]
+       tyre24 [[{"activeSelf": false}]]
+       bottle25 [[{"activeSelf": false}]]
+       can26 [[{"activeSelf": false}]]
+       bag27 [[{"activeSelf": false}]]
+       tyre28 [[{"activeSelf": false}]])
+set_tests_properties(e2e.shipped_plot_collects_all_trash_sells_it_and_buys_speed PROPERTIES
+  FIXTURES_REQUIRED plot1_loop_clear FIXTURES_SETUP plot1_loop_bought)
+
+tidyrow_e2e_test(shipped_plot_second_run_keeps_the_speed_and_the_money
+  DATA_DIR ${plot1_loop_data}
+  ARGS --scene 1 --frames 5
+  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 150}}}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+  DUMP hero [[{"HeroMove.MovementSpeed": 5.25}]]
+       moneyText [[{"Text.text": "150"}]]
+       bottle1 [[{"activeSelf": true}]])
+set_tests_properties(e2e.shipped_plot_second_run_keeps_the_speed_and_the_money PROPERTIES
+  FIXTURES_REQUIRED plot1_loop_bought)
+
+# The hero on the shipped plot with 24 pieces on his back, partway along the
+# same walk: a look at a tall pile among the plot's scenery.
+find_program(TIDYROW_XVFB_RUN xvfb-run)
+if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
+  add_test(NAME plot1_pile.screenshot.render
+    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            $<TARGET_FILE:tidyrow> --scene 1 --frames 1500 --seed 1
+            --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data --screenshot ${plot1_pile_shot})
+  set_tests_properties(plot1_pile.screenshot.render PROPERTIES
+    FIXTURES_REQUIRED plot1_loop_clear
+    FIXTURES_SETUP plot1_pile_screenshot
+    TIMEOUT 300
+    RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+  add_test(NAME plot1_pile.screenshot.check COMMAND tidyrow_screenshot_check ${plot1_pile_shot})
+  set_tests_properties(plot1_pile.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_pile_screenshot)
+endif()
