@@ -53,7 +53,7 @@ void PropsSpawner::Awake() {
         _pool = std::make_unique<engine::TemplatePool>(GetRuntime(), Object().GetScene(), propsTemplate.asset);
         // Enough copies for every point filled twice over at the top count level,
         // so spawning during play builds nothing.
-        const int topLevel = upgradeMain ? std::max(0, upgradeMain->maxUpgradeLevel) : 0;
+        const int topLevel = std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
         const size_t perPoint = isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
         _pool->Prewarm(2 * perPoint * spawnPoints.size());
     } else {

@@ -36,6 +36,8 @@ public:
 
     // What the interval is held at when the upgrades take it to zero or below.
     static constexpr float kShortestSpawnTime = 0.1f;
+    // The count level copies are prepared for when no shop says its top level.
+    static constexpr int kTopCountLevelWithoutShop = 6;
 
     static void Describe(engine::Fields<PropsSpawner>& f);
 
