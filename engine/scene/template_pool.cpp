@@ -4,6 +4,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template.h"
@@ -21,6 +23,10 @@ TemplatePool::Copy TemplatePool::Build() {
     SceneObject& root = builder.BuildTemplate(*_template, nullptr);
     builder.ResolveReferences();
     for (const Problem& p : problems) _runtime.GetLog().Error("template pool: {}", p.ToString());
+    // What switching the copy on would allocate the first time, made now.
+    std::vector<Collider*> colliders;
+    root.GetComponentsInChildren<Collider>(colliders, true);
+    for (Collider* c : colliders) _runtime.Physics().Prepare(*c);
     return {&root, builder.RootActive()};
 }
 
