@@ -27,7 +27,6 @@ bool IsZero(engine::Vec3 v) { return engine::SqrMagnitude(v) < engine::kZeroVect
 
 void CollectableProps::Collect() {
     Collectable::Collect();
-    _collected = true;
     if (index == 0) {
         auto* onHand = Object().GetComponent<CollectableOnHandScale>();
         if (onHand && !IsZero(onHand->OnHandScale())) GetTransform().SetLocalScale(onHand->OnHandScale());

@@ -29,8 +29,6 @@ public:
     void Use(Environment::PlaceHolder& placeHolder) override;
 
     engine::Vec3 TempScale() const { return _tempScale; }
-    // Nothing to walk to once it rides on the stack or has been set down.
-    bool IsWalkTarget() const override { return IsUsable() && !_collected; }
 
 private:
     void Place(Environment::PlaceHolder& placeHolder);
@@ -38,7 +36,6 @@ private:
     void OpenBox();
 
     engine::Vec3 _tempScale{1.0f};  // a plain prop's local scale while carried
-    bool _collected = false;
 };
 
 }  // namespace Tidyrow::Scripts::Collectables
