@@ -75,6 +75,8 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
     void AddWatcher(TransformWatcher* watcher);
+    // Room for `count` watchers, so adding them later does not allocate.
+    void ReserveWatchers(size_t count) { _watchers.reserve(count); }
     void RemoveWatcher(TransformWatcher* watcher);
 
 private:

@@ -148,6 +148,13 @@ void PhysicsWorld::Join(Collider& c) {
     MarkMoved(c);
 }
 
+void PhysicsWorld::Prepare(Collider& c) {
+    if (!c._proxy) c._proxy = std::make_unique<ColliderProxy>(c);
+    if (c._contacts.capacity() == 0) c._contacts.reserve(kContactsReserved);
+    // Its transform tells it of moves once it is switched on.
+    c.GetTransform().ReserveWatchers(1);
+}
+
 void PhysicsWorld::Leave(Collider& c) {
     if (c._world != this) return;
     _bullet->world.removeCollisionObject(&c._proxy->object);

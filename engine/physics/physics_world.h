@@ -75,6 +75,9 @@ public:
 
     // [internal] Colliders call these as they go live, move and go dead.
     void Join(Collider& collider);
+    // Makes what a collider's first Join would allocate, without joining it,
+    // so a copy prepared ahead of need joins in a frame without allocating.
+    void Prepare(Collider& collider);
     void Leave(Collider& collider);
     void MarkMoved(Collider& collider);
     // [internal] Brings moved colliders to their poses without touching contacts

@@ -1,0 +1,44 @@
+#include "game/collectables/decor_props_list.h"
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/scene/template_pool.h"
+
+namespace Tidyrow::Scripts::Environment {
+
+TIDYROW_COMPONENT(DecorPropsList);
+
+void DecorPropsList::Describe(engine::Fields<DecorPropsList>& f) {
+    f.Add("decorObjectsList", &DecorPropsList::decorObjectsList);
+}
+
+void DecorPropsList::Awake() {
+    for (DecorObjectsWithIndex& entry : decorObjectsList) {
+        if (!entry.decorObj) continue;
+        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(), entry.decorObj.asset);
+        entry.prepared->Prewarm(1);
+    }
+}
+
+engine::SceneObject& DecorPropsList::MakeDecoration(DecorObjectsWithIndex& entry, engine::Transform& parent) {
+    if (!entry.prepared)
+        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(), entry.decorObj.asset);
+    return entry.prepared->TakeWithLocalPose(parent);
+}
+
+void DecorPropsList::OnEnable() {
+    StopRoutine(_checkForEmptyList);
+    _checkForEmptyList = StartRoutine(CheckForEmptyList());
+}
+
+engine::Routine DecorPropsList::CheckForEmptyList() {
+    for (;;) {
+        if (decorObjectsList.empty()) {
+            Object().SetActive(false);
+            co_return;
+        }
+        co_await _waitSecond;
+    }
+}
+
+}  // namespace Tidyrow::Scripts::Environment

@@ -1,0 +1,66 @@
+#include "game/environment/level_environment.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/trace.h"
+
+namespace Tidyrow::Scripts::Environment {
+
+TIDYROW_COMPONENT(LevelEnvironment);
+
+void LevelEnvironment::Describe(engine::Fields<LevelEnvironment>& f) {
+    f.Add("stage3Spawner", &LevelEnvironment::stage3Spawner)
+        .Add("stage2DisableObjects", &LevelEnvironment::stage2DisableObjects)
+        .Add("stage2Objects", &LevelEnvironment::stage2Objects)
+        .Add("stage3DisableObjects", &LevelEnvironment::stage3DisableObjects)
+        .Add("stage3Objects", &LevelEnvironment::stage3Objects);
+}
+
+void LevelEnvironment::Awake() {
+    _onEnvironmentActivate = OnEnvironmentActivate.Subscribe([this](bool active) { ActivateEnvironment(active); });
+}
+
+void LevelEnvironment::OnDestroy() { _onEnvironmentActivate.Reset(); }
+
+void LevelEnvironment::Start() { StartRoutine(HideLaterStages()); }
+
+engine::Routine LevelEnvironment::HideLaterStages() {
+    co_await engine::WaitFrame{};
+    ActivateEnv(false, stage2Objects);
+    ActivateEnv(false, stage3Objects);
+}
+
+void LevelEnvironment::ActivateEnvironment(bool) {
+    switch (_currentEnvIndex) {
+        case 0:
+            ActivateEnv(false, stage2DisableObjects);
+            ActivateEnv(true, stage2Objects);
+            break;
+        case 1:
+            ActivateEnv(false, stage3DisableObjects);
+            ActivateEnv(true, stage3Objects);
+            break;
+        case 2:
+            if (stage3Spawner) {
+                stage3Spawner->SetActive(false);
+            } else {
+                GetRuntime().GetLog().Error("level environment '{}' has no stage3Spawner to switch off",
+                                            Object().Name());
+            }
+            break;
+        default:
+            break;
+    }
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active()) trace.Record("environment", {{"step", _currentEnvIndex}});
+    ++_currentEnvIndex;
+}
+
+void LevelEnvironment::ActivateEnv(bool active, const std::vector<engine::SceneObject*>& gameObjects) {
+    for (engine::SceneObject* object : gameObjects) {
+        if (object) object->SetActive(active);
+    }
+}
+
+}  // namespace Tidyrow::Scripts::Environment

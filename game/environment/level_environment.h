@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/event.h"
+#include "engine/routines/routine.h"
+#include "engine/scene/fields.h"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
+
+namespace Tidyrow::Scripts::Environment {
+
+// The plot's scenery of all three stages: the later ones are hidden after the
+// first frame (so everything in them has reported its requirements), then
+// swapped in a step at a time as the level's stages are reached.
+class LevelEnvironment : public engine::Behaviour {
+public:
+    // Raised once per stage reached, always with true, by the level's progress.
+    static inline engine::Event<bool> OnEnvironmentActivate;
+
+    engine::SceneObject* stage3Spawner = nullptr;
+    std::vector<engine::SceneObject*> stage2DisableObjects;
+    std::vector<engine::SceneObject*> stage2Objects;
+    std::vector<engine::SceneObject*> stage3DisableObjects;
+    std::vector<engine::SceneObject*> stage3Objects;
+
+    static void Describe(engine::Fields<LevelEnvironment>& f);
+
+    int CurrentEnvIndex() const { return _currentEnvIndex; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ActivateEnvironment(bool active);
+    void ActivateEnv(bool active, const std::vector<engine::SceneObject*>& gameObjects);
+    engine::Routine HideLaterStages();
+
+    int _currentEnvIndex = 0;
+    engine::Subscription _onEnvironmentActivate;
+};
+
+}  // namespace Tidyrow::Scripts::Environment
