@@ -8,8 +8,8 @@
 #include "engine/core/trace.h"
 #include "engine/tween/tweens.h"
 #include "game/analytics/analytics_reports.h"
+#include "game/environment/level_environment.h"
 #include "game/foundation/feedback.h"
-#include "game/progress/level_environment.h"
 
 namespace Tidyrow::Scripts::Observer {
 

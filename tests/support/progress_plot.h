@@ -16,7 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "game/collectables/multiple_place_holder.h"
 #include "game/progress/collectables_observer.h"
-#include "game/progress/level_environment.h"
+#include "game/environment/level_environment.h"
 #include "game/progress/level_progress.h"
 #include "game/progress/observer_view.h"
 #include "game/progress/observer_view_container.h"
