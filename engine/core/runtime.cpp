@@ -33,6 +33,7 @@ std::vector<StartupHook>& StartupHooks() {
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
+    Routine::ReserveFrames();
     if (_options.dataDir.empty()) _options.dataDir = Platform::DefaultDataDir();
     std::error_code ec;
     std::filesystem::create_directories(_options.dataDir, ec);

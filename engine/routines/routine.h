@@ -34,6 +34,10 @@ struct RoutineHandle {
 
 class Routine {
 public:
+    // Fills the recycled-frame store once per process (main thread; the
+    // runtime calls it when made), so no routine's first start allocates.
+    static void ReserveFrames();
+
     struct promise_type {
         WaitKind waitKind = WaitKind::Frame;
         float waitSeconds = 0.0f;

@@ -128,6 +128,24 @@ std::size_t FrameBucket(std::size_t size) { return (size + kFrameStep - 1) / kFr
 
 }  // namespace
 
+void Routine::ReserveFrames() {
+    // Enough small frames that the first start of each routine a level uses
+    // (a hand-over at the bin, a pop of the badge) finds one ready: a first
+    // start in the middle of play would otherwise allocate in a steady frame.
+    constexpr std::size_t kReservedBuckets = 16;  // frames up to 1 KiB
+    constexpr int kReservedPerBucket = 4;
+    static bool reserved = false;
+    if (!kRecycleFrames || reserved) return;
+    reserved = true;
+    for (std::size_t bucket = 0; bucket < kReservedBuckets; ++bucket) {
+        for (int i = 0; i < kReservedPerBucket; ++i) {
+            auto* block = static_cast<FreeFrame*>(::operator new((bucket + 1) * kFrameStep));
+            block->next = gFreeFrames[bucket];
+            gFreeFrames[bucket] = block;
+        }
+    }
+}
+
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t bucket = FrameBucket(size);
     if (!kRecycleFrames || bucket >= kPooledFrameSizes) return ::operator new(size);
