@@ -10,8 +10,11 @@ namespace app {
 namespace {
 
 void WriteFields(std::ostream& out, const std::vector<engine::FieldInfo>& fields) {
-    for (const engine::FieldInfo& field : fields)
-        out << "  " << field.name << ": " << field.typeName << (field.required ? " (required)" : "") << "\n";
+    for (const engine::FieldInfo& field : fields) {
+        out << "  " << field.name << ": " << field.typeName << (field.required ? " (required)" : "");
+        if (!field.description.empty()) out << " -- " << field.description;
+        out << "\n";
+    }
 }
 
 }  // namespace

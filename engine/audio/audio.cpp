@@ -141,7 +141,9 @@ const Sound* Audio::Cue(std::string_view contentPath, Assets& assets, bool optio
     Problems problems;
     std::shared_ptr<const Sound> sound;
     // An optional cue the content does not have is no problem worth a line.
-    if (!optional || std::filesystem::exists(assets.ContentDir() / contentPath)) sound = assets.Get<Sound>(contentPath, problems);
+    std::string whyNot;
+    const auto file = optional ? assets.Resolve(contentPath, whyNot) : std::nullopt;
+    if (!optional || (file && std::filesystem::exists(*file))) sound = assets.Get<Sound>(contentPath, problems);
     if (!sound && !optional) {
         std::string why;
         for (const Problem& p : problems) why += (why.empty() ? "" : "; ") + p.ToString();

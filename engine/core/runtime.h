@@ -40,6 +40,10 @@ class Tweens;
 struct RuntimeOptions {
     // Where scene files, templates and the build list live.
     std::filesystem::path contentDir = TIDYROW_CONTENT_DIR;
+    // Searched after contentDir for templates, controllers, materials and other
+    // assets it does not have itself (the build list always comes from
+    // contentDir). Empty: contentDir alone.
+    std::filesystem::path sharedContentDir = TIDYROW_CONTENT_DIR;
     // The player's data folder (prefs, log). Empty: $XDG_DATA_HOME/tidyrow or
     // ~/.local/share/tidyrow.
     std::filesystem::path dataDir;

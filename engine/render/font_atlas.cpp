@@ -106,7 +106,8 @@ std::vector<std::string> ReadNames(const nlohmann::json& json, const char* key, 
 FontFiles FindFontFiles(Assets& assets, Log& log) {
     std::vector<std::string> regular, bold;
     std::vector<fs::path> folders;
-    const fs::path listFile = assets.ContentDir() / "fonts.json";
+    std::string noList;
+    const fs::path listFile = assets.Resolve("fonts.json", noList).value_or(assets.ContentDir() / "fonts.json");
     if (IsFile(listFile)) {
         std::ifstream in(listFile);
         const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);

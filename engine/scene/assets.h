@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "engine/scene/problem.h"
 
@@ -22,12 +23,20 @@ namespace engine {
 
 class Assets {
 public:
-    explicit Assets(std::filesystem::path contentDir) : _contentDir(std::move(contentDir)) {}
+    // `shared` folders are searched after contentDir, in order, for a path the
+    // content folder does not have: a designer's own folder uses the shipped
+    // templates and controllers without copying them.
+    explicit Assets(std::filesystem::path contentDir, std::vector<std::filesystem::path> shared = {});
 
+    // The content folder itself (the build list and scene files live here).
     const std::filesystem::path& ContentDir() const { return _contentDir; }
+    // Every folder a path is looked up in, the content folder first.
+    const std::vector<std::filesystem::path>& SearchPath() const { return _searchPath; }
 
-    // The file for a path inside content/; nullopt and a reason when the path is
-    // empty, absolute, or leaves content/ (through ".." or a symbolic link).
+    // The file for a path inside the content folders: the first folder that has
+    // it, or the content folder's own when none does (the loader then says it is
+    // missing). Nullopt and a reason when the path is empty, absolute, or leaves
+    // its folder (through ".." or a symbolic link).
     std::optional<std::filesystem::path> Resolve(std::string_view contentPath,
                                                  std::string& whyNot) const;
 
@@ -77,6 +86,7 @@ public:
 private:
     using Key = std::pair<std::type_index, std::string>;
     std::filesystem::path _contentDir;
+    std::vector<std::filesystem::path> _searchPath;
     std::mutex _mutex;
     std::map<Key, std::shared_ptr<const void>> _cache;
 };

@@ -400,6 +400,8 @@ struct FieldInfo {
     std::function<Json(const void* object)> writeAt;
     // The file must set it (for a reference: to an id, not null).
     bool required = false;
+    // One line for designers (`tidyrow types`); empty where the code gives none.
+    std::string description;
 
     void read(Component& c, const Json& v, LoadContext& ctx) const { readAt(&c, v, ctx); }
     bool CanWrite() const { return static_cast<bool>(writeAt); }
@@ -520,6 +522,11 @@ public:
                 return FieldTraits<R>::Write(std::invoke(getter, Self(p)));
             }
         };
+        return *this;
+    }
+    // A line about the field added last, for `tidyrow types`.
+    Fields& About(std::string description) {
+        if (!_fields.empty()) _fields.back().description = std::move(description);
         return *this;
     }
     // Marks the field added last as one the file must set.

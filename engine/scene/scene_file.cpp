@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <unordered_set>
 
 #include "engine/core/read_file.h"
@@ -67,6 +68,47 @@ bool ReadValue(V& out, const Json& value, Assets& assets, const std::string& fil
     ValueContext ctx(assets, file, problems, std::move(pointer));
     FieldTraits<V>::Read(out, value, ctx);
     return ctx.errors == 0;
+}
+
+
+// Letters apart (case ignored): the edit distance a typo leaves.
+size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "; did you mean 'X'?" for the closest known name, when it is close enough
+// to be a typo (a third of the word's letters at most); "" otherwise.
+template <class Names, class NameOf>
+std::string DidYouMean(std::string_view given, const Names& names, NameOf nameOf) {
+    const size_t allowed = std::max<size_t>(1, given.size() / 3);
+    std::string best;
+    size_t bestDistance = allowed + 1;
+    for (const auto& candidate : names) {
+        const std::string_view name = nameOf(candidate);
+        const size_t d = EditDistance(given, name);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = std::string(name);
+        }
+    }
+    return best.empty() ? "" : "; did you mean '" + best + "'?";
+}
+
+std::string FieldSuggestion(std::string_view key, const TypeInfo& type) {
+    return DidYouMean(key, type.fields, [](const FieldInfo& f) -> std::string_view { return f.name; });
 }
 
 }  // namespace
@@ -496,7 +538,9 @@ void FileReader::ReadComponents(const Json& list, const std::string& pointer, in
                 auto it = _types.find(name);
                 if (it == _types.end()) it = _types.emplace(name, ComponentRegistry::Global().Find(name)).first;
                 component.type = it->second;
-                if (!component.type) Report(at + "/type", "unknown component type '" + name + "'");
+                if (!component.type) Report(at + "/type", "unknown component type '" + name + "'" +
+                                                    DidYouMean(name, ComponentRegistry::Global().Names(),
+                                                               [](const std::string& n) -> std::string_view { return n; }));
             }
             if (const Json* id = Member(entry, "id")) {
                 if (!id->is_string() || !ValidId(id->get<std::string>())) {
@@ -753,7 +797,7 @@ void FileReader::CheckOverride(const OverrideEntry& o) {
         }
         const FieldInfo* field = type.FindField(key);
         if (!field) {
-            ctx.Error("unknown field '" + key + "' of " + type.name);
+            ctx.Error("unknown field '" + key + "' of " + type.name + FieldSuggestion(key, type));
             continue;
         }
         if (field->required && value.is_null()) {
@@ -775,7 +819,7 @@ void FileReader::CheckComponent(size_t index, const std::string& pointer) {
         const FieldInfo* field = type.FindField(key);
         ctx.SetKey(key);
         if (!field) {
-            ctx.Error("unknown field '" + key + "' of " + type.name);
+            ctx.Error("unknown field '" + key + "' of " + type.name + FieldSuggestion(key, type));
             continue;
         }
         // Custom readers too: no field can hold such a number.

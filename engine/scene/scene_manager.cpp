@@ -75,7 +75,7 @@ std::string SceneNameOf(const std::string& contentPath) {
 // [SECTION] State
 
 struct SceneManager::Impl {
-    explicit Impl(Runtime& r) : runtime(r), assets(r.Options().contentDir) {}
+    explicit Impl(Runtime& r) : runtime(r), assets(r.Options().contentDir, {r.Options().sharedContentDir}) {}
     ~Impl() { StopWorker(); }
 
     Runtime& runtime;

@@ -24,7 +24,9 @@ public:
     static void Describe(engine::Fields<HeroMove>& f) {
         f.Add("characterMover", &HeroMove::characterMover)
             .Required()
+            .About("the CharacterMover that walks the hero (usually on the same object)")
             .Add("MovementSpeed", &HeroMove::MovementSpeed)
+            .About("walking speed in units per second at the joystick's full tilt; a saved speed upgrade replaces it")
             // Awake takes the input service the bootstrapper makes; Start the main camera.
             .NeedsInScene("GameBootstrapper", "the input service", /*earlier=*/true)
             .NeedsInScene("Camera", "a main camera", false, [](const engine::Json& camera) {

@@ -222,7 +222,7 @@ foreach(form IN ITEMS build_list content_path file_path)
     ARGS ${args}
     EXIT 1
     OUTPUT_HAS "scenes/broken.json: /objects/0/components/0[^\n]*NoSuchComponent"
-               "scenes/broken.json: /objects/1/components/0/fontSze: "
+               "scenes/broken.json: /objects/1/components/0/fontSze: unknown field 'fontSze' of Text; did you mean 'fontSize'\\?"
                "scenes/broken.json: /objects/2/components/0/bold: "
                "scenes/broken.json: /objects/3/components/0/onClick: "
                "/objects/4/template[^\n]*templates/missing.json"
@@ -258,7 +258,7 @@ tidyrow_e2e_test(check_reports_what_a_level_lacks
   OUTPUT_HAS "scenes/level.json: /objects/1: HeroMove needs the input service \\(a GameBootstrapper\\) in the scene, and it has none"
              "scenes/level.json: /objects/1: HeroMove needs a main camera \\(a Camera\\) in the scene, and it has none"
              "scenes/late.json: /objects/0: HeroMove needs the input service \\(a GameBootstrapper\\) made before it: move the entry at /objects/1 above this one"
-             "scenes/broken.json: /objects/0/set/HeroMove/MovementSpeeed: unknown field 'MovementSpeeed' of HeroMove"
+             "scenes/broken.json: /objects/0/set/HeroMove/MovementSpeeed: unknown field 'MovementSpeeed' of HeroMove; did you mean 'MovementSpeed'\\?"
              "scenes/broken.json: /objects/0/set/CharacterMover/radius: expected a number"
              "scenes/broken.json: /objects/1/components/1: missing required field 'animator'"
              "scenes/broken.json: /objects/1/components/1: missing required field 'characterMover'"
@@ -291,3 +291,33 @@ tidyrow_e2e_test(check_passes_the_shipped_content
   CHECK
   EXIT 0
   OUTPUT_HAS "^ok: build.json and its [0-9]+ scenes")
+
+# [SECTION] A designer's own folder
+
+# A new level in a folder of its own: only a build list and a scene, which
+# places the shipped hero (with the shipped animation controller) and a
+# shipped tree. The shipped content is searched after the folder itself. The
+# shipped hero's camera follow looks for the scene's "camera", so it is there.
+set(E2E_DESIGNER_LEVEL
+  build.json [[{"scenes": ["scenes/meadow.json"]}]]
+  scenes/meadow.json [[{"objects": [
+    {"name": "Bootstrap", "components": [{"type": "GameBootstrapper"}]},
+    {"name": "Camera", "id": "camera", "position": [0, 10, -10],
+     "components": [{"type": "Camera"}, {"type": "CameraFollow", "Distance": 12}]},
+    {"template": "templates/hero.json", "id": "hero", "set": {"HeroMove": {"MovementSpeed": 7}}},
+    {"template": "templates/tree.json", "id": "oak", "position": [3, 0, 3]}
+  ]}]])
+
+tidyrow_e2e_test(check_passes_a_designer_folder_using_shipped_templates
+  CHECK
+  FILES ${E2E_DESIGNER_LEVEL}
+  EXIT 0
+  OUTPUT_HAS "^ok: build.json and its 1 scene$")
+
+tidyrow_e2e_test(headless_runs_a_designer_folder_using_shipped_templates
+  FILES ${E2E_DESIGNER_LEVEL}
+  ARGS --frames 5
+  TRACE_LACKS [[{"kind": "log", "level": "error"}]]
+  DUMP hero [[{"HeroMove.MovementSpeed": 7}]]
+       oak [[{"position": [3, 0, 3]}]]
+       Crown [[{"activeInHierarchy": true}]])

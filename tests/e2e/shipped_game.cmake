@@ -36,7 +36,7 @@ tidyrow_e2e_test(shipped_plot_on_a_device_ignores_the_keyboard
 tidyrow_e2e_test(types_lists_every_component_with_its_fields
   PLAIN
   ARGS types
-  OUTPUT_HAS "\nHeroMove\n  characterMover: CharacterMover [^\n]*\\(required\\)\n  MovementSpeed: number\n"
+  OUTPUT_HAS "\nHeroMove\n  characterMover: CharacterMover [^\n]*\\(required\\) -- the CharacterMover that walks the hero[^\n]*\n  MovementSpeed: number -- walking speed[^\n]*\n"
              "  needs a GameBootstrapper made before it in the scene \\(the input service\\)\n"
              "\nHeaderView\n  moneyText: Text [^\n]*\\(required\\)\n"
              "\nButton\n"

@@ -475,6 +475,58 @@ TEST_F(SceneTest, PathsThatLeaveContentAreRefused) {
     EXPECT_FALSE(Scenes().LoadSceneFileNow("../scenes/a.json", problems));
 }
 
+// A typo gets the closest known name; a name like nothing known gets none.
+TEST_F(SceneTest, UnknownTypesAndFieldsSuggestTheClosestName) {
+    struct Case {
+        const char* component;
+        const char* reason;
+    };
+    for (const Case& c : {Case{R"({"type": "SceneTestMovr"})", "unknown component type 'SceneTestMovr'; did you mean 'SceneTestMover'?"},
+                          Case{R"({"type": "scenetestmover"})", "unknown component type 'scenetestmover'; did you mean 'SceneTestMover'?"},
+                          Case{R"({"type": "Zzzzzzzz"})", "unknown component type 'Zzzzzzzz'"},
+                          Case{R"({"type": "SceneTestMover", "hieght": 1})", "unknown field 'hieght' of SceneTestMover; did you mean 'height'?"},
+                          Case{R"({"type": "SceneTestMover", "colour": 1})", "unknown field 'colour' of SceneTestMover"}}) {
+        SCOPED_TRACE(c.component);
+        Write("scenes/typo.json", std::string(R"({"objects": [{"components": [)") + c.component + "]}]}");
+        engine::Problems problems = Scenes().CheckFile("scenes/typo.json");
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].reason, c.reason);
+    }
+}
+
+// A designer's folder is searched first, then the shared (shipped) one; each
+// folder keeps its own confinement.
+TEST(AssetsSearchPath, OwnFolderFirstThenSharedEachConfined) {
+    testing_support::TempDir own, shared, outside;
+    auto write = [](const std::filesystem::path& file) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "{}";
+    };
+    write(own.Path() / "templates/both.json");
+    write(shared.Path() / "templates/both.json");
+    write(shared.Path() / "templates/shared.json");
+    write(outside.Path() / "t.json");
+    std::filesystem::create_directory_symlink(outside.Path(), shared.Path() / "templates/out");
+
+    engine::Assets assets(own.Path(), {shared.Path(), own.Path()});
+    EXPECT_EQ(assets.SearchPath().size(), 2u) << "the own folder is not searched twice";
+    struct Case {
+        const char* path;
+        std::filesystem::path expected;  // empty: refused
+    };
+    for (const Case& c : {Case{"templates/both.json", own.Path() / "templates/both.json"},
+                          Case{"templates/shared.json", shared.Path() / "templates/shared.json"},
+                          Case{"templates/x/../shared.json", shared.Path() / "templates/shared.json"},
+                          Case{"templates/nobody.json", own.Path() / "templates/nobody.json"},
+                          Case{"templates/out/t.json", {}}, Case{"../t.json", {}},
+                          Case{"templates/../../t.json", {}}}) {
+        std::string whyNot;
+        const auto file = assets.Resolve(c.path, whyNot);
+        EXPECT_EQ(file.value_or(std::filesystem::path{}), c.expected) << c.path << ": " << whyNot;
+        EXPECT_EQ(whyNot.empty(), !c.expected.empty()) << c.path;
+    }
+}
+
 // [SECTION] Checking files
 
 TEST_F(SceneTest, CheckFindsEveryProblemAndChangesNothing) {

@@ -37,6 +37,9 @@ engine::RuntimeOptions TestOptions(const std::filesystem::path& dataDir) {
     o.seed = 12345;
     o.logToStderr = false;
     o.logToFile = false;
+    // A test's content folder is all it sees: the shipped content behind it
+    // would make tests depend on what the game happens to ship.
+    o.sharedContentDir.clear();
     return o;
 }
 
