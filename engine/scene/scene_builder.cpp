@@ -327,7 +327,9 @@ void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneOb
                         if (value.is_boolean()) enabled = value.get<bool>();
                         continue;
                     }
-                    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.key == key; });
+                    // A structured binding cannot be captured by every compiler we build with.
+                    const std::string& name = key;
+                    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.key == name; });
                     if (it != values.end()) {
                         *it = {key, &value, &p};
                     } else {

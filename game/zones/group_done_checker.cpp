@@ -37,7 +37,7 @@ engine::Routine GroupDoneChecker::CheckIfGroupFilled() {
             AnimateEnvironmentCompleted();
             co_return;
         }
-        co_await engine::WaitSeconds(kCheckIntervalSeconds);
+        co_await engine::WaitSeconds{kCheckIntervalSeconds};
     }
 }
 

@@ -25,7 +25,7 @@ engine::Routine ZoneDone::CheckIfGroupFilled() {
             Finish();
             co_return;
         }
-        co_await engine::WaitSeconds(kCheckIntervalSeconds);
+        co_await engine::WaitSeconds{kCheckIntervalSeconds};
     }
 }
 

@@ -318,14 +318,14 @@ Buffer MusicPlot() {
 
 // [SECTION] Writing and checking
 
-struct Spec {
+struct Recipe {
     const char* file;
     Buffer (*make)();
     double peakDb;  // the peak the sound is scaled to, in dB below full scale
 };
 
 // Louder for the big moments, quiet for the tick; the music sits under the effects.
-const Spec kSounds[] = {
+const Recipe kSounds[] = {
     {"pickup.wav", PickUp, -6.0},      {"coin.wav", Coin, -5.0},     {"zone_done.wav", ZoneFinished, -4.0},
     {"level_end.wav", LevelEnd, -3.0}, {"button.wav", ButtonPress, -10.0}, {"upgrade.wav", Upgrade, -5.0},
     {"music_plot.wav", MusicPlot, -9.0},
@@ -399,21 +399,21 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     int failures = 0;
-    for (const Spec& spec : kSounds) {
-        Buffer buffer = spec.make();
+    for (const Recipe& recipe : kSounds) {
+        Buffer buffer = recipe.make();
         buffer.FadeOut(0.03);
-        const std::vector<int16_t> pcm = ToPcm(buffer, spec.peakDb);
-        const std::string fault = Check(pcm, buffer.channels, buffer.loop, spec.peakDb);
+        const std::vector<int16_t> pcm = ToPcm(buffer, recipe.peakDb);
+        const std::string fault = Check(pcm, buffer.channels, buffer.loop, recipe.peakDb);
         if (!fault.empty()) {
-            std::fprintf(stderr, "tidyrow_synth: %s %s\n", spec.file, fault.c_str());
+            std::fprintf(stderr, "tidyrow_synth: %s %s\n", recipe.file, fault.c_str());
             ++failures;
             continue;
         }
         // Written aside and renamed, so a build that reads the folder never sees
         // half a file; the name holds the process id, as two build trees (debug
         // and release) may make the sounds at the same time.
-        const fs::path target = folder / spec.file;
-        const fs::path partial = folder / (std::string(spec.file) + "." + std::to_string(getpid()) + ".part");
+        const fs::path target = folder / recipe.file;
+        const fs::path partial = folder / (std::string(recipe.file) + "." + std::to_string(getpid()) + ".part");
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
             out << Wav(pcm, buffer.channels);
