@@ -401,7 +401,7 @@ struct FieldInfo {
     // The file must set it (for a reference: to an id, not null).
     bool required = false;
     // One line for designers (`tidyrow types`); empty where the code gives none.
-    std::string description;
+    std::string description{};
 
     void read(Component& c, const Json& v, LoadContext& ctx) const { readAt(&c, v, ctx); }
     bool CanWrite() const { return static_cast<bool>(writeAt); }
