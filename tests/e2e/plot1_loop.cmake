@@ -94,7 +94,7 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
     FIXTURES_SETUP plot1_pile_screenshot
     TIMEOUT 300
     RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
   add_test(NAME plot1_pile.screenshot.check COMMAND tidyrow_screenshot_check ${plot1_pile_shot})
   set_tests_properties(plot1_pile.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_pile_screenshot)
 endif()

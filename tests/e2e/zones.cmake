@@ -46,9 +46,9 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   set_tests_properties(zones.screenshot.render PROPERTIES
     FIXTURES_REQUIRED zones_content
     FIXTURES_SETUP zones_screenshot
-    TIMEOUT 300
+    TIMEOUT 120
     RESOURCE_LOCK xvfb
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
   add_test(NAME zones.screenshot.check COMMAND tidyrow_screenshot_check ${zones_shot})
   set_tests_properties(zones.screenshot.check PROPERTIES FIXTURES_REQUIRED zones_screenshot)
 endif()
