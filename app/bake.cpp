@@ -1,14 +1,12 @@
 #include "app/bake.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "app/headless.h"
+#include "app/temporary_data_dir.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
@@ -20,23 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Baking touches no player's data: the runtime gets a folder of its own.
-class ScratchDataDir {
-public:
-    ScratchDataDir() {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        _path = fs::temp_directory_path() /
-                ("tidyrow-bake-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
-    }
-    ~ScratchDataDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
 
 std::string Hex(uint64_t value) {
     char text[17];
@@ -92,10 +73,14 @@ int RunBake(const engine::RuntimeOptions& given, const std::vector<std::string>&
     engine::RuntimeOptions options = given;
     options.logToFile = false;
     options.traceFile.clear();
-    std::optional<ScratchDataDir> scratch;
+    TemporaryDataDir scratch;  // touches no player's data
     if (options.dataDir.empty()) {
-        scratch.emplace();
-        options.dataDir = scratch->Path();
+        std::string error;
+        if (!scratch.Make("bake", error)) {
+            out << "tidyrow bake: " << error << '\n';
+            return static_cast<int>(ExitCode::Problems);
+        }
+        options.dataDir = scratch.Path();
     }
 
     engine::Runtime runtime(options);

@@ -1,10 +1,8 @@
-#include <chrono>
-#include <optional>
 #include <ostream>
 #include <system_error>
-#include <unistd.h>
 
 #include "app/headless.h"
+#include "app/temporary_data_dir.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/problem.h"
 #include "engine/scene/scene_manager.h"
@@ -12,29 +10,6 @@
 namespace app {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Checking touches no player's data: the runtime gets a folder of its own,
-// removed afterwards.
-class ScratchDataDir {
-public:
-    ScratchDataDir() {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        _path = fs::temp_directory_path() /
-                ("tidyrow-check-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
-    }
-    ~ScratchDataDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
-
-}  // namespace
 
 std::string ToContentPath(const std::string& argument, const fs::path& contentDir, std::string& whyNot) {
     const fs::path given(argument);
@@ -61,10 +36,14 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
     engine::RuntimeOptions options = given;
     options.logToFile = false;
     options.traceFile.clear();
-    std::optional<ScratchDataDir> scratch;
+    TemporaryDataDir scratch;  // touches no player's data
     if (options.dataDir.empty()) {
-        scratch.emplace();
-        options.dataDir = scratch->Path();
+        std::string error;
+        if (!scratch.Make("check", error)) {
+            out << "tidyrow check: " << error << '\n';
+            return static_cast<int>(ExitCode::Problems);
+        }
+        options.dataDir = scratch.Path();
     }
 
     engine::Problems problems;

@@ -1,16 +1,14 @@
 #include "app/headless.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <optional>
 
 #include "app/input_script.h"
 #include "app/run_end.h"
 #include "app/scene_dump.h"
+#include "app/temporary_data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
@@ -35,34 +33,6 @@ bool CanWrite(const std::filesystem::path& path) {
     if (!existed) std::filesystem::remove(path, ec);
     return true;
 }
-
-// A fresh data folder for a run that named none, removed when the run ends:
-// a headless run must never play on (or write over) the player's progress.
-class TemporaryDataDir {
-public:
-    TemporaryDataDir() = default;
-    TemporaryDataDir(const TemporaryDataDir&) = delete;
-    TemporaryDataDir& operator=(const TemporaryDataDir&) = delete;
-    ~TemporaryDataDir() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    bool Make(std::string& error) {
-        std::error_code ec;
-        std::string pattern = (std::filesystem::temp_directory_path(ec) / "tidyrow-headless-XXXXXX").string();
-        if (ec || !::mkdtemp(pattern.data())) {
-            error = "cannot make a temporary data folder (give one with --data-dir): " +
-                    std::string(ec ? ec.message() : std::strerror(errno));
-            return false;
-        }
-        _path = pattern;
-        return true;
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 }  // namespace
 
@@ -91,7 +61,7 @@ int RunHeadless(const AppConfig& given) {
     std::string error;
     TemporaryDataDir temporaryData;
     if (config.runtime.dataDir.empty()) {
-        if (!temporaryData.Make(error)) {
+        if (!temporaryData.Make("headless", error)) {
             std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
             return static_cast<int>(ExitCode::BootFailed);
         }
