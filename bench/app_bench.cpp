@@ -9,13 +9,13 @@
 
 #include "app/scripted_walk.h"
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {
 
-bool gSteadyStateAllocated = false;
 
 // The hero stays where the plot starts him, so every step plans the same way
 // across the plot: from (17, -8) to the shed at (28, 6), or to the nearest tree.
@@ -42,7 +42,7 @@ void BM_ScriptedWalkStep(benchmark::State& state, const char* target, bool neare
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (walk.Step(0.0) != app::ScriptedWalk::State::Walking) state.SkipWithError("the walk is not walking");
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state steps allocate");
     }
 }
@@ -52,14 +52,4 @@ BENCHMARK_CAPTURE(BM_ScriptedWalkStep, to_nearest_tree, "CapsuleCollider", true)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gSteadyStateAllocated) {
-        std::fprintf(stderr, "app_bench: a steady-state walk step allocated on the heap (see allocs_per_step)\n");
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "app_bench"); }

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 
 #include "engine/core/runtime.h"
@@ -42,7 +43,6 @@ using Tidyrow::Scripts::Wallet::GameWallet;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int kTrashPieces = 30;
-bool gSteadyStateAllocated = false;
 
 // The shipped content plus the benchmark's plot (scene 1 of its build list).
 void WriteContent(const fs::path& content) {
@@ -138,7 +138,7 @@ void BM_FrameCarryWalk(benchmark::State& state) {
     state.counters["carried"] = static_cast<double>(stack->Carried().size());
     if (stack->Carried().size() != kTrashPieces) state.SetLabel("the stack changed while walking");
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
     GameWallet::ResetForTests();
@@ -344,14 +344,4 @@ void BM_Plot1Loop(benchmark::State& state) {
 BENCHMARK(BM_Plot1Loop)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gSteadyStateAllocated) {
-        std::fprintf(stderr, "carry_bench: a steady-state frame allocated on the heap (see allocs_per_frame)\n");
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "carry_bench"); }

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 
 #include "engine/core/behaviour.h"
@@ -28,7 +29,6 @@
 #include "engine/tween/tweens.h"
 
 namespace {
-bool gSteadyStateAllocated = false;
 }  // namespace
 
 namespace {
@@ -117,7 +117,7 @@ void RunFrames(benchmark::State& state, unsigned load) {
     state.counters["allocs_per_frame"] = perFrame;
     state.counters["objects"] = static_cast<double>(state.range(0));
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
 }
@@ -264,7 +264,7 @@ void BM_FramePlot1(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
 }
@@ -273,14 +273,4 @@ BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gSteadyStateAllocated) {
-        std::fprintf(stderr, "core_bench: a steady-state frame allocated on the heap (see allocs_per_frame)\n");
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "core_bench"); }

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 
 #include "engine/animation/animator.h"
@@ -30,7 +31,6 @@
 #include "engine/scene/scene_manager.h"
 
 namespace {
-bool gSteadyStateAllocated = false;
 }  // namespace
 
 namespace {
@@ -138,7 +138,7 @@ void RunFrames(benchmark::State& state, engine::Runtime& runtime) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
 }
@@ -196,17 +196,4 @@ BENCHMARK(BM_FrameAnimators)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The shipped hero controller names the game's reporter; stand in when absent.
-    auto& behaviours = engine::StateBehaviourRegistry::Global();
-    if (!behaviours.Has("AnimatorStateReporter")) behaviours.Register<NoReports>("AnimatorStateReporter");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gSteadyStateAllocated) {
-        std::fprintf(stderr, "navigation_animation_bench: a steady-state frame allocated on the heap\n");
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "navigation_animation_bench"); }

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 
 #include "engine/core/runtime.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 10;
-bool gSteadyStateAllocated = false;
 
 std::string ProgressScene(int zones) {
     std::string out = R"({"objects": [{"template": "templates/level_progress_bar.json", "id": "bar"})";
@@ -86,7 +86,7 @@ void BM_FrameProgress(benchmark::State& state) {
     const uint64_t allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
 }
@@ -118,10 +118,4 @@ BENCHMARK(BM_LevelProgressUse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return gSteadyStateAllocated ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "progress_bench"); }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
 
 #include "engine/core/runtime.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 10;
-bool gSteadyStateAllocated = false;
 
 // `count` copies of each of the three templates, in rows.
 std::string SceneryScene(int count) {
@@ -67,7 +67,7 @@ void BM_FrameScenery(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["pieces"] = 3.0 * count;
     if (allocations != 0) {
-        gSteadyStateAllocated = true;
+        bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");
     }
 }
@@ -75,10 +75,4 @@ BENCHMARK(BM_FrameScenery)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return gSteadyStateAllocated ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "scenery_bench"); }

@@ -1,0 +1,27 @@
+#include "bench/support/steady_state.h"
+
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+namespace {
+bool gSteadyStateAllocated = false;
+}  // namespace
+
+void MarkSteadyStateAllocated() { gSteadyStateAllocated = true; }
+
+int RunBenchmarks(int argc, char** argv, const char* program) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gSteadyStateAllocated) {
+        std::fprintf(stderr, "%s: a steady-state step allocated on the heap (see its allocs counter)\n", program);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace bench
