@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -67,11 +69,41 @@ struct Run {
     int exitCode = -1;
     std::string out, err;
     bool timedOut = false;
+    bool killedAtLine = false;
 };
 
-// Runs `argv` in `work` with stdout and stderr to files there; kills it after `timeout`.
+// Watches a growing trace file for a line that matches a pattern; a line still
+// being written (no newline yet) waits for the next look.
+class TraceWatch {
+public:
+    TraceWatch(fs::path file, Json pattern) : _file(std::move(file)), _pattern(std::move(pattern)) {}
+    bool Seen() {
+        std::ifstream in(_file, std::ios::binary);
+        if (!in) return false;
+        in.seekg(static_cast<std::streamoff>(_offset));
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        _partial += chunk;
+        _offset += chunk.size();
+        for (size_t end; (end = _partial.find('\n')) != std::string::npos;) {
+            const Json line = Json::parse(_partial.substr(0, end), nullptr, false);
+            _partial.erase(0, end + 1);
+            if (!line.is_discarded() && e2e::Matches(line, _pattern, nullptr)) return true;
+        }
+        return false;
+    }
+
+private:
+    fs::path _file;
+    Json _pattern;
+    size_t _offset = 0;
+    std::string _partial;
+};
+
+// Runs `argv` in `work` with stdout and stderr to files there; kills it after `timeout`,
+// or with SIGKILL as soon as `killAt` sees its line.
 Run Execute(const std::vector<std::string>& argv, const fs::path& work,
-            const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds timeout) {
+            const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds timeout,
+            TraceWatch* killAt = nullptr) {
     const fs::path outFile = work / "stdout.txt";
     const fs::path errFile = work / "stderr.txt";
     std::vector<char*> args;
@@ -94,6 +126,12 @@ Run Execute(const std::vector<std::string>& argv, const fs::path& work,
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
+        if (killAt && killAt->Seen()) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            run.killedAtLine = true;
+            break;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
@@ -277,14 +315,18 @@ int main(int argc, char** argv) {
         if (variable == "TMPDIR" || variable == "HOME" || variable == "XDG_DATA_HOME") fs::create_directories(value, ec);
 
     const std::chrono::seconds timeout(c["timeout"].get<int>());
-    const Run run = Execute(args, work, env, timeout);
+    Checks checks;
+    std::optional<TraceWatch> killAt;
+    if (const std::string killWhen = c.value("kill_when", std::string()); !killWhen.empty())
+        if (auto pattern = checks.Pattern(Json(killWhen))) killAt.emplace(trace, std::move(*pattern));
+    const Run run = Execute(args, work, env, timeout, killAt ? &*killAt : nullptr);
 
     std::string commandLine;
     for (const std::string& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
     std::cout << "$ " << commandLine << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err << "--- exit "
               << run.exitCode << "\n";
 
-    Checks checks;
+    if (killAt && !run.killedAtLine) checks.Fail("the run ended before a trace line matched " + c["kill_when"].dump());
     if (run.timedOut) checks.Fail("did not end within " + std::to_string(timeout.count()) + " s (killed)");
     const std::string exitPattern = c["exit"];
     if (!std::regex_match(std::to_string(run.exitCode), std::regex(exitPattern)))

@@ -67,3 +67,48 @@ tidyrow_e2e_test(shipped_plot_is_played_through_its_three_stages
        gardenGnomeSpot [[{"SinglePlaceHolder.isPlaceHolderUsable": false}]]
        porchLanternSpot [[{"SinglePlaceHolder.isPlaceHolderUsable": false}]]
        playBirdbathSpot [[{"SinglePlaceHolder.isPlaceHolderUsable": false}]])
+
+# The same level killed (SIGKILL) as soon as its trace shows the second stage:
+# every analytics call the run made by then is in the outbox, which the next
+# start opens whole and adds its own level start to.
+set(plot1_kill_data ${CMAKE_CURRENT_BINARY_DIR}/e2e/plot1-kill-data)
+add_test(NAME e2e.plot1_kill.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot1_kill_data})
+set_tests_properties(e2e.plot1_kill.clear PROPERTIES FIXTURES_SETUP plot1_kill_clear)
+
+tidyrow_e2e_test(shipped_plot_killed_after_its_second_stage
+  DATA_DIR ${plot1_kill_data}
+  ARGS --scene 1 --seconds 175 --input ${plot1_level_script}
+  TIMEOUT 300
+  KILL_WHEN [[{"kind": "analytics", "event": "CustomEvent", "fields": {"name": "ZONE_2_DONE"}}]]
+  EXIT 137)
+set_tests_properties(e2e.shipped_plot_killed_after_its_second_stage PROPERTIES
+  FIXTURES_REQUIRED plot1_kill_clear FIXTURES_SETUP plot1_killed)
+
+set(plot1_report_line "#[0-9]+ +[0-9T:.-]+Z  level 1 +")
+tidyrow_e2e_test(shipped_plot_killed_run_left_its_reports_in_the_outbox
+  PLAIN
+  ARGS reports --data-dir ${plot1_kill_data}
+  OUTPUT_HAS "analytics outbox .*analytics.sqlite \\(id [0-9a-f]+\\)"
+             "${plot1_report_line}ProgressionStart +\\{\"level\":1,\"values\":\\{\"money\":0\\}\\}"
+             "${plot1_report_line}CustomEvent +\\{\"level\":1,\"name\":\"ZONE_1_DONE\"\\}"
+             "${plot1_report_line}CustomEvent +\\{\"level\":1,\"name\":\"ZONE_2_DONE\"\\}"
+  OUTPUT_LACKS "damaged|moved aside|cannot")
+set_tests_properties(e2e.shipped_plot_killed_run_left_its_reports_in_the_outbox PROPERTIES
+  FIXTURES_REQUIRED plot1_killed FIXTURES_SETUP plot1_kill_listed)
+
+tidyrow_e2e_test(shipped_plot_after_a_kill_starts_on_the_whole_outbox
+  DATA_DIR ${plot1_kill_data}
+  ARGS --scene 1 --frames 5
+  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1}}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+  OUTPUT_LACKS "damaged|moved aside")
+set_tests_properties(e2e.shipped_plot_after_a_kill_starts_on_the_whole_outbox PROPERTIES
+  FIXTURES_REQUIRED plot1_kill_listed FIXTURES_SETUP plot1_restarted)
+
+tidyrow_e2e_test(shipped_plot_after_a_kill_lists_both_runs_once_each
+  PLAIN
+  ARGS reports --data-dir ${plot1_kill_data}
+  OUTPUT_HAS "${plot1_report_line}ProgressionStart[^\n]*\n(.*\n)*[^\n]*ZONE_1_DONE[^\n]*\n(.*\n)*[^\n]*ZONE_2_DONE(.*\n)*.*ProgressionStart"
+  OUTPUT_LACKS "ZONE_1_DONE(.*\n)*.*ZONE_1_DONE" "ZONE_2_DONE(.*\n)*.*ZONE_2_DONE")
+set_tests_properties(e2e.shipped_plot_after_a_kill_lists_both_runs_once_each PROPERTIES
+  FIXTURES_REQUIRED plot1_restarted)

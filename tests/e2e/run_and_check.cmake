@@ -16,6 +16,10 @@
 #     [EXIT <regex>]                   expected exit code (default 0; "1[0-9][0-9]" for
 #                                      CLI11's usage errors)
 #     [TIMEOUT <seconds>]              the run is killed and fails after this (default 120)
+#     [KILL_WHEN <pattern>]            a headless run is killed (SIGKILL, exit 137) as soon
+#                                      as its trace has a line matching this; a run that
+#                                      ends first fails. Its trace may end mid-line: check
+#                                      what it left with later runs, not TRACE_*
 #     [OUTPUT_HAS <regex> ...]         stdout + stderr contain a match of each
 #     [OUTPUT_LACKS <regex> ...]       ... and of none of these
 #     [TRACE_HAS <pattern> ...]        some line of the trace matches each
@@ -100,7 +104,7 @@ function(_tidyrow_e2e_json_list out group)
 endfunction()
 
 function(tidyrow_e2e_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 E2E "CHECK;PLAIN" "EXIT;DATA_DIR;TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 1 E2E "CHECK;PLAIN" "EXIT;DATA_DIR;TIMEOUT;KILL_WHEN"
     "FILES;ARGS;ENV;OUTPUT_HAS;OUTPUT_LACKS;TRACE_HAS;TRACE_LACKS;TRACE_ORDER;TRACE_COUNT;DUMP;DUMP_ABSENT;PATHS_PRESENT;PATHS_ABSENT")
   if(E2E_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tidyrow_e2e_test(${name}): unknown arguments ${E2E_UNPARSED_ARGUMENTS}")
@@ -125,6 +129,10 @@ function(tidyrow_e2e_test name)
   _tidyrow_e2e_json(j_data "${E2E_DATA_DIR}")
   set(text "{\"name\": ${j_name},\n\"work\": ${j_work},\n\"mode\": \"${mode}\",\n\"exit\": ${j_exit},\n")
   string(APPEND text "\"data_dir\": ${j_data},\n\"timeout\": ${E2E_TIMEOUT}")
+  if(DEFINED E2E_KILL_WHEN)
+    _tidyrow_e2e_json(j_kill "${E2E_KILL_WHEN}")
+    string(APPEND text ",\n\"kill_when\": ${j_kill}")
+  endif()
   foreach(option FILES:2 ENV:2 TRACE_COUNT:2 DUMP:2 ARGS:1 OUTPUT_HAS:1 OUTPUT_LACKS:1 TRACE_HAS:1 TRACE_LACKS:1
                TRACE_ORDER:1 DUMP_ABSENT:1 PATHS_PRESENT:1 PATHS_ABSENT:1)
     string(REPLACE ":" ";" option "${option}")
