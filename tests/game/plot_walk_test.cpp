@@ -206,6 +206,7 @@ TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkHalfAMetr
     EXPECT_EQ(Tidyrow::Scripts::Wallet::GameWallet::Money(), 0);
     EXPECT_EQ(rt->GetPrefs().GetInt("SPEEDLVL", 0), 1);
     panel->SetActive(false);
+    rt.Frames(130);  // a first start: the tutorial's flight to the upgrade pad holds the hero for 2 s
     const float after = walkTwoSeconds();
     EXPECT_NEAR(after - before, 0.25f * 2.0f, 0.05f) << before << " then " << after;
 }
