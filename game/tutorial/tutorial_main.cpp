@@ -178,14 +178,14 @@ void TutorialMain::OnStageCompleted(bool) {
 }
 
 void TutorialMain::EndTutorial() {
+    engine::Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active()) trace.Record("tutorial", {{"step", "end"}});
     GetRuntime().GetPrefs().SetInt(PrefsConstants::TutorialActive, 0);
     StopRoutine(_tutorial);
     arrow->SetActive(false);
     // The arrow's hint goes with it, also where the stack was never full and no sale ended the first step.
     _arrowCanvas->SetActive(false);
     upgradeZone->SetActive(true);
-    engine::Trace& trace = GetRuntime().GetTrace();
-    if (trace.Active()) trace.Record("tutorial", {{"step", "end"}});
 }
 
 }  // namespace Tidyrow::Scripts::Tutorial

@@ -12,10 +12,12 @@ add_test(NAME e2e.plot1_loop.clear
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot1_loop_data} ${plot1_pile_shot} ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data)
 set_tests_properties(e2e.plot1_loop.clear PROPERTIES FIXTURES_SETUP plot1_loop_clear)
 
+# A first start: the tutorial's flights (the upgrade pad's, the props area's)
+# hold the hero 2 s each and hide the pad until the guide ends.
 # 28 pieces, seven of each look: bottles and cans at 5, bags at 8, tyres at 12 = 210; speed costs 60.
 tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
   DATA_DIR ${plot1_loop_data}
-  ARGS --scene 1 --seconds 46 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+  ARGS --scene 1 --seconds 54 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
   TIMEOUT 240
   TRACE_COUNT 28 [[{"kind": "collect", "type": "Trash"}]]
               28 [[{"kind": "deliver", "placeholder": "trashBin"}]]
