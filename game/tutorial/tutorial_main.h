@@ -65,7 +65,7 @@ public:
             .About("where the camera flies to show the props area once the trash is sold")
             .Add("stage1TargetZone", &TutorialMain::stage1TargetZone)
             .Required()
-            .About("the marker of the bin, shown while the full stack is to be sold")
+            .About("the marker of the bin, shown while a full stack, or the last pieces once none lie about, is to be sold")
             .Add("stage1Parent", &TutorialMain::stage1Parent)
             .Required()
             .About("the parent of the tutorial's trash: its first child is the next piece the arrow points at")
