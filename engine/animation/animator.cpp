@@ -32,7 +32,9 @@ void Animator::Describe(Fields<Animator>& f) {
     }).Writes([](const Animator& a) -> Json {
         if (!a.Controller() || a.Controller()->path.empty()) return nullptr;
         return a.Controller()->path;
-    });
+    })
+        .About("the animation controller file inside content/ (states and their clips); empty "
+               "plays nothing");
 }
 
 int Animator::StringToHash(std::string_view name) {

@@ -23,10 +23,15 @@ public:
     ~Camera() override;
     static void Describe(Fields<Camera>& f) {
         f.Add("fieldOfView", &Camera::fieldOfView)
+            .About("vertical view angle in degrees")
             .Add("nearClip", &Camera::nearClip)
+            .About("metres from the camera where drawing starts; nearer is cut off")
             .Add("farClip", &Camera::farClip)
+            .About("metres from the camera where drawing ends")
             .Add("isMain", &Camera::isMain)
-            .Add("clearColor", &Camera::clearColor);
+            .About("the scene's main camera, the one the game draws from and follows with")
+            .Add("clearColor", &Camera::clearColor)
+            .About("background colour; alpha 0 (the default) uses the scene's own");
     }
 
     // The first enabled main camera of the active scene, then of the kept-alive

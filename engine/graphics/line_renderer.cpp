@@ -16,10 +16,16 @@ LineRenderer::~LineRenderer() {
 
 void LineRenderer::Describe(Fields<LineRenderer>& f) {
     f.Add("points", &LineRenderer::points)
+        .About("the corners of the line, in metres: world positions, or local to the object with "
+               "useWorldSpace off")
         .Add("width", &LineRenderer::width)
+        .About("the ribbon's width in metres")
         .Add("color", &LineRenderer::color)
+        .About("colour of the line")
         .Add("loop", &LineRenderer::loop)
-        .Add("useWorldSpace", &LineRenderer::useWorldSpace);
+        .About("join the last point back to the first")
+        .Add("useWorldSpace", &LineRenderer::useWorldSpace)
+        .About("points are world positions; off, they move and turn with the object");
 }
 
 void LineRenderer::SetPositionCount(int count) { points.resize(count < 0 ? 0 : static_cast<size_t>(count)); }

@@ -66,9 +66,13 @@ bool MeshRenderer::ReadMaterialPath(MeshRenderer& r, int slot, const Json& v, Lo
 
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
     f.Add("mesh", &MeshRenderer::mesh)
+        .About("the unit-sized shape drawn, scaled by the object's scale")
         .Add("color", &MeshRenderer::color)
+        .About("multiplies the material's colour; alpha below 1 is see-through")
         .Add("castShadows", &MeshRenderer::castShadows)
+        .About("whether the shape casts a shadow from the sun (mostly see-through shapes never do)")
         .Add("receiveShadows", &MeshRenderer::receiveShadows)
+        .About("whether shadows fall on the shape")
         // Readers see one value at a time (and checking reuses one component for
         // many), so "material" alone sets the list to that one slot; a file
         // giving both gets "materials" (read after it).
@@ -84,6 +88,8 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
             if (r.MaterialCount() == 0 || r.MaterialPath(0).empty()) return nullptr;
             return r.MaterialPath(0);
         })
+        .About("the look of the whole shape, a material file inside content/; empty draws plain "
+               "white")
         .AddCustom("materials", "list of material paths, one per slot",
                    [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
                        if (!v.is_array()) return ctx.Error("expected a list of material paths (or null for an empty slot)");
@@ -100,7 +106,9 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
             for (int i = 0; i < r.MaterialCount(); ++i)
                 paths.push_back(r.MaterialPath(i).empty() ? Json(nullptr) : Json(r.MaterialPath(i)));
             return paths;
-        });
+        })
+        .About("one material per part of the shape (the top of a box, the caps of a cylinder); "
+               "null leaves a part plain white; wins over material");
 }
 
 // [SECTION] Slots

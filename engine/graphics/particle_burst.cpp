@@ -15,11 +15,17 @@ ParticleBurst::~ParticleBurst() {
 
 void ParticleBurst::Describe(Fields<ParticleBurst>& f) {
     f.Add("count", &ParticleBurst::count)
+        .About("particles thrown out each play, 0 to 512 (0 plays nothing)")
         .Add("lifetime", &ParticleBurst::lifetime)
+        .About("seconds each particle lives")
         .Add("speed", &ParticleBurst::speed)
+        .About("starting speed in metres per second, in random upward-leaning directions")
         .Add("size", &ParticleBurst::size)
+        .About("starting width of a particle in metres; they shrink as they age")
         .Add("color", &ParticleBurst::color)
-        .Add("gravity", &ParticleBurst::gravity);
+        .About("colour of the particles")
+        .Add("gravity", &ParticleBurst::gravity)
+        .About("downward pull in metres per second per second; 0 lets them float");
 }
 
 void ParticleBurst::Play() {

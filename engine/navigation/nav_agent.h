@@ -29,11 +29,18 @@ public:
 
     static void Describe(Fields<NavAgent>& f) {
         f.Add("speed", &NavAgent::speed)
+            .About("top walking speed in metres per second")
             .Add("acceleration", &NavAgent::acceleration)
+            .About("metres per second per second to speed up, and to brake")
             .Add("angularSpeed", &NavAgent::angularSpeed)
+            .About("turning speed in degrees per second")
             .Add("radius", &NavAgent::radius)
+            .About("metres the agent keeps from walls (the mesh is carved for the game's agent "
+                   "radius)")
             .Add("height", &NavAgent::height)
-            .Add("stoppingDistance", &NavAgent::stoppingDistance);
+            .About("the agent's height in metres")
+            .Add("stoppingDistance", &NavAgent::stoppingDistance)
+            .About("metres short of the destination where it halts; 0 walks right to it");
     }
 
     bool IsBody() const override { return true; }

@@ -644,13 +644,15 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
     f.AddCustom("radius", "number > 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) m.SetRadius(radius);
-    }).Writes(&CharacterMover::Radius);
+    }).Writes(&CharacterMover::Radius)
+        .About("metres from the capsule's axis to its side");
     f.AddCustom("height", "number >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (height)");
         const float height = v.get<float>();
         if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
         m.SetHeight(height);
-    }).Writes(&CharacterMover::Height);
+    }).Writes(&CharacterMover::Height)
+        .About("the capsule's whole height in metres, caps included (never less than the diameter)");
     f.AddCustom("stepOffset", "metres >= 0",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (stepOffset)");
@@ -658,7 +660,8 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                     if (!(value >= 0.0f)) return ctx.Error("stepOffset must not be negative");
                     m.stepOffset = value;
                 })
-        .Writes(&CharacterMover::stepOffset);
+        .Writes(&CharacterMover::stepOffset)
+        .About("the highest step, in metres, the mover walks up; 0 climbs none");
     f.AddCustom("slopeLimit", "degrees 0..90",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (slopeLimit)");
@@ -667,13 +670,15 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                         return ctx.Error("slopeLimit must be 0..90 degrees");
                     m.slopeLimit = value;
                 })
-        .Writes(&CharacterMover::slopeLimit);
+        .Writes(&CharacterMover::slopeLimit)
+        .About("the steepest slope, in degrees, the mover walks up; steeper is a wall");
     f.AddCustom("skinWidth", "metres >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (skinWidth)");
         const float value = v.get<float>();
         if (!(value >= 0.0f)) return ctx.Error("skinWidth must not be negative");
         m.skinWidth = value;
-    }).Writes(&CharacterMover::skinWidth);
+    }).Writes(&CharacterMover::skinWidth)
+        .About("metres kept between the capsule and what it rests on; 0 keeps none");
     f.AddCustom("safetyNetDepth", "metres >= 0 (0: off)",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (safetyNetDepth)");
@@ -681,7 +686,9 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                     if (!(value >= 0.0f)) return ctx.Error("safetyNetDepth must not be negative");
                     m.safetyNetDepth = value;
                 })
-        .Writes(&CharacterMover::safetyNetDepth);
+        .Writes(&CharacterMover::safetyNetDepth)
+        .About("metres below its lowest ground at which a fallen mover is put back on the "
+               "navigation mesh where it last stood; 0 turns the net off");
 }
 
 }  // namespace engine

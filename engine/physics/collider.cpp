@@ -215,7 +215,8 @@ void BoxCollider::Describe(Fields<BoxCollider>& f) {
     f.AddCustom("size", "[x, y, z], each > 0", [](BoxCollider& c, const Json& v, LoadContext& ctx) {
         Vec3 size;
         if (ReadPositive(size, v, ctx, "size")) c.SetSize(size);
-    }).Writes(&BoxCollider::Size);
+    }).Writes(&BoxCollider::Size)
+        .About("the box's full width, height and depth in the object's local units, each above 0");
 }
 
 void SphereCollider::SetRadius(float radius) {
@@ -236,7 +237,8 @@ void SphereCollider::Describe(Fields<SphereCollider>& f) {
     f.AddCustom("radius", "number > 0", [](SphereCollider& c, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    }).Writes([](const auto& c) { return c.Radius(); });
+    }).Writes([](const auto& c) { return c.Radius(); })
+        .About("the sphere's radius in local units, scaled by the object's largest scale");
 }
 
 void CapsuleCollider::SetRadius(float radius) {
@@ -260,13 +262,16 @@ void CapsuleCollider::Describe(Fields<CapsuleCollider>& f) {
     f.AddCustom("radius", "number > 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
         float radius;
         if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    }).Writes([](const auto& c) { return c.Radius(); });
+    }).Writes([](const auto& c) { return c.Radius(); })
+        .About("the capsule's radius in local units, scaled by the larger of the x and z scales");
     f.AddCustom("height", "number >= 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number (height)");
         const float height = v.get<float>();
         if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
         c.SetHeight(height);
-    }).Writes(&CapsuleCollider::Height);
+    }).Writes(&CapsuleCollider::Height)
+        .About("the capsule's whole length along local y, caps included; less than the diameter "
+               "makes a sphere");
 }
 
 }  // namespace engine

@@ -72,13 +72,17 @@ protected:
         if (withTrigger)
             f.AddCustom("isTrigger", "bool",
                         [](T& c, const Json& v, LoadContext& ctx) { ReadIsTrigger(c, v, ctx); })
-                .Writes(&T::IsTrigger);
+                .Writes(&T::IsTrigger)
+                .About("a trigger only reports what enters it (pickups, zones); off, it is solid "
+                       "and stops the hero");
         f.AddCustom("center", "[x, y, z]",
                     [](T& c, const Json& v, LoadContext& ctx) { ReadCenter(c, v, ctx); })
-            .Writes(&T::Center);
+            .Writes(&T::Center)
+            .About("offset of the shape's centre from the object's origin, in its local space");
         f.AddCustom("layer", "integer 0..31",
                     [](T& c, const Json& v, LoadContext& ctx) { ReadLayer(c, v, ctx); })
-            .Writes(&T::Layer);
+            .Writes(&T::Layer)
+            .About("collision layer 0 to 31; the game sets which layers touch");
     }
     // Scene-file readers for sizes: a number > 0, or three numbers > 0.
     static bool ReadPositive(float& out, const Json& v, LoadContext& ctx, const char* what);

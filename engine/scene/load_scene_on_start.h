@@ -19,7 +19,9 @@ public:
     ProgressBar* progressBar = nullptr;  // optional
 
     static void Describe(Fields<LoadSceneOnStart>& f) {
-        f.Add("buildIndex", &LoadSceneOnStart::buildIndex).Add("progressBar", &LoadSceneOnStart::progressBar);
+        f.Add("buildIndex", &LoadSceneOnStart::buildIndex)
+            .About("the scene to load, by its place in the build list (0 is the first)").Add("progressBar", &LoadSceneOnStart::progressBar)
+                .About("a bar showing how far the load is; none shows nothing");
     }
 
 protected:

@@ -25,6 +25,22 @@ struct SceneBuilder::Scope {
 };
 
 // Values an instance sets on the root of its template; the outermost wins.
+namespace {
+
+// A problem at a place the scope (or a scope around it) was built from, with its object named.
+template <class Scope>
+Problem ProblemAt(const Scope* scope, std::string file, std::string pointer, std::string reason) {
+    Problem p{std::move(file), std::move(pointer), std::move(reason)};
+    for (; scope; scope = scope->parent) {
+        if (scope->file->path != p.file) continue;
+        p.object = ObjectLabel(*scope->file, p.pointer);
+        break;
+    }
+    return p;
+}
+
+}  // namespace
+
 struct SceneBuilder::Overrides {
     ObjectSets sets = ObjectSets::None;
     std::string name;
@@ -101,7 +117,9 @@ public:
         return p + "/" + PointerToken(_key) + PointerSuffix();
     }
 
-    void Error(std::string reason) override { _b._problems.push_back({File(), Pointer(), std::move(reason)}); }
+    void Error(std::string reason) override {
+        _b._problems.push_back(ProblemAt(_scope, File(), Pointer(), std::move(reason)));
+    }
     void DeferObject(std::string id, std::function<void(SceneObject&)> assign) override {
         Deferred d;
         d.scope = _scope;
@@ -406,7 +424,7 @@ void SceneBuilder::ResolveReferences() {
 
 void SceneBuilder::Resolve(const Deferred& d) {
     _context->At(d);
-    auto problem = [&](std::string reason) { _problems.push_back({d.file, d.pointer, std::move(reason)}); };
+    auto problem = [&](std::string reason) { _problems.push_back(ProblemAt(d.scope, d.file, d.pointer, std::move(reason))); };
     const Target target = Find(*d.scope, d.id, true);
     if (!target.object) return problem("dangling reference: no object or component has id '" + d.id + "'");
     if (d.wantsObject) {

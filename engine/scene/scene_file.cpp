@@ -113,6 +113,40 @@ std::string FieldSuggestion(std::string_view key, const TypeInfo& type) {
 
 }  // namespace
 
+// [SECTION] Objects named in problems
+
+std::string ObjectLabel(const SceneFile& file, std::string_view pointer) {
+    // The deepest entry whose pointer leads to this one.
+    int found = -1;
+    size_t foundLength = 0;
+    for (size_t i = 0; i < file.objects.size(); ++i) {
+        const std::string& at = file.objects[i].pointer;
+        if (at.size() <= foundLength && found >= 0) continue;
+        if (pointer.substr(0, at.size()) != at) continue;
+        if (pointer.size() > at.size() && pointer[at.size()] != '/') continue;
+        found = static_cast<int>(i);
+        foundLength = at.size();
+    }
+    if (found < 0) return {};
+    const ObjectEntry& entry = file.objects[static_cast<size_t>(found)];
+    if (!entry.id.empty()) return entry.id;
+    std::string path = entry.name;
+    for (int up = entry.parent; up >= 0; up = file.objects[static_cast<size_t>(up)].parent)
+        path = file.objects[static_cast<size_t>(up)].name + "/" + path;
+    return path;
+}
+
+void NameObjects(const SceneFile& file, Problems& problems, size_t from) {
+    auto name = [&](const std::string& path, const std::string& pointer, std::string& object) {
+        if (path == file.path && object.empty()) object = ObjectLabel(file, pointer);
+    };
+    for (size_t i = from; i < problems.size(); ++i) {
+        Problem& p = problems[i];
+        name(p.file, p.pointer, p.object);
+        for (ProblemPlace& user : p.usedBy) name(user.file, user.pointer, user.object);
+    }
+}
+
 // [SECTION] Template sessions
 
 namespace {
@@ -274,8 +308,10 @@ public:
     FileReader(SceneFile& out, Assets& assets, Problems& problems, const ReadOptions& options)
         : _file(out), _assets(assets), _problems(problems), _options(options) {}
 
-    // Checks the parsed document in _file.doc.
+    // Checks the parsed document in _file.doc; names the objects of the problems found.
     bool Run();
+    // Problems from `from` on that belong to a template used at `pointer` name this use.
+    void NoteUser(size_t from, const std::string& pointer);
 
     // Checks one reference against the ids of the file; used by the check context.
     // An override's references look in the template of the copy it changes first.
@@ -296,6 +332,7 @@ private:
         if (_options.progress) _options.progress(f);
     }
 
+    bool Check();
     void ReadTop();
     void ReadSettings(const Json& settings);
     void ReadObjects(const Json& list, const std::string& pointer, int parent);
@@ -348,7 +385,12 @@ public:
     }
     Assets& GetAssets() override { return _reader.GetAssets(); }
     const std::string& File() const override { return _reader.Path(); }
-    void AddProblem(Problem problem) override { _reader.AddProblem(std::move(problem)); }
+    // Problems of a template named by a field: used here.
+    void AddProblem(Problem problem) override {
+        const std::string& last = problem.usedBy.empty() ? problem.file : problem.usedBy.back().file;
+        if (last != _reader.Path()) problem.usedBy.push_back({_reader.Path(), Pointer()});
+        _reader.AddProblem(std::move(problem));
+    }
 
 private:
     FileReader& _reader;
@@ -359,6 +401,20 @@ private:
 
 bool FileReader::Run() {
     _problemsAtStart = _problems.size();
+    const bool ok = Check();
+    NameObjects(_file, _problems, _problemsAtStart);
+    return ok;
+}
+
+void FileReader::NoteUser(size_t from, const std::string& pointer) {
+    for (size_t i = from; i < _problems.size(); ++i) {
+        Problem& p = _problems[i];
+        const std::string& last = p.usedBy.empty() ? p.file : p.usedBy.back().file;
+        if (last != _file.path) p.usedBy.push_back({_file.path, pointer});
+    }
+}
+
+bool FileReader::Check() {
     if (Cancelled()) return false;
     ReadTop();
     Progress(0.35f);
@@ -485,7 +541,9 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
             Report(pointer + "/template", "expected a template path (string)");
         } else {
             std::string whyNot;
+            const size_t before = _problems.size();
             tmpl = UseTemplate(tmplPath->get<std::string>(), _assets, _problems, whyNot);
+            NoteUser(before, pointer);
             if (!whyNot.empty()) Report(pointer + "/template", whyNot);
             if (tmpl) {
                 self().instanceOf = tmpl;
@@ -1014,6 +1072,7 @@ void CheckSceneNeeds(const SceneFile& scene, Problems& problems) {
             if (why.empty()) continue;
             reported.insert(type->name + "\n" + need.type);
             problems.push_back({scene.path, *made[i].at, std::move(why)});
+            NameObjects(scene, problems, problems.size() - 1);
         }
     }
 }

@@ -174,6 +174,13 @@ struct BuiltComponent {
 // instance's root brings the template's (deepest first), then each instance's own.
 std::vector<BuiltComponent> BuiltComponentsOf(const SceneFile& file, int object);
 
+// The object entry a pointer of the file is inside, as a designer finds it:
+// its id, else the names from the top of the file down ("Fence Row/Fence 4");
+// "" when the pointer is inside no object.
+std::string ObjectLabel(const SceneFile& file, std::string_view pointer);
+// Gives problems from `from` on that lie in this file (or name a use in it) their object.
+void NameObjects(const SceneFile& file, Problems& problems, size_t from);
+
 // What `tidyrow check` adds for a scene that read well: every component's
 // needs in the scene (NeedsInScene), templates' contents included, each one
 // missing reported once at the entry of the first component that needs it.

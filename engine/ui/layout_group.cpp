@@ -8,30 +8,36 @@ namespace engine {
 TIDYROW_COMPONENT(LayoutGroup);
 
 void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
-    f.Add("kind", &LayoutGroup::kind);
+    f.Add("kind", &LayoutGroup::kind)
+        .About("how children are placed: in a Row, a Column, or a Grid of cells");
     f.AddCustom("spacing", "[x, y], 0 or more", [](LayoutGroup& g, const Json& v, LoadContext& ctx) {
         Vec2 s;
         if (!detail::ReadFloats<2>(&s.x, v, ctx)) return;
         if (!(s.x >= 0.0f && s.y >= 0.0f)) return ctx.Error("spacing must be 0 or more");
         g.spacing = s;
-    });
+    })
+        .About("design pixels between neighbours (x across, y down); 0 puts them edge to edge");
     f.AddCustom("padding", "[left, right, top, bottom]", [](LayoutGroup& g, const Json& v, LoadContext& ctx) {
         Vec4 p;
         if (!detail::ReadFloats<4>(&p.x, v, ctx)) return;
         g.padding = p;
-    });
-    f.Add("childAlignment", &LayoutGroup::childAlignment);
+    })
+        .About("design pixels kept free inside the edges: left, right, top, bottom");
+    f.Add("childAlignment", &LayoutGroup::childAlignment)
+        .About("where the block of children sits inside the padded rectangle");
     f.AddCustom("cellSize", "[width, height] above 0", [](LayoutGroup& g, const Json& v, LoadContext& ctx) {
         Vec2 s;
         if (!detail::ReadFloats<2>(&s.x, v, ctx)) return;
         if (!(s.x > 0.0f && s.y > 0.0f)) return ctx.Error("width and height must be above 0");
         g.cellSize = s;
-    });
+    })
+        .About("grids: the size of every child, in design pixels");
     f.AddCustom("columns", "integer, 0 (as many as fit) or more", [](LayoutGroup& g, const Json& v, LoadContext& ctx) {
         if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000)
             return ctx.Error("expected an integer from 0 to 1000");
         g.columns = v.get<int>();
-    });
+    })
+        .About("grids: children per row; 0 fits as many as the width allows");
 }
 
 void LayoutGroup::Place(LayoutRect parent, float scale, std::span<const Vec2> sizes, std::span<LayoutRect> out) const {

@@ -49,11 +49,21 @@ protected:
     template <class T>
     static void DescribeCollectable(engine::Fields<T>& f) {
         game::AddNonNegative(f, "collectableDiameter", &Collectable::collectableDiameter);
+        f.About("metres the item adds to the height of the carried stack; 0 stacks the next one at "
+                "the same height");
         f.template Add<engine::ParticleBurst*>("collectParticles", &Collectable::collectParticles)
-            .template Add<CollectableTypes>("collectableType", &Collectable::collectableType);
+            .About("decoration boxes: the burst played when the box opens; none plays nothing")
+            .template Add<CollectableTypes>("collectableType", &Collectable::collectableType)
+            .About("the item's kind: which placeholders take it (Trash for the bin); trash and "
+                   "props are never carried together");
         game::AddNonNegative(f, "dropAnimTime", &Collectable::dropAnimTime);
+        f.About("seconds a prop takes to fly onto its placeholder");
         f.template Add<engine::TemplateRef>("changeModel", &Collectable::changeModel)
-            .template Add<int>("index", &Collectable::index);
+            .About("decoration boxes: the decoration the box turned into (filled in when it "
+                   "opens); empty on other items")
+            .template Add<int>("index", &Collectable::index)
+            .About("0 on trash and plain props; nonzero marks a decoration box (it takes the drawn "
+                   "decoration's index)");
     }
 
 private:

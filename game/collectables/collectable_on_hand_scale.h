@@ -17,7 +17,9 @@ public:
 
     static void Describe(engine::Fields<CollectableOnHandScale>& f) {
         f.Add("onHandScale", &CollectableOnHandScale::onHandScale)
-            .Add("onHandPosition", &CollectableOnHandScale::onHandPosition);
+            .About("local scale while carried; 0,0,0 keeps the item's own scale")
+            .Add("onHandPosition", &CollectableOnHandScale::onHandPosition)
+            .About("local position, in metres, of a decoration inside its box while carried");
     }
 };
 

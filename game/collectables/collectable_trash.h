@@ -21,11 +21,17 @@ public:
 
     static void Describe(engine::Fields<CollectableTrash>& f) {
         DescribeCollectable(f);
-        f.Add("defaultView", &CollectableTrash::defaultView).Required();
-        f.Add("pickUpView", &CollectableTrash::pickUpView).Required();
+        f.Add("defaultView", &CollectableTrash::defaultView).Required()
+            .About("how the trash looks lying on the ground");
+        f.Add("pickUpView", &CollectableTrash::pickUpView).Required()
+            .About("how it looks while carried");
         game::AddNonNegative(f, "scaleAnimationTime", &CollectableTrash::scaleAnimationTime);
+        f.About("seconds of each half of the pick-up animation (shrink, then grow); 0 swaps the "
+                "looks at once");
         game::AddNonNegative(f, "sellAnimationTime", &CollectableTrash::sellAnimationTime);
+        f.About("seconds of the flight into the bin");
         game::AddNonNegative(f, "sellPrice", &CollectableTrash::sellPrice);
+        f.About("money paid when this piece lands in the bin");
     }
 
     CollectableTrash() { collectableType = CollectableTypes::Trash; }

@@ -9,7 +9,9 @@ namespace Tidyrow::Scripts::Environment {
 TIDYROW_COMPONENT(DecorPropsList);
 
 void DecorPropsList::Describe(engine::Fields<DecorPropsList>& f) {
-    f.Add("decorObjectsList", &DecorPropsList::decorObjectsList);
+    f.Add("decorObjectsList", &DecorPropsList::decorObjectsList)
+        .About("the decorations still to hand out, each once, to the boxes opened; once all are "
+               "out the list's object switches off");
 }
 
 void DecorPropsList::Awake() {

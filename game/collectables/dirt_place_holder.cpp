@@ -19,9 +19,12 @@ constexpr std::string_view kDetailKeyword = engine::Material::kDetailKeyword;
 
 void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
     DescribePlaceHolder(f, true);
-    f.Add("observer", &DirtPlaceHolder::observer).Required();
-    f.Add("placePoint", &DirtPlaceHolder::placePoint).Required();
-    f.Add("meshRenderer", &DirtPlaceHolder::meshRenderer).Required();
+    f.Add("observer", &DirtPlaceHolder::observer).Required()
+        .About("the patch's counter display");
+    f.Add("placePoint", &DirtPlaceHolder::placePoint).Required()
+        .About("the drop-off marker shown while the patch takes resources");
+    f.Add("meshRenderer", &DirtPlaceHolder::meshRenderer).Required()
+        .About("the renderer of the dirty ground");
     f.AddCustom("dirtTexture2D", "texture path",
                 [](DirtPlaceHolder& d, const engine::Json& v, engine::LoadContext& ctx) {
                     if (!v.is_string()) return ctx.Error("expected a texture path (string)");
@@ -33,10 +36,15 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
                     if (!std::filesystem::is_regular_file(*file, ec)) return ctx.Error("texture not found: " + path);
                     d.dirtTexture2D = path;
                 })
-        .Required();
+        .Required()
+        .About("the dirt picture laid over the ground, a texture inside content/");
     game::AddNonNegative(f, "resourcesNecessaryNumber", &DirtPlaceHolder::resourcesNecessaryNumber);
+    f.About("deliveries needed to clean the patch");
     game::AddNonNegative(f, "dirtMaterialIndex", &DirtPlaceHolder::dirtMaterialIndex);
+    f.About("slot, among the renderer's materials, of the material that carries the dirt (0 is the "
+            "first)");
     game::AddNonNegative(f, "cleanTime", &DirtPlaceHolder::cleanTime);
+    f.About("seconds the dirt takes to fade away once the last delivery is made");
 }
 
 engine::Material* DirtPlaceHolder::DirtMaterial() const {

@@ -11,10 +11,15 @@ TIDYROW_COMPONENT(LevelEnvironment);
 
 void LevelEnvironment::Describe(engine::Fields<LevelEnvironment>& f) {
     f.Add("stage3Spawner", &LevelEnvironment::stage3Spawner)
+        .About("the third stage's spawner, switched off when that stage is done; empty: none")
         .Add("stage2DisableObjects", &LevelEnvironment::stage2DisableObjects)
+        .About("switched off when the level reaches its second stage")
         .Add("stage2Objects", &LevelEnvironment::stage2Objects)
+        .About("switched on when the level reaches its second stage (hidden until then)")
         .Add("stage3DisableObjects", &LevelEnvironment::stage3DisableObjects)
-        .Add("stage3Objects", &LevelEnvironment::stage3Objects);
+        .About("switched off when the level reaches its third stage")
+        .Add("stage3Objects", &LevelEnvironment::stage3Objects)
+        .About("switched on when the level reaches its third stage (hidden until then)");
 }
 
 void LevelEnvironment::Awake() {

@@ -12,7 +12,8 @@ class HeaderView : public engine::Behaviour {
 public:
     engine::Text* moneyText = nullptr;
 
-    static void Describe(engine::Fields<HeaderView>& f) { f.Add("moneyText", &HeaderView::moneyText).Required(); }
+    static void Describe(engine::Fields<HeaderView>& f) { f.Add("moneyText", &HeaderView::moneyText).Required()
+        .About("label showing the player's money"); }
 
 protected:
     void Awake() override;

@@ -19,12 +19,20 @@ public:
 
     static void Describe(engine::Fields<CameraFollow>& f) {
         f.Add("endAnimDuration", &CameraFollow::endAnimDuration)
+            .About("seconds of the camera's glide to its overview when the level ends")
             .Add("RotationAngleX", &CameraFollow::RotationAngleX)
+            .About("the camera's fixed downward tilt, in degrees")
             .Add("RotationAngleY", &CameraFollow::RotationAngleY)
+            .About("the camera's fixed turn about the vertical, in degrees")
             .Add("RotationAngleZ", &CameraFollow::RotationAngleZ)
+            .About("the camera's fixed roll, in degrees")
             .Add("Distance", &CameraFollow::Distance)
+            .About("metres the camera stands back from the followed point along its view; the "
+                   "stack changes it while tall")
             .Add("OffsetY", &CameraFollow::OffsetY)
-            .Add("following", &CameraFollow::_following);
+            .About("metres above the followed object's origin that the camera looks at")
+            .Add("following", &CameraFollow::_following)
+            .About("the object the camera follows (the hero); empty follows nothing");
     }
 
     static constexpr engine::Vec3 kLevelEndPosition{17.08f, 20.0f, -28.0f};

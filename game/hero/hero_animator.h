@@ -18,7 +18,9 @@ public:
     engine::CharacterMover* characterMover = nullptr;
 
     static void Describe(engine::Fields<HeroAnimator>& f) {
-        f.Add("animator", &HeroAnimator::animator).Required().Add("characterMover", &HeroAnimator::characterMover).Required();
+        f.Add("animator", &HeroAnimator::animator).Required()
+            .About("the hero's animator, fed his speed").Add("characterMover", &HeroAnimator::characterMover).Required()
+                .About("the mover whose speed drives the walk animation");
     }
 
     static inline const int MoveHash = engine::Animator::StringToHash("Walking");

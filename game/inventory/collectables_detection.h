@@ -24,9 +24,12 @@ public:
     float trashBinSubtractInterval = 0.1f;   // seconds between hand-overs at the bin (kind Any)
 
     static void Describe(engine::Fields<CollectablesDetection>& f) {
-        f.Add("inventory", &CollectablesDetection::inventory).Required();
+        f.Add("inventory", &CollectablesDetection::inventory).Required()
+            .About("the hero's stack that walked-into items go onto");
         game::AddNonNegative(f, "subtractInterval", &CollectablesDetection::subtractInterval);
+        f.About("seconds between two hand-overs at a placeholder other than the bin");
         game::AddNonNegative(f, "trashBinSubtractInterval", &CollectablesDetection::trashBinSubtractInterval);
+        f.About("seconds between two hand-overs at the bin (kind Any)");
     }
 
     // True while a hand-over routine serves a placeholder.

@@ -43,10 +43,15 @@ public:
     static constexpr int kReservedItems = 4096;
 
     static void Describe(engine::Fields<Inventory>& f) {
-        f.Add("_cameraFollow", &Inventory::_cameraFollow).Required();
-        f.Add("animator", &Inventory::animator).Required();
+        f.Add("_cameraFollow", &Inventory::_cameraFollow).Required()
+            .About("the follow camera, which stands back while the stack is tall");
+        f.Add("animator", &Inventory::animator).Required()
+            .About("the hero's animator, told whether anything is carried");
         game::AddNonNegative(f, "pickUpAnimationTime", &Inventory::pickUpAnimationTime);
+        f.About("seconds an item takes to fly to its place on the stack");
         game::AddNonNegative(f, "inventoryCapacity", &Inventory::inventoryCapacity);
+        f.About("the most items carried at once; the saved capacity (with bought upgrades) "
+                "replaces it");
     }
 
     int InventoryCapacity() const { return inventoryCapacity; }

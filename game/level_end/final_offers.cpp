@@ -34,22 +34,31 @@ void ReadBound(FinalOffers& offers, int FinalOffers::*bound, bool& fileSet, bool
 void FinalOffers::Describe(engine::Fields<FinalOffers>& f) {
     f.Add("nextOffer", &FinalOffers::nextOffer)
         .Required()
+        .About("the control that asks for another offer; hidden once the offers are used up")
         .Add("offerValueText", &FinalOffers::offerValueText)
         .Required()
+        .About("label showing the offer's amount")
         .Add("currentOfferNumberText", &FinalOffers::currentOfferNumberText)
         .Required()
+        .About("label showing the offer's number")
         .Add("offersRemainingText", &FinalOffers::offersRemainingText)
         .Required()
+        .About("label showing how many more offers may be asked for")
         .Add("levelOfferStep", &FinalOffers::levelOfferStep)
+        .About("money the level adds to both bounds of the draw (replaced by 50 times the level's "
+               "build index)")
         .AddCustom("minOffer", "integer (below maxOffer)",
                    [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
                        ReadBound(o, &FinalOffers::minOffer, o._fileSetMinOffer, o._fileSetMaxOffer, v, ctx);
                    })
+        .About("the lowest amount an offer can be")
         .AddCustom("maxOffer", "integer (above minOffer)",
                    [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
                        ReadBound(o, &FinalOffers::maxOffer, o._fileSetMaxOffer, o._fileSetMinOffer, v, ctx);
                    })
+        .About("the amount every offer stays below")
         .Add("offersCount", &FinalOffers::offersCount)
+        .About("how many more offers the player may ask for; 0 gives only the first")
         .Operation("NextOffer", &FinalOffers::NextOffer);
 }
 

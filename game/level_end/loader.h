@@ -29,10 +29,13 @@ public:
     static void Describe(engine::Fields<Loader>& f) {
         f.Add("loadingImage", &Loader::loadingImage)
             .Required()
+            .About("the loading bar, 0 to 100")
             .Add("loadingText", &Loader::loadingText)
             .Required()
+            .About("label showing the loading per cent")
             .Add("loadingCircle", &Loader::loadingCircle)
-            .Required();
+            .Required()
+            .About("a spinner that turns with the progress");
     }
 
 protected:

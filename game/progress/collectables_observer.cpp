@@ -18,8 +18,10 @@ using Environment::MultiplePlaceHolder;
 using Environment::PlaceHolder;
 
 void CollectablesObserver::Describe(engine::Fields<CollectablesObserver>& f) {
-    f.Add("observerViewContainer", &CollectablesObserver::observerViewContainer).Required();
-    f.Add("zonePlaceHolders", &CollectablesObserver::zonePlaceHolders);
+    f.Add("observerViewContainer", &CollectablesObserver::observerViewContainer).Required()
+        .About("the panel that shows this zone's counters");
+    f.Add("zonePlaceHolders", &CollectablesObserver::zonePlaceHolders)
+        .About("the zone's placeholders, counted per kind in this order; empty counts nothing");
 }
 
 void CollectablesObserver::Start() {

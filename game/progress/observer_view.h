@@ -17,8 +17,10 @@ public:
     engine::Text* counterText = nullptr;
 
     static void Describe(engine::Fields<ObserverView>& f) {
-        f.Add("icon", &ObserverView::icon).Required();
-        f.Add("counterText", &ObserverView::counterText).Required();
+        f.Add("icon", &ObserverView::icon).Required()
+            .About("shows the kind's icon");
+        f.Add("counterText", &ObserverView::counterText).Required()
+            .About("shows the count, delivered / needed");
     }
 
     // Shows `observerData` from now on; its text follows every raise of the counter.

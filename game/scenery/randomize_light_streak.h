@@ -11,7 +11,8 @@ public:
     engine::Vec2 streakWidthRange{2.0f, 2.0f};  // smallest (x) and largest (y) width
 
     static void Describe(engine::Fields<RandomizeLightStreak>& f) {
-        f.Add("streakWidthRange", &RandomizeLightStreak::streakWidthRange);
+        f.Add("streakWidthRange", &RandomizeLightStreak::streakWidthRange)
+            .About("smallest (x) and largest (y) width, in metres, drawn once for the light streak");
     }
 
 protected:

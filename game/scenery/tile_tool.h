@@ -17,8 +17,11 @@ public:
 
     static void Describe(engine::Fields<TileTool>& f) {
         f.Add("allTilesWithCorrectPosition", &TileTool::allTilesWithCorrectPosition)
+            .About("the tiles in their correct positions")
             .Add("grayTiles", &TileTool::grayTiles)
-            .Add("coloredTiles", &TileTool::coloredTiles);
+            .About("the gray tiles")
+            .Add("coloredTiles", &TileTool::coloredTiles)
+            .About("the colored tiles");
     }
 };
 

@@ -23,17 +23,24 @@ using Upgrades::UpgradeMain;
 
 void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
     f.Add("upgradeMain", &PropsSpawner::upgradeMain)
+        .About("the upgrade shop, whose bought spawn-time levels shorten the interval; none keeps "
+               "it")
         .Add("isDecor", &PropsSpawner::isDecor)
+        .About("the spawner makes decoration boxes (each drawing from the decoration list)")
         .Add("_decorPropsList", &PropsSpawner::_decorPropsList)
+        .About("decoration spawners: the list the boxes draw their decorations from")
         .Add("propsTemplate", &PropsSpawner::propsTemplate)
         .Required()
-        .Add("spawnPoints", &PropsSpawner::spawnPoints);
+        .About("the prop or decoration box made at the spawn points")
+        .Add("spawnPoints", &PropsSpawner::spawnPoints)
+        .About("where props are made, in order; a point holds as many as the bought count allows");
     f.AddCustom("spawnTime", "number > 0", [](PropsSpawner& s, const engine::Json& v, engine::LoadContext& ctx) {
         if (!v.is_number()) return ctx.Error("expected a number of seconds above 0");
         const float value = v.get<float>();
         if (!(value > 0.0f)) return ctx.Error("must be above 0, not " + v.dump() + ": props would spawn every frame");
         s.spawnTime = value;
-    });
+    })
+        .About("seconds between two spawns, above 0; bought upgrades shorten it");
 }
 
 void PropsSpawner::Awake() {

@@ -21,25 +21,44 @@ using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Wallet::GameWallet;
 
 void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
-    f.Add("inventory", &UpgradeMain::inventory).Required();
-    f.Add("speedProgressSlider", &UpgradeMain::speedProgressSlider).Required();
-    f.Add("inventoryProgressSlider", &UpgradeMain::inventoryProgressSlider).Required();
-    f.Add("propsSpawnSlider", &UpgradeMain::propsSpawnSlider).Required();
-    f.Add("propsCountSlider", &UpgradeMain::propsCountSlider).Required();
-    f.Add("speedBtn", &UpgradeMain::speedBtn).Required();
-    f.Add("inventoryCapacityBtn", &UpgradeMain::inventoryCapacityBtn).Required();
-    f.Add("propsSpawnBtn", &UpgradeMain::propsSpawnBtn).Required();
-    f.Add("propsCountBtn", &UpgradeMain::propsCountBtn).Required();
-    f.Add("speedText", &UpgradeMain::speedText).Required();
-    f.Add("inventoryCapacityText", &UpgradeMain::inventoryCapacityText).Required();
-    f.Add("propsSpawnText", &UpgradeMain::propsSpawnText).Required();
-    f.Add("propsCountText", &UpgradeMain::propsCountText).Required();
+    f.Add("inventory", &UpgradeMain::inventory).Required()
+        .About("the hero's stack, whose capacity is the default for the saved one");
+    f.Add("speedProgressSlider", &UpgradeMain::speedProgressSlider).Required()
+        .About("bar of bought speed upgrades, 0 to 1 of the maximum");
+    f.Add("inventoryProgressSlider", &UpgradeMain::inventoryProgressSlider).Required()
+        .About("bar of bought capacity upgrades, 0 to 1 of the maximum");
+    f.Add("propsSpawnSlider", &UpgradeMain::propsSpawnSlider).Required()
+        .About("bar of bought spawn-time upgrades, 0 to 1 of the maximum");
+    f.Add("propsCountSlider", &UpgradeMain::propsCountSlider).Required()
+        .About("bar of bought spawn-count upgrades, 0 to 1 of the maximum");
+    f.Add("speedBtn", &UpgradeMain::speedBtn).Required()
+        .About("the button that buys a speed upgrade");
+    f.Add("inventoryCapacityBtn", &UpgradeMain::inventoryCapacityBtn).Required()
+        .About("the button that buys a capacity upgrade");
+    f.Add("propsSpawnBtn", &UpgradeMain::propsSpawnBtn).Required()
+        .About("the button that buys a spawn-time upgrade");
+    f.Add("propsCountBtn", &UpgradeMain::propsCountBtn).Required()
+        .About("the button that buys a spawn-count upgrade");
+    f.Add("speedText", &UpgradeMain::speedText).Required()
+        .About("the price label of the speed upgrade");
+    f.Add("inventoryCapacityText", &UpgradeMain::inventoryCapacityText).Required()
+        .About("the price label of the capacity upgrade");
+    f.Add("propsSpawnText", &UpgradeMain::propsSpawnText).Required()
+        .About("the price label of the spawn-time upgrade");
+    f.Add("propsCountText", &UpgradeMain::propsCountText).Required()
+        .About("the price label of the spawn-count upgrade");
     game::AddNonNegative(f, "maxUpgradeLevel", &UpgradeMain::maxUpgradeLevel);
+    f.About("how many times each upgrade can be bought; 0 sells none");
     game::AddNonNegative(f, "firstUpgradePrice", &UpgradeMain::firstUpgradePrice);
+    f.About("money the first level of an upgrade costs");
     game::AddNonNegative(f, "upgradeStepPrice", &UpgradeMain::upgradeStepPrice);
-    f.Add("playerAddSpeedPerUpgrade", &UpgradeMain::playerAddSpeedPerUpgrade);
+    f.About("money each further level costs more than the one before");
+    f.Add("playerAddSpeedPerUpgrade", &UpgradeMain::playerAddSpeedPerUpgrade)
+        .About("metres per second each speed upgrade adds to the hero's walk");
     game::AddNonNegative(f, "inventoryAddCapacityPerUpgrade", &UpgradeMain::inventoryAddCapacityPerUpgrade);
-    f.Add("playerSpawnPropsTimeDecrease", &UpgradeMain::playerSpawnPropsTimeDecrease);
+    f.About("items each capacity upgrade adds");
+    f.Add("playerSpawnPropsTimeDecrease", &UpgradeMain::playerSpawnPropsTimeDecrease)
+        .About("seconds each spawn-time upgrade takes off every spawner's interval");
     f.Operation("UpgradePlayerSpeed", &UpgradeMain::UpgradePlayerSpeed)
         .Operation("UpgradeInventoryCapacity", &UpgradeMain::UpgradeInventoryCapacity)
         .Operation("UpgradePropsSpawnTime", &UpgradeMain::UpgradePropsSpawnTime)

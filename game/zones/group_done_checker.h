@@ -22,7 +22,9 @@ public:
 
     static void Describe(engine::Fields<GroupDoneChecker>& f) {
         game::AddNonNegative(f, "animationTime", &GroupDoneChecker::animationTime);
-        f.Add("easeType", &GroupDoneChecker::easeType);
+        f.About("seconds each child takes to rise, and again to sink, when the group is finished");
+        f.Add("easeType", &GroupDoneChecker::easeType)
+            .About("easing of the rise");
     }
 
 protected:

@@ -32,14 +32,21 @@ public:
     static constexpr float kCheckIntervalSeconds = 0.5f;
 
     static void Describe(engine::Fields<ZoneDone>& f) {
-        f.Add("_inventory", &ZoneDone::_inventory);
-        f.Add("toDisable", &ZoneDone::toDisable).Required();
-        f.Add("toActivate", &ZoneDone::toActivate);
+        f.Add("_inventory", &ZoneDone::_inventory)
+            .About("the hero's stack, for removing carried items when the zone is finished");
+        f.Add("toDisable", &ZoneDone::toDisable).Required()
+            .About("switched off when the zone is finished (every placeholder holds its item)");
+        f.Add("toActivate", &ZoneDone::toActivate)
+            .About("shown, growing, when the zone is finished; empty shows nothing");
         game::AddNonNegative(f, "animationTime", &ZoneDone::animationTime);
-        f.Add("easeType", &ZoneDone::easeType);
-        f.Add("removeHandItems", &ZoneDone::removeHandItems);
+        f.About("seconds of the growth");
+        f.Add("easeType", &ZoneDone::easeType)
+            .About("easing of the growth");
+        f.Add("removeHandItems", &ZoneDone::removeHandItems)
+            .About("remove the carried items of the zone's kind when it is finished");
         // "type" names the component in a scene file, so the kind is written "kind".
-        f.Add("kind", &ZoneDone::type);
+        f.Add("kind", &ZoneDone::type)
+            .About("the kind of carried item removed");
     }
 
 protected:

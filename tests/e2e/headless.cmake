@@ -102,7 +102,7 @@ tidyrow_e2e_test(headless_refuses_a_broken_start_scene
         scenes/second.json [[{"objects": [{"name": "Second", "components": [{"type": "Nope"}]}]}]]
   ARGS --scene 1
   EXIT 4
-  OUTPUT_HAS "scenes/second.json: /objects/0/components/0/type: unknown component type")
+  OUTPUT_HAS "scenes/second.json: /objects/0/components/0/type[^\n]*: unknown component type")
 
 tidyrow_e2e_test(headless_refuses_a_build_list_naming_a_missing_scene
   FILES build.json [[{"scenes": ["scenes/start.json", "scenes/gone.json"]}]]
@@ -222,11 +222,14 @@ foreach(form IN ITEMS build_list content_path file_path)
     ARGS ${args}
     EXIT 1
     OUTPUT_HAS "scenes/broken.json: /objects/0/components/0[^\n]*NoSuchComponent"
-               "scenes/broken.json: /objects/1/components/0/fontSze: unknown field 'fontSze' of Text; did you mean 'fontSize'\\?"
-               "scenes/broken.json: /objects/2/components/0/bold: "
-               "scenes/broken.json: /objects/3/components/0/onClick: "
+               "scenes/broken.json: /objects/1/components/0/fontSze[^\n]*: unknown field 'fontSze' of Text; did you mean 'fontSize'\\?"
+               "scenes/broken.json: /objects/2/components/0/bold[^\n]*: "
+               "scenes/broken.json: /objects/3/components/0/onClick[^\n]*: "
                "/objects/4/template[^\n]*templates/missing.json"
                "\n5 problems\n"
+               # Each names the object it is in.
+               "/objects/0/components/0/type \\(object 'A'\\): "
+               "/objects/4/template \\(object 'E'\\): "
     OUTPUT_LACKS "ok:")
 endforeach()
 
@@ -255,15 +258,15 @@ tidyrow_e2e_test(check_reports_what_a_level_lacks
   CHECK
   FILES ${E2E_INCOMPLETE_LEVEL}
   EXIT 1
-  OUTPUT_HAS "scenes/level.json: /objects/1: HeroMove needs the input service \\(a GameBootstrapper\\) in the scene, and it has none"
-             "scenes/level.json: /objects/1: HeroMove needs a main camera \\(a Camera\\) in the scene, and it has none"
-             "scenes/late.json: /objects/0: HeroMove needs the input service \\(a GameBootstrapper\\) made before it: move the entry at /objects/1 above this one"
-             "scenes/broken.json: /objects/0/set/HeroMove/MovementSpeeed: unknown field 'MovementSpeeed' of HeroMove; did you mean 'MovementSpeed'\\?"
-             "scenes/broken.json: /objects/0/set/CharacterMover/radius: expected a number"
-             "scenes/broken.json: /objects/1/components/1: missing required field 'animator'"
-             "scenes/broken.json: /objects/1/components/1: missing required field 'characterMover'"
+  OUTPUT_HAS "scenes/level.json: /objects/1[^\n]*: HeroMove needs the input service \\(a GameBootstrapper\\) in the scene, and it has none"
+             "scenes/level.json: /objects/1[^\n]*: HeroMove needs a main camera \\(a Camera\\) in the scene, and it has none"
+             "scenes/late.json: /objects/0[^\n]*: HeroMove needs the input service \\(a GameBootstrapper\\) made before it: move the entry at /objects/1 above this one"
+             "scenes/broken.json: /objects/0/set/HeroMove/MovementSpeeed[^\n]*: unknown field 'MovementSpeeed' of HeroMove; did you mean 'MovementSpeed'\\?"
+             "scenes/broken.json: /objects/0/set/CharacterMover/radius[^\n]*: expected a number"
+             "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'animator'"
+             "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'characterMover'"
              "\n7 problems\n"
-  OUTPUT_LACKS "late.json: /objects/0: HeroMove needs a main camera")
+  OUTPUT_LACKS "late.json: /objects/0[^\n]*: HeroMove needs a main camera")
 
 tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
   CHECK

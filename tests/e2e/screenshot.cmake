@@ -53,12 +53,14 @@ if(NOT TIDYROW_HEADLESS)
     # software renderer's work down), with the joystick the script pushes.
     set(walk_shot ${CMAKE_CURRENT_BINARY_DIR}/walk-shot.png)
     set(walk_data ${CMAKE_CURRENT_BINARY_DIR}/walk-shot-data)
-    add_test(NAME screenshot.walk.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${walk_shot} ${walk_data})
+    set(walk_dump ${CMAKE_CURRENT_BINARY_DIR}/walk-shot-dump.json)
+    add_test(NAME screenshot.walk.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${walk_shot} ${walk_data} ${walk_dump})
     set_tests_properties(screenshot.walk.clear PROPERTIES FIXTURES_SETUP screenshot_walk_clear)
     add_test(NAME screenshot.walk.render
       COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
               $<TARGET_FILE:tidyrow> --scene 1 --frames 45 --dt 0.0333333 --seed 1 --data-dir ${walk_data}
-              --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_shed.json --screenshot ${walk_shot})
+              --input ${CMAKE_CURRENT_LIST_DIR}/scripts/walk_to_shed.json --screenshot ${walk_shot}
+              --dump ${walk_dump})
     set_tests_properties(screenshot.walk.render PROPERTIES
       FIXTURES_REQUIRED screenshot_walk_clear
       FIXTURES_SETUP screenshot_walk
@@ -67,6 +69,10 @@ if(NOT TIDYROW_HEADLESS)
       ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
     add_test(NAME screenshot.walk.check COMMAND tidyrow_screenshot_check ${walk_shot})
     set_tests_properties(screenshot.walk.check PROPERTIES FIXTURES_REQUIRED screenshot_walk)
+    # --dump works in the window as headless: the scene as the run ended.
+    add_test(NAME screenshot.walk.dump COMMAND ${CMAKE_COMMAND} -E cat ${walk_dump})
+    set_tests_properties(screenshot.walk.dump PROPERTIES FIXTURES_REQUIRED screenshot_walk
+      PASS_REGULAR_EXPRESSION "\"activeScene\": {[^}]*\"name\": \"plot1\"")
   else()
     message(WARNING "xvfb-run not found: the screenshot test is left out (scripts/setup installs xvfb)")
   endif()

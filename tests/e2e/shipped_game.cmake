@@ -38,11 +38,21 @@ tidyrow_e2e_test(types_lists_every_component_with_its_fields
   ARGS types
   OUTPUT_HAS "\nHeroMove\n  characterMover: CharacterMover [^\n]*\\(required\\) -- the CharacterMover that walks the hero[^\n]*\n  MovementSpeed: number -- walking speed[^\n]*\n"
              "  needs a GameBootstrapper made before it in the scene \\(the input service\\)\n"
-             "\nHeaderView\n  moneyText: Text [^\n]*\\(required\\)\n"
+             "\nHeaderView\n  moneyText: Text [^\n]*\\(required\\) -- [^\n]+\n"
              "\nButton\n"
              "  onClick: "
              "^Camera$" "^MeshRenderer$" "^CapsuleCollider$" "^NavAgent$" "^Animator$"
-             "^LoadSceneOnStart$" "^GameBootstrapper$" "^CameraFollow$")
+             "^LoadSceneOnStart$" "^GameBootstrapper$" "^CameraFollow$"
+             # An enumeration lists its values.
+             "\n  lightType: one of Directional, Spot, Point -- ")
+
+# Every field of every registered type, records too, says what it does for the
+# designers: a field added without its line fails here, naming it in the output.
+tidyrow_e2e_test(types_describes_every_field
+  PLAIN
+  ARGS types
+  OUTPUT_HAS "\nHeroMove\n"
+  OUTPUT_LACKS "^  [A-Za-z_][A-Za-z_0-9]*: (?!.* -- ).*$")
 
 # QA walks: the hero goes along the navigation mesh to the shed, waits, to the
 # nearest capsule collider (the trash bin's body, by the gate), then across the plot to the south-west

@@ -180,7 +180,7 @@ TEST_F(GraphicsTest, BadMaterialsFailTheLoadWithFileAndPointer) {
             [{"type": "MeshRenderer", "material": )") + c.material + "}]}]");
         ASSERT_EQ(problems.size(), c.wanted.size()) << c.material << (problems.empty() ? "" : ": " + problems.front());
         for (size_t i = 0; i < problems.size(); ++i) {
-            EXPECT_EQ(problems[i].rfind("scenes/test.json: /objects/0/components/0/material: ", 0), 0u) << problems[i];
+            EXPECT_EQ(problems[i].rfind("scenes/test.json: /objects/0/components/0/material", 0), 0u) << problems[i];
             EXPECT_NE(problems[i].find(c.wanted[i]), std::string::npos) << problems[i];
         }
         // Nothing half-loaded: the scene did not switch.

@@ -1,5 +1,6 @@
 // Scene files: values and their defaults, references by id, templates and
 // their scoped ids, and every kind of bad file failing whole.
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -404,7 +405,10 @@ TEST_P(SceneBadFileTest, FailsWholeWithOneProblemAndKeepsTheScene) {
         EXPECT_EQ(p.pointer, c.pointer);
     }
     EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
-    EXPECT_EQ(p.ToString(), p.file + ": " + (p.pointer.empty() ? "(file)" : p.pointer) + ": " + p.reason);
+    // The line names file, pointer and reason; the object named between them may vary.
+    const std::string line = p.ToString();
+    EXPECT_EQ(line.rfind(p.file + ": " + (p.pointer.empty() ? "(file)" : p.pointer), 0), 0u) << line;
+    EXPECT_NE(line.find(": " + p.reason), std::string::npos) << line;
 
     // Nothing of the bad file exists, nothing woke, and the old scene is intact.
     EXPECT_NE(Active().FindById("keeper"), nullptr);
@@ -559,6 +563,51 @@ TEST_F(SceneTest, CheckFindsEveryProblemAndChangesNothing) {
     EXPECT_NE(Active().FindById("a"), nullptr);
     EXPECT_EQ(Rt()->Objects().LiveCount(), objectsBefore);
     EXPECT_EQ(Seen().awakes, 0);
+}
+
+// A designer finds the entry by the object named beside the pointer: its id,
+// else the names down from the top; a template's problem also names the entry
+// that uses it, through every template in between.
+TEST_F(SceneTest, ProblemsNameTheirObjectAndTheEntryThatUsesATemplate) {
+    Write("templates/post.json", R"({"objects": [{"name": "Post", "components": [{"type": "SceneTestMover", "steps": "many"}]}]})");
+    Write("templates/row.json", R"({"objects": [{"name": "Row", "children": [
+        {"name": "Gate", "id": "g1", "components": [{"type": "SceneTestMover", "height": "x"}]},
+        {"template": "templates/post.json", "name": "Post 2"}]}]})");
+    Write("scenes/plot.json", R"({"settings": {"gravty": 1}, "objects": [
+        {"name": "Bin", "id": "bin", "components": [{"type": "SceneTestMover", "height": "x"}]},
+        {"name": "Fence North", "children": [{"name": "s5", "components": [{"type": "SceneTestMovr"}]}]},
+        {"template": "templates/row.json", "name": "Fence South"},
+        {"template": "templates/row.json", "name": "Fence East"}]})");
+    const engine::Problems problems = Scenes().CheckFile("scenes/plot.json");
+    std::vector<std::string> lines;
+    for (const engine::Problem& p : problems) lines.push_back(p.ToString());
+    auto has = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    for (const std::string& wanted : {
+             std::string("scenes/plot.json: /settings/gravty: unknown setting"),  // in no object: nothing added
+             std::string("scenes/plot.json: /objects/0/components/0/height (object 'bin'): "),
+             std::string("scenes/plot.json: /objects/1/children/0/components/0/type (object 'Fence North/s5'): "),
+             // Used once per check: reported with its first user, through the template in between.
+             std::string("templates/row.json: /objects/0/children/0/components/0/height (object 'g1'), used by "
+                         "scenes/plot.json: /objects/2 (object 'Fence South'): "),
+             std::string("templates/post.json: /objects/0/components/0/steps (object 'Post'), used by "
+                         "templates/row.json: /objects/0/children/1 (object 'Row/Post 2'), used by "
+                         "scenes/plot.json: /objects/2 (object 'Fence South'): ")}) {
+        EXPECT_TRUE(has(wanted)) << wanted << "\nin:\n" << testing::PrintToString(lines);
+    }
+    EXPECT_EQ(problems.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_FALSE(has("Fence East")) << "each template's problems are reported once";
+
+    // A template named by a field is used by that field's component.
+    Write("scenes/spawn.json", R"({"objects": [
+        {"name": "Spawner", "components": [{"type": "SceneTestFollower", "spawn": "templates/post.json"}]}]})");
+    const engine::Problems spawn = Scenes().CheckFile("scenes/spawn.json");
+    ASSERT_EQ(spawn.size(), 1u);
+    EXPECT_EQ(spawn[0].usedBy.size(), 1u);
+    EXPECT_NE(spawn[0].ToString().find(", used by scenes/spawn.json: /objects/0/components/0/spawn (object 'Spawner'): "),
+              std::string::npos)
+        << spawn[0].ToString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // portrait and landscape, and a world-space sign hidden where a shed stands
 // in front of it. Positions follow from the fixture's design pixels
 // (1080 × 1920 reference, scaled by the window's shorter side).
+#include "engine/render/ui_renderer.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -70,6 +71,25 @@ TEST_F(UiRenderTest, AnchoredCornersHoldInLandscape) {
     EXPECT_TRUE(Near(at(FromDesign({965, 90}, s, 640, 360, true)), kOrange)) << "bottom right";
     EXPECT_TRUE(Near(at(FromDesign({120, 240}, s, 640, 360)), kWhite)) << "bottom left";
     EXPECT_TRUE(Near(at({320.0f + (760.0f - 540.0f) * s + 1.2f * 80.0f * s, 50.0f}), kGreen)) << "top centre";
+}
+
+// The interface scales by the window's shorter side, so portrait and landscape
+// read the same, but never below a size a player can still read.
+TEST(UiScreenScale, ShorterSideOverTheDesignsWithAReadableFloor) {
+    struct Case {
+        Vec2 reference;
+        int width, height;
+        float scale;
+    };
+    for (const Case& c : {Case{{1080, 1920}, 540, 960, 0.5f}, Case{{1080, 1920}, 1280, 720, 720.0f / 1080.0f},
+                          Case{{1920, 1080}, 540, 960, 0.5f}, Case{{1080, 1920}, 1080, 1920, 1.0f},
+                          Case{{1080, 1920}, 160, 240, engine::render::UiRenderer::kMinScreenScale},
+                          Case{{0, 1920}, 540, 960, 1.0f}}) {
+        EXPECT_FLOAT_EQ(engine::render::UiRenderer::ScreenScale(c.reference, c.width, c.height), c.scale)
+            << c.reference.x << "x" << c.reference.y << " in " << c.width << "x" << c.height;
+    }
+    // A 48-pixel design font stays about 14 pixels high at the floor.
+    EXPECT_GE(48.0f * engine::render::UiRenderer::kMinScreenScale, 14.0f);
 }
 
 }  // namespace
