@@ -18,7 +18,7 @@ namespace {
 using testing_support::TestRuntime;
 
 // Inside of the fences and the shore rail, from the scene.
-constexpr float kWest = -20.0f, kEast = 20.0f, kSouth = -13.0f, kNorth = 13.0f;
+constexpr float kWest = -3.0f, kEast = 37.0f, kSouth = -18.0f, kNorth = 8.0f;
 
 class SecondPlotTest : public testing::Test {
 protected:
@@ -84,7 +84,7 @@ TEST_F(SecondPlotTest, WalkingTwentySecondsInAnyOfEightDirectionsEndsOnThePlotSt
 // From the lawn's corner and from the beach, pushing into the corners and
 // along the sides: the rail by the water holds as the fences do.
 TEST_F(SecondPlotTest, TheFencesAndTheShoreRailHoldTheHeroFromInsideTheLot) {
-    const engine::Vec3 starts[] = {{-17.0f, 0.0f, -3.0f}, {6.0f, 0.0f, 10.0f}};
+    const engine::Vec3 starts[] = {{0.0f, 0.0f, -8.0f}, {23.0f, 0.0f, 5.0f}};
     const engine::Vec2 directions[] = {{0, 1},  {1, 1},   {1, 0},  {1, -1},
                                        {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
     for (const engine::Vec3& from : starts) {
@@ -108,12 +108,13 @@ TEST_F(SecondPlotTest, TheFencesAndTheShoreRailHoldTheHeroFromInsideTheLot) {
 
 // The pond is solid: walking straight at it from the boardwalk stops at its rim.
 TEST_F(SecondPlotTest, TheHeroWalksAroundThePondNotThroughIt) {
-    hero->GetTransform().SetPosition({3.0f, 0.0f, -6.0f});
+    hero->GetTransform().SetPosition({20.0f, 0.0f, -11.0f});
     rt.Frames(2);
     Joystick({0.0f, 1.0f});
     rt.Frames(4 * 60);
     const engine::Vec3 p = HeroPosition();
-    EXPECT_LT(p.z, 1.0f - 2.6f) << p.x << ", " << p.z;
+    // The pond's middle is at z = -4, its solid rim 2.6 out.
+    EXPECT_LT(p.z, -4.0f - 2.6f) << p.x << ", " << p.z;
     EXPECT_NEAR(p.y, 0.0f, 0.05f);
 }
 
