@@ -219,9 +219,9 @@ void BM_LoadCarryPlot(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCarryPlot)->Unit(benchmark::kMillisecond);
 
-// The shipped first plot as it stands, for comparison.
-void BM_LoadPlot1(benchmark::State& state) {
-    BenchFolder folder("plot1load");
+// A shipped plot (its build index) as it stands, for comparison.
+void LoadShippedPlot(benchmark::State& state, int buildIndex) {
+    BenchFolder folder("plot" + std::to_string(buildIndex) + "load");
     GameWallet::ResetForTests();
     engine::RuntimeOptions options = Options(folder.Path());
     options.contentDir = TIDYROW_CONTENT_DIR;
@@ -229,12 +229,15 @@ void BM_LoadPlot1(benchmark::State& state) {
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
     for (auto _ : state) {
-        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        if (!runtime.Scenes().LoadSceneNow(buildIndex, problems)) return state.SkipWithError("the plot does not load");
         runtime.Frame(kFrameSeconds);
     }
     GameWallet::ResetForTests();
 }
+void BM_LoadPlot1(benchmark::State& state) { LoadShippedPlot(state, 1); }
+void BM_LoadPlot2(benchmark::State& state) { LoadShippedPlot(state, 2); }
 BENCHMARK(BM_LoadPlot1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlot2)->Unit(benchmark::kMillisecond);
 
 
 // [SECTION] The shipped first plot, played through

@@ -234,14 +234,14 @@ BENCHMARK(BM_LoadSceneCopiesWithOverrides)->Arg(1000)->Arg(10000)->Unit(benchmar
 
 // [SECTION] Shipped levels
 
-// One frame of the shipped first plot with the hero walking a circle, as a
-// player would have it (nothing drawn).
-void BM_FramePlot1(benchmark::State& state) {
-    BenchFolder folder("plot1");
+// One frame of a shipped plot (its build index) with the hero walking a
+// circle, as a player would have it (nothing drawn).
+void FrameShippedPlot(benchmark::State& state, int buildIndex) {
+    BenchFolder folder("plot" + std::to_string(buildIndex));
     engine::Runtime runtime(BenchOptions(folder.Path(), TIDYROW_CONTENT_DIR));
     engine::Problems problems;
-    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems)) {
-        state.SkipWithError("the first plot does not load");
+    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(buildIndex, problems)) {
+        state.SkipWithError(("the plot of build index " + std::to_string(buildIndex) + " does not load").c_str());
         return;
     }
     engine::Input& input = runtime.GetInput();
@@ -269,7 +269,11 @@ void BM_FramePlot1(benchmark::State& state) {
     }
 }
 
+void BM_FramePlot1(benchmark::State& state) { FrameShippedPlot(state, 1); }
+void BM_FramePlot2(benchmark::State& state) { FrameShippedPlot(state, 2); }
+
 BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePlot2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
