@@ -51,6 +51,7 @@ tidyrow_e2e_test(plot2_plays_through_to_the_level_end
        westBloom [[{"activeSelf": true}]]
        eastBloom [[{"activeSelf": true}]]
        sprinkler [[{"activeSelf": true}]]
+       grassSpawner [[{"activeSelf": false}]]
        flag/raised [[{"activeSelf": true}]]
        decorations [[{"activeSelf": false}]]
        levelProgress/doneImage [[{"activeSelf": true}]])
