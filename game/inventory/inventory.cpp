@@ -92,7 +92,12 @@ bool Inventory::AddCollectable(ICollectable& item) {
 
 void Inventory::SubtractLastCollectable(PlaceHolder& placeHolder) {
     if (_currentCollectablesList.empty()) return;
-    Subtract(placeHolder, _currentCollectablesList.back());
+    // The bin keeps its hands off a decoration: each one is drawn once from the
+    // level's list, so selling it would leave its spot empty and the level
+    // unfinishable.
+    ICollectable* top = _currentCollectablesList.back();
+    if (top->Type() == CollectableTypes::PropsDecoration) return;
+    Subtract(placeHolder, top);
 }
 
 void Inventory::SubtractCollectableByType(PlaceHolder& placeHolder) {

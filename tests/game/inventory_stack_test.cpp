@@ -104,6 +104,27 @@ TEST_F(InventoryTest, AnEmptyStackDeliversNothingAndRaisesNothing) {
     EXPECT_FALSE(hero.animator->GetBool(Inventory::IsNotEmpty));
 }
 
+// A decoration is drawn once from the level's list: the bin must not sell it,
+// or its spot could never be filled. Other props and trash still go.
+TEST_F(InventoryTest, TheBinTakesAnyTopItemButADecoration) {
+    const std::vector<std::pair<CollectableTypes, bool>> cases = {
+        {CollectableTypes::Trash, true},
+        {CollectableTypes::PropsGrass, true},
+        {CollectableTypes::PropsDecoration, false},
+    };
+    for (const auto& [type, sold] : cases) {
+        SCOPED_TRACE(static_cast<int>(type));
+        TestRuntime rt;
+        Hero hero = BuildHero(rt);
+        auto& bin = MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {10, 0, 0}, CollectableTypes::Any);
+        Trash item = MakeTrash(rt, "item", {3, 0, 3}, 0, 1.0f, type);
+        ASSERT_TRUE(hero.inventory->AddCollectable(*item.trash));
+        hero.inventory->SubtractLastCollectable(bin);
+        EXPECT_EQ(hero.inventory->Carried().empty(), sold);
+        EXPECT_EQ(rt->GetTrace().Of("deliver").size(), sold ? 1u : 0u);
+    }
+}
+
 // The camera stands back above 8 units of stack and comes near below them;
 // at exactly 8 neither tween starts.
 TEST_F(InventoryTest, TheCameraStandsBackWhileTheStackIsTallerThanEight) {
