@@ -17,6 +17,7 @@
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
 #include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
 
@@ -380,9 +381,18 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     CheckSceneNeeds(*checked, problems);
     // Build it once, never live, to run every reader as a real load would.
     Scene scratch(m.runtime, "check", -1);
+    SceneBuilder::Origins origins;
+    const size_t beforeBuild = problems.size();
     SceneBuilder builder(scratch, m.assets, problems);
+    builder.RecordOrigins(&origins);
     builder.BuildScene(*checked);
     builder.ResolveReferences();
+    // Rules across objects (the game's, registered beside its code) read the
+    // built scene; on a build that failed somewhere they would only guess.
+    if (problems.size() == beforeBuild) {
+        SceneCheckContext context(scratch, contentPath, origins, problems);
+        RunSceneChecks(context);
+    }
     return problems;
 }
 

@@ -40,6 +40,7 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
         .About("the dirt picture laid over the ground, a texture inside content/");
     game::AddNonNegative(f, "resourcesNecessaryNumber", &DirtPlaceHolder::resourcesNecessaryNumber);
     f.About("deliveries needed to clean the patch");
+    f.Required();  // a patch without a count would be clean at its first delivery
     game::AddNonNegative(f, "dirtMaterialIndex", &DirtPlaceHolder::dirtMaterialIndex);
     f.About("slot, among the renderer's materials, of the material that carries the dirt (0 is the "
             "first)");

@@ -31,6 +31,7 @@ public:
             .About("easing of the finished look's growth");
         game::AddNonNegative(f, "resourcesNecessaryNumber", &MultiplePlaceHolder::resourcesNecessaryNumber);
         f.About("deliveries the pile needs to be complete");
+        f.Required();  // a pile without a count would finish at its first delivery
     }
 
     MultiplePlaceHolder() { isMultiple = true; }
