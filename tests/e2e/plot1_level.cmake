@@ -112,3 +112,45 @@ tidyrow_e2e_test(shipped_plot_after_a_kill_lists_both_runs_once_each
   OUTPUT_LACKS "ZONE_1_DONE(.*\n)*.*ZONE_1_DONE" "ZONE_2_DONE(.*\n)*.*ZONE_2_DONE")
 set_tests_properties(e2e.shipped_plot_after_a_kill_lists_both_runs_once_each PROPERTIES
   FIXTURES_REQUIRED plot1_restarted)
+
+# A finished zone on the shipped plot: the same level, with a step back into the
+# garden and a pause there after each decoration round. At frame 778 (frames of
+# 0.2 s) the garden is done: its panel reads 5/5, 1/1 and 3/3 over the grassed
+# spots, the cleaned patch, the flower bed, the gnome and the bench that came
+# with it. The headless twin says so from the trace and the dump; the window
+# shows it.
+set(plot1_garden_script ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_finish_garden.json)
+tidyrow_e2e_test(shipped_plot_garden_is_finished_at_the_screenshot_frame
+  ARGS --scene 1 --dt 0.2 --frames 778 --input ${plot1_garden_script}
+  TIMEOUT 240
+  TRACE_HAS [[{"kind": "zone_done", "zone": "gardenSpots"}]]
+            [[{"kind": "group_done", "group": "gardenBeds"}]]
+  # (the run stops mid-script, which is a warning)
+  TRACE_LACKS [[{"kind": "log", "level": "error"}]]
+              [[{"kind": "stage", "stage": 3}]]
+  DUMP gardenBench [[{"activeSelf": true}]]
+       gardenWeeds [[{"activeSelf": false}]]
+       gardenGnomeSpot [[{"SinglePlaceHolder.isPlaceHolderUsable": false}]]
+       gardenDirt [[{"DirtPlaceHolder.isPlaceHolderUsable": false}]]
+       gardenPanel [[{"activeSelf": true}]]
+       hero [[{"position>": [4, -0.1, -7.5], "position<": [9, 0.2, -2.5]}]])
+
+find_program(TIDYROW_XVFB_RUN xvfb-run)
+if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
+  set(plot1_garden_shot ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot.png)
+  set(plot1_garden_data ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot_data)
+  add_test(NAME plot1_garden.screenshot.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot1_garden_shot} ${plot1_garden_data})
+  set_tests_properties(plot1_garden.screenshot.clear PROPERTIES FIXTURES_SETUP plot1_garden_clear)
+  add_test(NAME plot1_garden.screenshot.render
+    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 778 --seed 1 --input ${plot1_garden_script}
+            --data-dir ${plot1_garden_data} --screenshot ${plot1_garden_shot})
+  set_tests_properties(plot1_garden.screenshot.render PROPERTIES
+    FIXTURES_REQUIRED plot1_garden_clear
+    FIXTURES_SETUP plot1_garden_screenshot
+    TIMEOUT 400
+    RESOURCE_LOCK xvfb
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
+  add_test(NAME plot1_garden.screenshot.check COMMAND tidyrow_screenshot_check ${plot1_garden_shot})
+  set_tests_properties(plot1_garden.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_garden_screenshot)
+endif()
