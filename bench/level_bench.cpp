@@ -1,0 +1,100 @@
+// The shipped first plot as a whole level: its three zones, panels, piles and
+// patches, the level bar and the stage scenery with its three spawners.
+//   - loading it, from the file to the end of its first frame;
+//   - a frame with the hero walking a circle and every spawner running: the
+//     scenery of the later stages swapped in (the grass, flower-pot and box
+//     spawners all on), their spawn points full, their routines ticking.
+// Figures: docs/benchmarks.md, "The first plot as a whole level".
+#include <cmath>
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/allocation_counter.h"
+#include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "game/environment/level_environment.h"
+#include "game/foundation/game_wallet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::BenchFolder;
+using Tidyrow::Scripts::Environment::LevelEnvironment;
+using Tidyrow::Scripts::Wallet::GameWallet;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+// Long enough for the spawners to fill every point and for what the circle
+// passes (trash, the bin) to be picked up and sold before the timing starts.
+constexpr int kWarmUpFrames = 60 * 60;
+
+engine::RuntimeOptions Options(const fs::path& folder) {
+    engine::RuntimeOptions options;
+    options.contentDir = TIDYROW_CONTENT_DIR;
+    options.dataDir = folder;
+    options.seed = 1;
+    options.logToFile = false;
+    options.logToStderr = false;
+    return options;
+}
+
+void BM_LoadPlot1Level(benchmark::State& state) {
+    BenchFolder folder("level-load");
+    GameWallet::ResetForTests();
+    engine::Runtime runtime(Options(folder.Path()));
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
+    for (auto _ : state) {
+        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        runtime.Frame(kFrameSeconds);
+    }
+    state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_LoadPlot1Level)->Unit(benchmark::kMillisecond);
+
+void BM_FramePlot1LevelSpawning(benchmark::State& state) {
+    BenchFolder folder("level-frame");
+    GameWallet::ResetForTests();
+    engine::Runtime runtime(Options(folder.Path()));
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems))
+        return state.SkipWithError("the plot does not load");
+    runtime.Frame(kFrameSeconds);
+    runtime.Frame(kFrameSeconds);  // the later stages' scenery is hidden after the first frame
+    // Both later stages' scenery in, as the level's progress would swap it.
+    LevelEnvironment::OnEnvironmentActivate.Raise(true);
+    LevelEnvironment::OnEnvironmentActivate.Raise(true);
+    engine::Input& input = runtime.GetInput();
+    float angle = 0.0f;
+    auto steer = [&] {
+        angle += 0.01f;
+        input.SetScreenAxis("Horizontal", std::cos(angle));
+        input.SetScreenAxis("Vertical", std::sin(angle));
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        steer();
+        runtime.Frame(kFrameSeconds);
+    }
+    const uint64_t allocations = bench::AllocationCount() - before;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
+    if (allocations != 0) {
+        bench::MarkSteadyStateAllocated();
+        state.SetLabel("steady-state frames allocate");
+    }
+    GameWallet::ResetForTests();
+}
+BENCHMARK(BM_FramePlot1LevelSpawning)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "level_bench"); }
