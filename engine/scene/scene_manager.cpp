@@ -392,6 +392,7 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     if (problems.size() == beforeBuild) {
         SceneCheckContext context(scratch, contentPath, origins, problems);
         RunSceneChecks(context);
+        NameObjects(*checked, problems, beforeBuild);
     }
     return problems;
 }
