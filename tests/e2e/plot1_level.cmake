@@ -114,15 +114,15 @@ set_tests_properties(e2e.shipped_plot_after_a_kill_lists_both_runs_once_each PRO
   FIXTURES_REQUIRED plot1_restarted)
 
 # A finished zone on the shipped plot: the same level, with a step back into the
-# garden and a 15 s pause there after each decoration round, so the frame falls
-# in a pause whatever shifts the level's timing by a few seconds. At frame 880
-# (frames of 0.2 s) the garden is done: its panel reads 5/5, 1/1 and 3/3 over
-# the grassed spots, the cleaned patch, the flower bed, the gnome and the bench
-# that came with it. The headless twin says so from the trace and the dump; the
-# window shows it.
+# garden and a 30 s pause there after each decoration round, so the frame falls
+# in a pause whatever shifts the level's timing by several seconds. At frame
+# 948 (frames of 0.2 s, mid-pause) the garden is done: its panel reads 5/5, 1/1
+# and 3/3 over the grassed spots, the cleaned patch, the flower bed, the gnome
+# and the bench that came with it. The headless twin says so from the trace and
+# the dump; the window shows it.
 set(plot1_garden_script ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_finish_garden.json)
 tidyrow_e2e_test(shipped_plot_garden_is_finished_at_the_screenshot_frame
-  ARGS --scene 1 --dt 0.2 --frames 880 --input ${plot1_garden_script}
+  ARGS --scene 1 --dt 0.2 --frames 948 --input ${plot1_garden_script}
   TIMEOUT 240
   TRACE_HAS [[{"kind": "zone_done", "zone": "gardenSpots"}]]
             [[{"kind": "group_done", "group": "gardenBeds"}]]
@@ -144,7 +144,7 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   set_tests_properties(plot1_garden.screenshot.clear PROPERTIES FIXTURES_SETUP plot1_garden_clear)
   add_test(NAME plot1_garden.screenshot.render
     COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 880 --seed 1 --input ${plot1_garden_script}
+            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 948 --seed 1 --input ${plot1_garden_script}
             --data-dir ${plot1_garden_data} --screenshot ${plot1_garden_shot})
   set_tests_properties(plot1_garden.screenshot.render PROPERTIES
     FIXTURES_REQUIRED plot1_garden_clear
