@@ -27,10 +27,14 @@ void Behaviour::StopRoutine(RoutineHandle& handle) {
 }
 
 void Behaviour::StopAllRoutines() {
-    // Stop() edits _routines (and a routine's locals may stop others): work on a copy.
-    const std::vector<RoutineHandle> handles = _routines;
+    // Stop() takes each one off _routines (and a routine's locals may stop
+    // others): take the last one until none is left, without a copy.
     Routines& routines = GetRuntime().GetRoutines();
-    for (RoutineHandle h : handles) routines.Stop(h);
+    while (!_routines.empty()) {
+        const RoutineHandle h = _routines.back();
+        routines.Stop(h);
+        _routines.erase(h);  // a stale handle would otherwise stay for good
+    }
 }
 
 const Time& Behaviour::GetTime() const { return GetRuntime().GetTime(); }

@@ -51,7 +51,7 @@ private:
     bool _started = false;
     bool _queuedForStart = false;
     int _updateSlot = -1;                 // index in the runtime's update list
-    std::vector<RoutineHandle> _routines; // routines this behaviour started
+    RoutineHandleList _routines;          // routines this behaviour started
 };
 
 }  // namespace engine

@@ -3,11 +3,14 @@
 // unscaled time, or one frame; each wait copies its value when it begins.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -30,6 +33,47 @@ struct RoutineHandle {
     uint32_t generation = 0;
     explicit operator bool() const { return generation != 0; }
     bool operator==(const RoutineHandle&) const = default;
+};
+
+// The routines one behaviour has running. The first few live inside the
+// behaviour, so its first start (a hand-over at the bin, a spawner's loop)
+// allocates nothing; more than that spill to the heap.
+class RoutineHandleList {
+public:
+    bool empty() const { return _inline == 0; }
+    size_t size() const { return _inline + _more.size(); }
+    RoutineHandle back() const { return _more.empty() ? _first[_inline - 1] : _more.back(); }
+    void push_back(RoutineHandle h) {
+        if (_inline < _first.size()) {
+            _first[_inline++] = h;
+        } else {
+            _more.push_back(h);
+        }
+    }
+    // Removes `h` if listed; the order of the others may change.
+    void erase(RoutineHandle h) {
+        if (auto it = std::find(_more.begin(), _more.end(), h); it != _more.end()) {
+            *it = _more.back();
+            _more.pop_back();
+            return;
+        }
+        for (size_t i = 0; i < _inline; ++i) {
+            if (_first[i] != h) continue;
+            // Keep the inline part full while spilled ones remain.
+            if (!_more.empty()) {
+                _first[i] = _more.back();
+                _more.pop_back();
+            } else {
+                _first[i] = _first[--_inline];
+            }
+            return;
+        }
+    }
+
+private:
+    std::array<RoutineHandle, 4> _first{};
+    size_t _inline = 0;
+    std::vector<RoutineHandle> _more;
 };
 
 class Routine {

@@ -13,6 +13,12 @@ namespace {
 constexpr double kDueSlackSeconds = 1e-6;
 }  // namespace
 
+Routines::Routines(const Time& time) : _time(time) {
+    // A level's routines fit without these growing in the middle of play.
+    _slots.reserve(kReservedRoutines);
+    _free.reserve(kReservedRoutines);
+}
+
 Routines::~Routines() {
     for (Slot& s : _slots)
         if (s.coroutine) s.coroutine.destroy();
@@ -48,7 +54,7 @@ void Routines::Stop(RoutineHandle handle) {
         // suspends. Let go of the owner now: it may be destroyed before then (a
         // routine that unloads its own scene).
         s.stopRequested = true;
-        if (s.owner) std::erase(s.owner->_routines, handle);
+        if (s.owner) s.owner->_routines.erase(handle);
         s.owner = nullptr;
         return;
     }
@@ -96,7 +102,7 @@ void Routines::Finish(uint32_t index) {
     Slot& s = _slots[index];
     Routine::Handle h = std::exchange(s.coroutine, {});
     const RoutineHandle handle{index, s.generation};
-    if (s.owner) std::erase(s.owner->_routines, handle);
+    if (s.owner) s.owner->_routines.erase(handle);
     s.owner = nullptr;
     if (++s.generation == 0) s.generation = 1;
     _free.push_back(index);

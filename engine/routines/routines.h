@@ -15,7 +15,10 @@ class Time;
 
 class Routines {
 public:
-    explicit Routines(const Time& time) : _time(time) {}
+    // Routines that can run at once before the scheduler's lists grow.
+    static constexpr size_t kReservedRoutines = 1024;
+
+    explicit Routines(const Time& time);
     ~Routines();
     Routines(const Routines&) = delete;
     Routines& operator=(const Routines&) = delete;
