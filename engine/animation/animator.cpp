@@ -103,20 +103,29 @@ void Animator::OnDisable() { GetRuntime().Animation().RemoveAnimator(*this); }
 void Animator::Bind() {
     _bound = true;
     _bones = {};
-    // Breadth first, so the part nearest the animator wins over a namesake deeper down.
-    std::vector<Transform*> queue(Object().GetTransform().Children());
-    for (size_t i = 0; i < queue.size(); ++i) {
-        Transform* t = queue[i];
-        const int bone = BoneIndex(t->Object().Name());
-        if (bone >= 0 && !_bones[static_cast<size_t>(bone)].transform) {
-            BoneBinding& b = _bones[static_cast<size_t>(bone)];
-            b.transform = t;
-            b.restPosition = t->LocalPosition();
-            b.restRotation = t->LocalRotation();
-            b.restScale = t->LocalScale();
+    // The part nearest the animator wins over a namesake deeper down, and of
+    // two at the same depth the first in child order, as a breadth-first walk
+    // would have it. A depth-first walk that keeps the shallowest finds the
+    // same parts without a queue, so binding (a first update, a part that
+    // joins the hierarchy later) allocates nothing.
+    std::array<size_t, kBoneCount> depthOf{};
+    auto visit = [&](auto& self, Transform& parent, size_t depth) -> void {
+        for (Transform* t : parent.Children()) {
+            const int bone = BoneIndex(t->Object().Name());
+            if (bone >= 0) {
+                BoneBinding& b = _bones[static_cast<size_t>(bone)];
+                if (!b.transform || depth < depthOf[static_cast<size_t>(bone)]) {
+                    b.transform = t;
+                    b.restPosition = t->LocalPosition();
+                    b.restRotation = t->LocalRotation();
+                    b.restScale = t->LocalScale();
+                    depthOf[static_cast<size_t>(bone)] = depth;
+                }
+            }
+            self(self, *t, depth + 1);
         }
-        queue.insert(queue.end(), t->Children().begin(), t->Children().end());
-    }
+    };
+    visit(visit, Object().GetTransform(), 1);
 }
 
 void Animator::RestoreRest() {

@@ -400,6 +400,23 @@ TEST_F(AnimatorTest, ClipsMoveNamedPartsOnTopOfTheirRestAndLeaveOthers) {
     EXPECT_EQ(armL.LocalPosition(), Vec3(-0.4f, 0.3f, 0));
 }
 
+// A part is the nearest of its name: a namesake deeper down (a carried
+// item's own "LegL", met first in child order) stays as it is.
+TEST_F(AnimatorTest, TheNearestNamesakeIsThePart) {
+    engine::SceneObject& root = rt.Scene().CreateObject("Hero");
+    engine::SceneObject& carried = rt.Scene().CreateObject("Carried", &root);
+    engine::SceneObject& inner = rt.Scene().CreateObject("Inner", &carried);
+    engine::SceneObject& decoy = rt.Scene().CreateObject("LegL", &inner);
+    engine::SceneObject& body = rt.Scene().CreateObject("Body", &root);
+    engine::SceneObject& leg = rt.Scene().CreateObject("LegL", &body);
+    Animator& a = root.AddComponent<Animator>();
+    a.SetController(Shipped("controllers/hero.json"));
+    a.SetFloat("Walking", 1.0f);
+    rt.Frames(13);
+    EXPECT_GT(AngleDegrees(leg.GetTransform().LocalRotation(), Quat(1, 0, 0, 0)), 10.0f);
+    EXPECT_EQ(decoy.GetTransform().LocalRotation(), Quat(1, 0, 0, 0));
+}
+
 TEST_F(AnimatorTest, CrossFadeBlendsWithoutAPop) {
     Animator& a = Character();
     engine::Transform& arm = Part(a, "ArmL");
