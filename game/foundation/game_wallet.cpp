@@ -63,14 +63,17 @@ void GameWallet::TraceFor(engine::Runtime& runtime) {
     // process (tests) never writes into a gone trace.
     auto subscriptions = std::make_shared<std::vector<engine::Subscription>>();
     engine::Trace& trace = runtime.GetTrace();
-    subscriptions->push_back(
-        OnChangeMoney.Subscribe([&trace] { trace.Record("money", {{"value", currentMoney}}); }));
+    // A record is built only when a trace is written: a sale's frame allocates nothing otherwise.
+    subscriptions->push_back(OnChangeMoney.Subscribe([&trace] {
+        if (trace.Active()) trace.Record("money", {{"value", currentMoney}});
+    }));
     subscriptions->push_back(OnMoneyGained.Subscribe([&trace](std::string currency, int amount) {
-        trace.Record("money_gained", {{"currency", currency}, {"amount", amount}});
+        if (trace.Active()) trace.Record("money_gained", {{"currency", currency}, {"amount", amount}});
     }));
     subscriptions->push_back(
         OnMoneySpend.Subscribe([&trace](std::string currency, int amount, std::string item) {
-            trace.Record("money_spent", {{"currency", currency}, {"amount", amount}, {"item", item}});
+            if (trace.Active())
+                trace.Record("money_spent", {{"currency", currency}, {"amount", amount}, {"item", item}});
         }));
     runtime.Own(subscriptions);
 }
