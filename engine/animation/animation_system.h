@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/kept_room.h"
+
 namespace engine {
 
 class Animator;
@@ -27,11 +29,14 @@ public:
     // [internal] animators register while enabled and active.
     void AddAnimator(Animator& animator);
     void RemoveAnimator(Animator& animator);
+    // Room for animators of a pool's switched-off copies (see KeptRoom).
+    void KeepRoom(std::ptrdiff_t change) { _room.Keep(_animators, change); }
 
 private:
     std::vector<Animator*> _animators;  // nullptr where one left; compacted after Update
     size_t _count = 0;
     bool _hasHoles = false;
+    KeptRoom _room;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/kept_room.h"
 #include "engine/core/static_registration.h"
 #include "engine/core/time.h"
 
@@ -141,6 +142,11 @@ public:
     // [internal] bookkeeping of behaviours as they go live and dead.
     void BehaviourLive(Behaviour& behaviour);
     void BehaviourDead(Behaviour& behaviour);
+    // Room in the start and update lists for behaviours of a pool's
+    // switched-off copies (see KeptRoom).
+    void KeepBehaviourRoom(std::ptrdiff_t change) {
+        _behaviourRoom.Keep(_startQueue, _startBatch, _updateList, change);
+    }
     // [internal] held while creation, activation or deactivation callbacks run.
     struct ActivationScope {
         explicit ActivationScope(Runtime& r) : runtime(r) { ++runtime._activationDepth; }
@@ -183,6 +189,7 @@ private:
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startBatch;
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
+    KeptRoom _behaviourRoom;
     bool _updateListHasHoles = false;
     bool _startupHooksRan = false;
     bool _shutDown = false;

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/core/kept_room.h"
 
 namespace engine {
 
@@ -34,6 +37,8 @@ public:
         slot = static_cast<int>(_items.size());
         _items.push_back(&item);
     }
+    // Room for `change` more (or fewer) items to come; see KeptRoom.
+    void KeepRoom(std::ptrdiff_t change) { _room.Keep(_items, change); }
     void Remove(T& item, int& slot) {
         if (slot < 0) return;
         const size_t at = static_cast<size_t>(slot);
@@ -52,6 +57,7 @@ public:
 private:
     static int& SlotOf(T& item) { return item._registrySlot; }
     std::vector<T*> _items;
+    KeptRoom _room;
 };
 
 class GraphicsRegistry {
@@ -70,6 +76,16 @@ public:
     std::shared_ptr<Material> SharedMaterialFor(const std::shared_ptr<const Material>& asset);
     // Run-time materials alive now (the debug log and tests).
     size_t SharedMaterialCount() const;
+
+    // Room for components a pool's switched-off copies will list when taken
+    // (negative: taken, or the pool is gone).
+    void KeepRoom(std::ptrdiff_t meshRenderers, std::ptrdiff_t lineRenderers, std::ptrdiff_t particleBursts,
+                  std::ptrdiff_t lights) {
+        _meshRenderers.KeepRoom(meshRenderers);
+        _lineRenderers.KeepRoom(lineRenderers);
+        _particleBursts.KeepRoom(particleBursts);
+        _lights.KeepRoom(lights);
+    }
 
 private:
     // Written only by the components' OnEnable / OnDisable.

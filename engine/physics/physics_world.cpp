@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/physics_blocks.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -74,12 +75,13 @@ constexpr int kRebuildQuietSteps = 3;
 
 // [SECTION] World
 
+// The library's allocator is ours before the first world makes anything.
 PhysicsWorld::PhysicsWorld(Runtime& runtime)
-    : _runtime(runtime), _bullet(std::make_unique<Bullet>()) {
+    : _runtime(runtime), _bullet((physics_blocks::Install(), std::make_unique<Bullet>())) {
     _layerPairs.fill(~0u);
     // Working lists sized for a busy frame up front; they only grow past that.
     _moved.reserve(256);
-    _candidates.reserve(64);
+    _candidates.reserve(256);
     _touching.reserve(32);
     _reports.reserve(64);
 }
@@ -149,10 +151,24 @@ void PhysicsWorld::Join(Collider& c) {
 }
 
 void PhysicsWorld::Prepare(Collider& c) {
-    if (!c._proxy) c._proxy = std::make_unique<ColliderProxy>(c);
+    if (!c._proxy) {
+        c._proxy = std::make_unique<ColliderProxy>(c);
+        // Its shape, as the join would fit it (a later size change resizes it in place).
+        c._proxy->Fit(c.WorldShape(glm::abs(c.GetTransform().LossyScale())));
+        // The library's blocks of its first join (its broadphase proxy, tree
+        // nodes), kept free for whichever join comes next.
+        physics_blocks::ReserveForJoin();
+    }
     if (c._contacts.capacity() == 0) c._contacts.reserve(kContactsReserved);
     // Its transform tells it of moves once it is switched on.
     c.GetTransform().ReserveWatchers(1);
+}
+
+void PhysicsWorld::KeepRoom(std::ptrdiff_t change) {
+    _joinRoom.Keep(_joined, change);
+    // Bullet's own list of collision objects, which a join appends to.
+    btCollisionObjectArray& objects = _bullet->world.getCollisionObjectArray();
+    objects.reserve(objects.size() + static_cast<int>(_joinRoom.Promised()));
 }
 
 void PhysicsWorld::Leave(Collider& c) {

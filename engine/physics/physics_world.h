@@ -15,10 +15,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/core/kept_room.h"
 #include "engine/core/math.h"
 
 class btCollisionWorld;
@@ -78,6 +80,9 @@ public:
     // Makes what a collider's first Join would allocate, without joining it,
     // so a copy prepared ahead of need joins in a frame without allocating.
     void Prepare(Collider& collider);
+    // Room in the world's lists for colliders of a pool's switched-off copies
+    // (see KeptRoom).
+    void KeepRoom(std::ptrdiff_t change);
     void Leave(Collider& collider);
     void MarkMoved(Collider& collider);
     // [internal] Brings moved colliders to their poses without touching contacts
@@ -116,6 +121,7 @@ private:
     std::vector<Collider*> _candidates;
     std::vector<Collider*> _touching;
     std::vector<ContactReport> _reports;
+    KeptRoom _joinRoom;
     size_t _dispatchIndex = 0;
     bool _stepping = false;
     bool _dispatching = false;

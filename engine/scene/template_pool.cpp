@@ -1,9 +1,17 @@
 #include "engine/scene/template_pool.h"
 
+#include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
+#include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/graphics/graphics_registry.h"
+#include "engine/graphics/light.h"
+#include "engine/graphics/line_renderer.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/particle_burst.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_builder.h"
@@ -14,6 +22,28 @@ namespace engine {
 
 TemplatePool::TemplatePool(Runtime& runtime, Scene& scene, std::shared_ptr<const Template> tmpl)
     : _runtime(runtime), _scene(scene), _template(std::move(tmpl)) {}
+
+TemplatePool::~TemplatePool() { KeepRoom(-static_cast<std::ptrdiff_t>(_spare.size())); }
+
+namespace {
+
+template <class T>
+std::ptrdiff_t CountIn(const SceneObject& root) {
+    std::vector<T*> found;
+    root.GetComponentsInChildren<T>(found, true);
+    return static_cast<std::ptrdiff_t>(found.size());
+}
+
+}  // namespace
+
+void TemplatePool::KeepRoom(std::ptrdiff_t copies) {
+    if (!_roomCounted || copies == 0) return;
+    _runtime.KeepBehaviourRoom(copies * _room.behaviours);
+    _runtime.Physics().KeepRoom(copies * _room.colliders);
+    _runtime.Animation().KeepRoom(copies * _room.animators);
+    _runtime.Graphics().KeepRoom(copies * _room.meshRenderers, copies * _room.lineRenderers,
+                                 copies * _room.particleBursts, copies * _room.lights);
+}
 
 TemplatePool::Copy TemplatePool::Build() {
     Problems problems;
@@ -27,12 +57,25 @@ TemplatePool::Copy TemplatePool::Build() {
     std::vector<Collider*> colliders;
     root.GetComponentsInChildren<Collider>(colliders, true);
     for (Collider* c : colliders) _runtime.Physics().Prepare(*c);
+    if (!_roomCounted) {
+        // Every copy of the template has the same parts: count them once.
+        _roomCounted = true;
+        _room.colliders = static_cast<std::ptrdiff_t>(colliders.size());
+        _room.behaviours = CountIn<Behaviour>(root);
+        _room.animators = CountIn<Animator>(root);
+        _room.meshRenderers = CountIn<MeshRenderer>(root);
+        _room.lineRenderers = CountIn<LineRenderer>(root);
+        _room.particleBursts = CountIn<ParticleBurst>(root);
+        _room.lights = CountIn<Light>(root);
+    }
     return {&root, builder.RootActive()};
 }
 
 void TemplatePool::Prewarm(size_t count) {
     _spare.reserve(count);
+    const size_t before = _spare.size();
     while (_spare.size() < count) _spare.push_back(Build());
+    KeepRoom(static_cast<std::ptrdiff_t>(_spare.size() - before));
 }
 
 TemplatePool::Copy TemplatePool::Next() {
@@ -43,6 +86,8 @@ TemplatePool::Copy TemplatePool::Next() {
     // The last one made: the spare list only shrinks, so this never allocates.
     Copy copy = _spare.back();
     _spare.pop_back();
+    // It goes into the lists now: its room is no longer promised on top.
+    KeepRoom(-1);
     return copy;
 }
 

@@ -3,6 +3,7 @@
 // objects of the scene, switched off until taken, and die with the scene.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,10 +21,13 @@ class Transform;
 class TemplatePool {
 public:
     TemplatePool(Runtime& runtime, Scene& scene, std::shared_ptr<const Template> tmpl);
+    ~TemplatePool();
     TemplatePool(const TemplatePool&) = delete;
     TemplatePool& operator=(const TemplatePool&) = delete;
 
-    // Builds copies until `count` are spare.
+    // Builds copies until `count` are spare, and keeps room for them in the
+    // runtime's live lists (behaviours, colliders, renderers, animators), so
+    // taking one in the middle of play allocates nothing.
     void Prewarm(size_t count);
     // A copy under `parent` at the world pose given (the template root's own
     // pose where unset), switched on as the template wants; made fresh, as
@@ -45,14 +49,23 @@ private:
         SceneObject* root = nullptr;
         bool rootActive = true;
     };
+    // What one copy adds to the runtime's live lists when it is switched on.
+    struct Room {
+        std::ptrdiff_t behaviours = 0, colliders = 0, animators = 0;
+        std::ptrdiff_t meshRenderers = 0, lineRenderers = 0, particleBursts = 0, lights = 0;
+    };
     Copy Build();
     Copy Next();
+    // Room for `copies` more switched-off copies (fewer when negative).
+    void KeepRoom(std::ptrdiff_t copies);
 
     Runtime& _runtime;
     Scene& _scene;
     std::shared_ptr<const Template> _template;
     std::vector<Copy> _spare;
     size_t _misses = 0;
+    Room _room;
+    bool _roomCounted = false;
 };
 
 }  // namespace engine

@@ -346,6 +346,39 @@ TEST_F(PropsTest, AtCountLevelOnePointsFillTwiceInOrderAndATakenPropIsRefilledFi
     EXPECT_EQ(Counts(s), (std::vector<int>{2, 2, 2}));
 }
 
+// Each spawn is a copy of its own, as the template has it: what play did to
+// an earlier prop (collected, its trigger off, scaled, a part hidden) never
+// shows on the next one, and taking copies from the pool builds nothing.
+TEST_F(PropsTest, ASpawnedPropIsAFreshCopyWhateverBefellTheOneBeforeIt) {
+    TestRuntime rt;
+    Spawner s = MakeSpawner(rt, 1, 0.5f);
+    const size_t spare = s.spawner->Pool()->Spare();
+    engine::Transform& first = s.points[0]->Child(0);
+    const Vec3 templateScale = first.LocalScale();
+    auto* firstProp = first.Object().GetComponent<CollectableProps>();
+    ASSERT_NE(firstProp, nullptr);
+    firstProp->Collect();
+    first.Object().GetComponent<engine::Collider>()->SetEnabled(false);
+    first.SetLocalScale(Vec3(0.25f));
+    first.Child(0).Object().SetActive(false);
+    first.SetParent(nullptr);  // the stack takes it
+    rt.Frames(31);
+
+    ASSERT_EQ(s.points[0]->ChildCount(), 1u);
+    engine::Transform& next = s.points[0]->Child(0);
+    EXPECT_NE(&next, &first);
+    auto* nextProp = next.Object().GetComponent<CollectableProps>();
+    ASSERT_NE(nextProp, nullptr);
+    EXPECT_TRUE(nextProp->IsWalkTarget()) << "not collected";
+    EXPECT_TRUE(nextProp->IsUsable());
+    EXPECT_TRUE(next.Object().GetComponent<engine::Collider>()->Enabled());
+    EXPECT_TRUE(Near(next.LocalScale(), templateScale));
+    EXPECT_TRUE(next.Child(0).Object().ActiveSelf());
+    EXPECT_TRUE(Near(next.LocalPosition() * Vec3(0, 1, 0), Vec3(0.0f)));
+    EXPECT_EQ(s.spawner->Pool()->Spare(), spare - 1);
+    EXPECT_EQ(s.spawner->Pool()->Misses(), 0u);
+}
+
 TEST_F(PropsTest, ADecorationSpawnerKeepsOneBoxPerPointAllSharingItsList) {
     TestRuntime rt;
     rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnCountLevel, 3);

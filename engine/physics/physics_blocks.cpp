@@ -1,0 +1,95 @@
+#include "engine/physics/physics_blocks.h"
+
+#include <mutex>
+#include <new>
+
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+namespace engine::physics_blocks {
+
+namespace {
+
+// Blocks are kept by size in steps of 16 bytes up to 1 KiB. Each carries a
+// 16-byte header with its size step, since the library frees by pointer alone.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kHeader = 16;
+constexpr std::size_t kKeptSizes = 64;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every block is its own allocation, so a use after the free is still caught.
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* gFree[kKeptSizes] = {};
+// The loader thread may make shapes while the main thread steps the world.
+std::mutex gMutex;
+
+std::size_t StepOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+
+void* Fresh(std::size_t step) {
+    auto* header = static_cast<std::size_t*>(::operator new(kHeader + step * kStep));
+    *header = step;
+    return reinterpret_cast<char*>(header) + kHeader;
+}
+
+void* Allocate(std::size_t size) {
+    const std::size_t step = StepOf(size ? size : 1);
+    if (kRecycle && step < kKeptSizes) {
+        std::lock_guard lock(gMutex);
+        if (FreeBlock* block = gFree[step]) {
+            gFree[step] = block->next;
+            return block;
+        }
+    }
+    return Fresh(step);
+}
+
+void Release(void* p) {
+    if (!p) return;
+    char* header = static_cast<char*>(p) - kHeader;
+    const std::size_t step = *reinterpret_cast<std::size_t*>(header);
+    if (kRecycle && step < kKeptSizes) {
+        std::lock_guard lock(gMutex);
+        auto* block = static_cast<FreeBlock*>(p);
+        block->next = gFree[step];
+        gFree[step] = block;
+        return;
+    }
+    ::operator delete(header);
+}
+
+// What the library asks its allocator for an aligned object of `size` bytes
+// (it adds room to align the block itself and to remember where it began).
+constexpr std::size_t Requested(std::size_t size) { return size + sizeof(void*) + 15; }
+
+}  // namespace
+
+void Install() {
+    static const bool installed = (btAlignedAllocSetCustom(Allocate, Release), true);
+    (void)installed;
+}
+
+void Reserve(std::size_t size, std::size_t count) {
+    const std::size_t step = StepOf(size);
+    if (!kRecycle || step >= kKeptSizes) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* block = static_cast<FreeBlock*>(Fresh(step));
+        std::lock_guard lock(gMutex);
+        block->next = gFree[step];
+        gFree[step] = block;
+    }
+}
+
+void ReserveForJoin() {
+    Reserve(Requested(sizeof(btDbvtProxy)), 1);
+    Reserve(Requested(sizeof(btDbvtNode)), 2);
+}
+
+}  // namespace engine::physics_blocks
