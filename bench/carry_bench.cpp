@@ -82,12 +82,19 @@ engine::RuntimeOptions Options(const fs::path& folder) {
     return options;
 }
 
+// Starts as the game does (the start-up hooks: wallet, feedback sounds, the
+// analytics SDK), then loads the plot.
 bool LoadPlot(engine::Runtime& runtime) {
     engine::Problems problems;
-    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems)) {
+    const bool listed = runtime.Scenes().LoadBuildList(problems);
+    if (listed) runtime.RunStartupHooks();
+    if (!listed || !runtime.Scenes().LoadSceneNow(1, problems)) {
         for (const auto& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
         return false;
     }
+    // A plot without a baked mesh has it rebuilt on the loader thread; taking it
+    // in is a frame of the scene switch, not of play, so it happens before timing.
+    runtime.GetNavigation().FinishRebuild();
     return true;
 }
 

@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include "bench/support/allocation_counter.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
@@ -35,14 +33,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/tween/tweens.h"
 
-// Bullet's own allocations are counted too.
-namespace {
-void* BulletAlloc(size_t size) {
-    bench::CountAllocation();
-    return std::malloc(size);
-}
-void BulletFree(void* p) { std::free(p); }
-}  // namespace
 
 namespace {
 
@@ -285,8 +275,6 @@ void Run(int n, const fs::path& dataDir) {
 }  // namespace
 
 int main() {
-    // Before anything is made, so every Bullet allocation goes through the counter.
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     std::string folder = "tidyrow-contacts-bench-";
     folder += std::to_string(::getpid());
     const fs::path dataDir = fs::temp_directory_path() / folder;

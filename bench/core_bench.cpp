@@ -235,12 +235,19 @@ BENCHMARK(BM_LoadSceneCopiesWithOverrides)->Arg(1000)->Arg(10000)->Unit(benchmar
 // [SECTION] Shipped levels
 
 // One frame of a shipped plot (its build index) with the hero walking a
-// circle, as a player would have it (nothing drawn).
+// circle, as a player would have it (nothing drawn), started as the game
+// starts: the start-up hooks (wallet, feedback sounds, the analytics SDK and
+// its sender) run before the plot loads.
 void FrameShippedPlot(benchmark::State& state, int buildIndex) {
     BenchFolder folder("plot" + std::to_string(buildIndex));
     engine::Runtime runtime(BenchOptions(folder.Path(), TIDYROW_CONTENT_DIR));
     engine::Problems problems;
-    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(buildIndex, problems)) {
+    if (!runtime.Scenes().LoadBuildList(problems)) {
+        state.SkipWithError("the build list does not load");
+        return;
+    }
+    runtime.RunStartupHooks();
+    if (!runtime.Scenes().LoadSceneNow(buildIndex, problems)) {
         state.SkipWithError(("the plot of build index " + std::to_string(buildIndex) + " does not load").c_str());
         return;
     }
@@ -256,12 +263,15 @@ void FrameShippedPlot(benchmark::State& state, int buildIndex) {
         runtime.Frame(kFrameSeconds);
     }
     const uint64_t before = bench::AllocationCount();
+    const uint64_t otherBefore = bench::OtherThreadAllocationCount();
     for (auto _ : state) {
         steer();
         runtime.Frame(kFrameSeconds);
     }
     const uint64_t allocations = bench::AllocationCount() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    // The analytics sender's passes (every few seconds, on its own thread): not the frame's.
+    state.counters["other_thread_allocs"] = static_cast<double>(bench::OtherThreadAllocationCount() - otherBefore);
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
     if (allocations != 0) {
         bench::MarkSteadyStateAllocated();

@@ -1,7 +1,8 @@
 // The props spawner's costs on a plot of three grass points and a box point:
 // a frame while they spawn from their prepared copies (the props taken away
 // between frames, as the stack would, so every tick spawns), with the
-// allocations of spawn frames and of the others counted apart.
+// allocations of spawn frames and of the others counted apart. The program
+// exits with 1 when a spawn frame allocated.
 // Figures: docs/benchmarks.md.
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -105,10 +107,16 @@ void BM_SpawnerFrames(benchmark::State& state) {
     state.counters["allocs_per_spawn_frame"] = per(spawnAllocs, spawnFrames);
     state.counters["allocs_per_other_frame"] = per(otherAllocs, otherFrames);
     state.counters["pool_misses"] = static_cast<double>(grass->Pool()->Misses());
+    // The first timed frames may still grow the physics library's traversal
+    // stacks (once per world); a spawn frame must build and grow nothing.
+    if (spawnAllocs != 0) {
+        bench::MarkSteadyStateAllocated();
+        state.SetLabel("spawn frames allocate");
+    }
 }
 // 35 spawns at one per 6 frames: within the 42 copies prepared for three points.
 BENCHMARK(BM_SpawnerFrames)->Unit(benchmark::kMicrosecond)->Iterations(210);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "props_bench"); }

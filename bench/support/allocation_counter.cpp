@@ -4,18 +4,31 @@
 #include <cstdlib>
 #include <new>
 
+#include <pthread.h>
+
 namespace {
 
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gOtherThreadAllocations{0};
+// Static initialisation runs on the main thread, where the benchmarks run.
+const pthread_t gMainThread = pthread_self();
+
+void Count() {
+    if (pthread_equal(pthread_self(), gMainThread)) {
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        gOtherThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+}
 
 void* Counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
 void* CountedAligned(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     const std::size_t a = static_cast<std::size_t>(align);
     // aligned_alloc wants a size that is a multiple of the alignment.
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
@@ -23,7 +36,7 @@ void* CountedAligned(std::size_t size, std::align_val_t align) {
 }
 
 void* CountedNoThrow(std::size_t size) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return std::malloc(size ? size : 1);
 }
 
@@ -33,7 +46,8 @@ namespace bench {
 
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
-void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+uint64_t OtherThreadAllocationCount() { return gOtherThreadAllocations.load(std::memory_order_relaxed); }
+
 
 }  // namespace bench
 
