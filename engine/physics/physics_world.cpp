@@ -84,6 +84,9 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     _candidates.reserve(256);
     _touching.reserve(32);
     _reports.reserve(64);
+    // The broadphase trees' traversal stacks, which their first pair test of a
+    // moved volume would grow in the middle of a frame.
+    for (btDbvt& tree : _bullet->broadphase.m_sets) tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
 }
 
 PhysicsWorld::~PhysicsWorld() {
