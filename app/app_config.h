@@ -26,7 +26,8 @@ struct AppConfig {
 std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& error);
 
 // The windowed game (window, renderer, SDL input). Returns the exit code.
-// Defined only in the windowed build.
+// Defined only in the windowed build, in the window module the executable
+// opens for a windowed run.
 int RunWindowed(const AppConfig& config);
 
 }  // namespace app

@@ -8,6 +8,12 @@
 
 #include <CLI/CLI.hpp>
 
+#ifdef TIDYROW_WINDOW_MODULE
+#include <dlfcn.h>
+
+#include <filesystem>
+#endif
+
 #include "app/app_config.h"
 #include "app/bake.h"
 #include "app/headless.h"
@@ -22,6 +28,34 @@ constexpr uint64_t kDefaultHeadlessSeed = 1;
 constexpr float kMinFrameSeconds = 1e-4f;
 
 }  // namespace
+
+#ifdef TIDYROW_WINDOW_MODULE
+namespace {
+
+// The window module lies beside the executable; it is opened only here, so a
+// headless run never maps the window's, drawing's and sound's libraries.
+int RunWindowModule(const app::AppConfig& config) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path module = (ec ? std::filesystem::path(".") : exe.parent_path()) / TIDYROW_WINDOW_MODULE;
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s\n", why ? why : module.c_str());
+        return static_cast<int>(app::ExitCode::NotInBuild);
+    }
+    using Run = int (*)(const app::AppConfig*);
+    auto run = reinterpret_cast<Run>(::dlsym(handle, "TidyrowRunWindowed"));
+    if (!run) {
+        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s has no entry point\n", module.c_str());
+        return static_cast<int>(app::ExitCode::NotInBuild);
+    }
+    // Left open: the window's libraries may run code at exit.
+    return run(&config);
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char** argv) {
     CLI::App cli{"Tidyrow: clean up the plot, sell the trash, furnish it and move on.", "tidyrow"};
@@ -139,8 +173,8 @@ int main(int argc, char** argv) {
     }
 
     config.runtime.seed = seed;
-#ifdef TIDYROW_WINDOWED
-    return app::RunWindowed(config);
+#ifdef TIDYROW_WINDOW_MODULE
+    return RunWindowModule(config);
 #else
     std::fprintf(stderr,
                  "tidyrow: the windowed game is not in this build (it was built headless); "

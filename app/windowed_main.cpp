@@ -276,3 +276,6 @@ int RunWindowed(const AppConfig& config) {
 }
 
 }  // namespace app
+
+// The window module's entry point, which the game looks up once it has opened the module.
+extern "C" int TidyrowRunWindowed(const app::AppConfig* config) { return app::RunWindowed(*config); }
