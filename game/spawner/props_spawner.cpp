@@ -63,6 +63,9 @@ void PropsSpawner::Awake() {
         const int topLevel = std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
         const size_t perPoint = isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
         _pool->Prewarm(2 * perPoint * spawnPoints.size());
+        // A point's list of children takes its props without growing while the level plays.
+        for (engine::Transform* point : spawnPoints)
+            if (point) point->ReserveChildren(point->ChildCount() + perPoint);
     } else {
         GetRuntime().GetLog().Error("props spawner '{}' has no propsTemplate: it makes nothing", Object().Name());
     }
