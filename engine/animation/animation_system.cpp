@@ -10,7 +10,7 @@ void AnimationSystem::AddAnimator(Animator& animator) {
     assert(animator._slot < 0 && "AnimationSystem::AddAnimator: animator already registered");
     if (animator._slot >= 0) return;
     animator._slot = static_cast<int>(_animators.size());
-    _animators.push_back(&animator);
+    _room.Push(_animators, &animator);
     ++_count;
 }
 

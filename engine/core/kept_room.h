@@ -1,9 +1,12 @@
 // Room kept in a live list for items that will join it later: copies a pool
 // prepared switched off, which go live one at a time while the level plays.
-// The list's capacity covers what is in it plus every promised item, so a
-// copy switching on never grows it in the middle of a frame.
+// The list's spare capacity never falls below the promised items: an item
+// that was not promised (the scene's own, joining as the level starts) grows
+// the list then, with the promised room on top, so a copy switching on never
+// grows it in the middle of play.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -11,20 +14,32 @@ namespace engine {
 
 class KeptRoom {
 public:
-    // `change` items more (above zero) or fewer (a copy was taken and is now
-    // in the list itself, or its pool is gone) are to be expected.
+    // `change` items more (above zero) or fewer (a copy was taken and joins
+    // now, or its pool is gone) are to be expected.
     template <class T>
     void Keep(std::vector<T>& list, std::ptrdiff_t change) {
         Change(change);
-        list.reserve(list.size() + _promised);
+        Fit(list, 0);
     }
     // The same promise kept in several lists that hold the same items.
     template <class T>
     void Keep(std::vector<T>& a, std::vector<T>& b, std::vector<T>& c, std::ptrdiff_t change) {
         Change(change);
-        a.reserve(a.size() + _promised);
-        b.reserve(b.size() + _promised);
-        c.reserve(c.size() + _promised);
+        Fit(a, 0);
+        Fit(b, 0);
+        Fit(c, 0);
+    }
+    // Appends `item`, growing the list first when that would eat into the promised room.
+    template <class T>
+    void Push(std::vector<T>& list, T item) {
+        Fit(list, 1);
+        list.push_back(item);
+    }
+    // Makes room for `more` items beyond the promised ones.
+    template <class T>
+    void Fit(std::vector<T>& list, size_t more) const {
+        const size_t needed = list.size() + _promised + more;
+        if (list.capacity() < needed) list.reserve(std::max(needed, list.size() * 2));
     }
     size_t Promised() const { return _promised; }
 

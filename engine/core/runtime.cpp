@@ -175,13 +175,13 @@ void Runtime::BehaviourLive(Behaviour& b) {
     if (!b._started) {
         if (!b._queuedForStart) {
             b._queuedForStart = true;
-            _startQueue.push_back(&b);
+            _behaviourRoom.Push(_startQueue, &b);
         }
         return;
     }
     if (b._updateSlot < 0) {
         b._updateSlot = static_cast<int>(_updateList.size());
-        _updateList.push_back(&b);
+        _behaviourRoom.Push(_updateList, &b);
     }
 }
 

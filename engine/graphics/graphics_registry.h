@@ -35,7 +35,7 @@ public:
         assert(slot < 0 && "LiveList::Add: the component is already listed");
         if (slot >= 0) return;
         slot = static_cast<int>(_items.size());
-        _items.push_back(&item);
+        _room.Push(_items, &item);
     }
     // Room for `change` more (or fewer) items to come; see KeptRoom.
     void KeepRoom(std::ptrdiff_t change) { _room.Keep(_items, change); }

@@ -142,7 +142,11 @@ void PhysicsWorld::Join(Collider& c) {
     if (c._contacts.capacity() == 0) c._contacts.reserve(kContactsReserved);
     c._world = this;
     c._joinedSlot = static_cast<int>(_joined.size());
-    _joined.push_back(&c);
+    _joinRoom.Push(_joined, &c);
+    // Bullet's list of collision objects keeps the same room.
+    btCollisionObjectArray& objects = _bullet->world.getCollisionObjectArray();
+    const int needed = objects.size() + static_cast<int>(_joinRoom.Promised()) + 1;
+    if (objects.capacity() < needed) objects.reserve(std::max(needed, objects.size() * 2));
 
     PlaceProxy(c);
     _bullet->world.addCollisionObject(&c._proxy->object);
@@ -171,7 +175,8 @@ void PhysicsWorld::KeepRoom(std::ptrdiff_t change) {
     _joinRoom.Keep(_joined, change);
     // Bullet's own list of collision objects, which a join appends to.
     btCollisionObjectArray& objects = _bullet->world.getCollisionObjectArray();
-    objects.reserve(objects.size() + static_cast<int>(_joinRoom.Promised()));
+    const int needed = objects.size() + static_cast<int>(_joinRoom.Promised());
+    if (objects.capacity() < needed) objects.reserve(needed);
 }
 
 void PhysicsWorld::Leave(Collider& c) {
