@@ -497,11 +497,15 @@ void CharacterMover::OnEnable() {
     if (_proxy && _proxy->nearby.capacity() == 0) _proxy->nearby.reserve(kNearbyReserved);
     // What it stood on in another life says nothing about this one.
     _hasStood = false;
-    // This object is a body now: colliders under it pair differently.
-    std::vector<Collider*> below;
-    Object().GetComponentsInChildren<Collider>(below);
-    for (Collider* c : below)
-        if (c != this) c->Touch();
+    // This object is a body now: colliders under it pair differently. Walked
+    // in place (no list), as a mover switched on again in play allocates nothing.
+    auto touch = [this](auto& self, const SceneObject& o) -> void {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& component : o.Components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c && c != this) c->Touch();
+        for (const Transform* child : o.GetTransform().Children()) self(self, child->Object());
+    };
+    touch(touch, Object());
 }
 
 void CharacterMover::OnDisable() {
