@@ -7,6 +7,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/inventory/inventory.h"
+#include "game/progress/level_progress.h"
 #include "game/upgrades/upgrade_main.h"
 
 namespace Tidyrow::Scripts::Inventory {
@@ -14,6 +15,7 @@ namespace Tidyrow::Scripts::Inventory {
 TIDYROW_COMPONENT(InventoryFullness);
 
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::Scripts::Observer::LevelProgress;
 using Upgrades::UpgradeMain;
 
 void InventoryFullness::Awake() {
@@ -23,6 +25,8 @@ void InventoryFullness::Awake() {
         OnInventoryFullnessChanged.Subscribe([this](int value) { ChangeInventoryFullness(value); });
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(
         [this](int addMaxCapacityValue) { OnInventoryCapacityUpgrade(addMaxCapacityValue); });
+    _onChangeInventoryCapacity =
+        LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int) { OnChangeInventoryCapacity(); });
     inventoryFullnessSlider->SetValue(0.0f);
     SetText();
 }
@@ -30,6 +34,7 @@ void InventoryFullness::Awake() {
 void InventoryFullness::OnDestroy() {
     _onInventoryFullnessChanged.Reset();
     _onInventoryCapacityUpgrade.Reset();
+    _onChangeInventoryCapacity.Reset();
 }
 
 void InventoryFullness::ChangeInventoryFullness(int value) {
@@ -38,8 +43,22 @@ void InventoryFullness::ChangeInventoryFullness(int value) {
 }
 
 void InventoryFullness::OnInventoryCapacityUpgrade(int addMaxCapacityValue) {
-    _inventoryMaxCapacity = game::SaturatingAdd(_inventoryMaxCapacity, addMaxCapacityValue);
+    // In the last stage the stack stays at one item whatever is bought, and so does the gauge.
+    _inventoryMaxCapacity = _stage3 ? 1 : game::SaturatingAdd(_inventoryMaxCapacity, addMaxCapacityValue);
     DisplayInventoryInfo();
+}
+
+void InventoryFullness::OnChangeInventoryCapacity() {
+    // The stack pins its capacity after the same real-time delay (as it drops
+    // its items): the gauge changes with it, not a quarter second early.
+    GetRuntime().GetTweens().DelayedCall(
+        Object(), Inventory::kClearDelaySeconds,
+        [this] {
+            _stage3 = true;
+            _inventoryMaxCapacity = 1;
+            DisplayInventoryInfo();
+        },
+        true);
 }
 
 void InventoryFullness::DisplayInventoryInfo() {

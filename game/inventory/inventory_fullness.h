@@ -13,7 +13,8 @@ class Inventory;
 
 // The on-screen gauge of the stack: a bar, "count / capacity" and a badge
 // that shakes while the stack is full. It keeps its own count, moved by the
-// stack's changes, and its own capacity, moved by the capacity upgrade.
+// stack's changes, and its own capacity, moved by the capacity upgrade and
+// pinned to 1 with the stack's own when the level's last stage begins.
 class InventoryFullness : public engine::Behaviour {
 public:
     // A change of the carried count, +1 or -1; raised by the stack only.
@@ -54,13 +55,16 @@ protected:
 private:
     void ChangeInventoryFullness(int value);
     void OnInventoryCapacityUpgrade(int addMaxCapacityValue);
+    void OnChangeInventoryCapacity();
     void DisplayInventoryInfo();
     void SetText();
     void ShowFullBadge(bool full);
 
+    bool _stage3 = false;  // the last stage: the stack holds one item, whatever is bought
     engine::TweenHandle _shake;
     engine::Subscription _onInventoryFullnessChanged;
     engine::Subscription _onInventoryCapacityUpgrade;
+    engine::Subscription _onChangeInventoryCapacity;
 };
 
 }  // namespace Tidyrow::Scripts::Inventory

@@ -1,9 +1,13 @@
 // The stack's gauge: the bar, "count / capacity" on three lines, and the
 // badge that shakes while the stack is full.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/prefs/prefs.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/progress/level_progress.h"
 #include "support/carry_plot.h"
 
 namespace {
@@ -11,6 +15,7 @@ namespace {
 using namespace carry_fixture;
 using testing_support::TestRuntime;
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::Scripts::Observer::LevelProgress;
 
 class FullnessTest : public CarryTest {};
 
@@ -101,6 +106,35 @@ TEST_F(FullnessTest, TheGaugeFollowsTheRealStack) {
     EXPECT_EQ(g.text->GetText(), "1\n / \n2");
     rt.Frames(20);
     EXPECT_FLOAT_EQ(g.bar->Value(), 0.5f);
+}
+
+// The last stage pins the stack to one item; the gauge says so with it, a
+// quarter second after the stage, and keeps saying so whatever is bought.
+TEST_F(FullnessTest, TheLastStageShowsTheStackPinnedToOne) {
+    TestRuntime rt;
+    Hero hero = BuildHero(rt, {0, 0, 0}, 0.8f, 5);
+    Gauge g = MakeGauge(rt, *hero.inventory);
+    std::vector<Trash> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(MakeTrash(rt, "t" + std::to_string(i), {3, 0, 3}));
+        hero.inventory->AddCollectable(*items.back().trash);
+    }
+    LevelProgress::OnChangeInventoryCapacity.Raise(1);
+    rt.Frames(12);  // 0.2 s
+    EXPECT_EQ(g.text->GetText(), "3\n / \n5");
+    rt.Frames(6);  // 0.3 s
+    EXPECT_EQ(g.text->GetText(), "0\n / \n1");
+    EXPECT_EQ(g.fullness->_inventoryMaxCapacity, hero.inventory->InventoryCapacity());
+    EXPECT_FALSE(g.badge->ActiveSelf());
+
+    Trash one = MakeTrash(rt, "one", {3, 0, 3});
+    hero.inventory->AddCollectable(*one.trash);
+    EXPECT_EQ(g.text->GetText(), "1\n / \n1");
+    EXPECT_TRUE(g.badge->ActiveSelf()) << "one item fills the last stage's stack";
+    UpgradeMain::OnInventoryCapacityUpgrade.Raise(5);
+    EXPECT_EQ(g.text->GetText(), "1\n / \n1");
+    EXPECT_EQ(hero.inventory->InventoryCapacity(), 1);
+    EXPECT_TRUE(g.badge->ActiveSelf());
 }
 
 }  // namespace
