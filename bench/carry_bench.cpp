@@ -250,10 +250,11 @@ BENCHMARK(BM_LoadPlot2)->Unit(benchmark::kMillisecond);
 // [SECTION] The shipped first plot, played through
 
 // One iteration: load the shipped plot (not counted), walk to the nearest
-// lying piece along the navigation mesh until none is left, then into the bin
-// and stand there until the pile is sold. Each frame is timed on its own (the
-// steering's path search is outside), the median reported, and allocations
-// counted by kind of frame.
+// lying piece along the navigation mesh (into the bin to sell all of it
+// whenever the stack is full) until none is left, then into the bin and stand
+// there until the pile is sold. Each frame is timed on its own (the steering's
+// path search is outside), the median reported, and allocations counted by
+// kind of frame.
 void BM_Plot1Loop(benchmark::State& state) {
     BenchFolder folder("plot1loop");
     constexpr int kMaxFrames = 60 * 240;
@@ -283,6 +284,7 @@ void BM_Plot1Loop(benchmark::State& state) {
         pieces = static_cast<int>(trash.size());
         corners.reserve(engine::Navigation::kMaxPathCorners);
         int total = 0, settle = 0;
+        bool selling = false;
         for (int frame = 0; frame < kMaxFrames; ++frame) {
             const engine::Vec3 at = hero->GetTransform().Position();
             engine::SceneObject* target = nullptr;
@@ -293,9 +295,13 @@ void BM_Plot1Loop(benchmark::State& state) {
                 const float dist = d.x * d.x + d.z * d.z;
                 if (dist < best) best = dist, target = &t->Object();
             }
-            if (!target) target = bin;
+            const bool noneLeft = !target;
+            // A full stack picks nothing up: it is sold, all of it, first.
+            if (!stack->CheckForFreeSpace()) selling = true;
+            if (stack->Carried().empty()) selling = false;
+            if (noneLeft || selling) target = bin;
             // Done once the pile is handed over and the last flight has landed.
-            if (target == bin && stack->Carried().empty() && GameWallet::Money() > 0) {
+            if (noneLeft && stack->Carried().empty() && GameWallet::Money() > 0) {
                 if (++settle > 60) {
                     ++soldAll;
                     total = GameWallet::Money();

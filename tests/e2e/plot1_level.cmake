@@ -1,10 +1,10 @@
 # The whole first level on the shipped plot, from an empty data folder and with
-# walk_to scripts only: all trash to the bin (stage 1: the shed is repaired and
-# grass comes), grass to the spots, patches and lawn (stage 2: the fountain,
-# lights, flower pots and decoration boxes come, and the hero carries one at a
-# time), then the pots and the three decorations, each box carried past the
-# three decoration spots, since which one it opens into is drawn at random
-# (stage 3: the level is finished).
+# walk_to scripts only: all trash to the bin in three loads, as the stack holds
+# 10 (stage 1: the shed is repaired and grass comes), grass to the spots, patches
+# and lawn in two loads (stage 2: the fountain, lights, flower pots and
+# decoration boxes come, and the hero carries one at a time), then the pots and
+# the three decorations, each box carried past the three decoration spots, since
+# which one it opens into is drawn at random (stage 3: the level is finished).
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 set(plot1_level_script ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_play_level.json)
@@ -40,14 +40,19 @@ tidyrow_e2e_test(shipped_plot_is_played_through_its_three_stages
               [[{"kind": "environment", "step": 1}]]
               [[{"kind": "capacity", "value": 1}]]
               [[{"kind": "spawned", "spawner": "flowerSpawner"}]]
+              # the gauge shows the last stage's stack of one, full with one flower
+              [[{"kind": "text", "object": "gauge/fullnessText", "text": "1\n / \n1"}]]
               [[{"kind": "decoration_opened"}]]
               [[{"kind": "stage", "stage": 3, "event": "ZONE_3_DONE"}]]
               [[{"kind": "log", "message": "3 STAGE SUCCESSFULLY ENDED"}]]
               [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 1, "name": "ZONE_3_DONE"}}]]
               [[{"kind": "environment", "step": 2}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
+              # no count past the stack's 10
+              [[{"kind": "text", "object": "gauge/fullnessText", "text~": "^(1[1-9]|[2-9][0-9])\n"}]]
               [[{"kind": "text", "object": "Counter Text", "text~": "^([6-9]/5|[4-9]/3|[3-9]/2|[2-9]/1)$"}]]
   DUMP levelProgress/progressText [[{"Text.text": "100 %"}]]
+       gauge/fullnessText [[{"Text.text": "0\n / \n1"}]]
        levelProgress/doneImage [[{"activeSelf": true}]]
        shed [[{"activeSelf": false}]]
        oldCrates [[{"activeSelf": false}]]
@@ -116,13 +121,16 @@ set_tests_properties(e2e.shipped_plot_after_a_kill_lists_both_runs_once_each PRO
 # A finished zone on the shipped plot: the same level, with a step back into the
 # garden and a 30 s pause there after each decoration round, so the frame falls
 # in a pause whatever shifts the level's timing by several seconds. At frame
-# 948 (frames of 0.2 s, mid-pause) the garden is done: its panel reads 5/5, 1/1
+# 1011 (frames of 0.2 s, mid-way through the second pause; the trash's three
+# loads to the bin put it later than it was) the garden is done: its panel reads 5/5, 1/1
 # and 3/3 over the grassed spots, the cleaned patch, the flower bed, the gnome
-# and the bench that came with it. The headless twin says so from the trace and
-# the dump; the window shows it.
+# and the bench that came with it, and the hero carries a decoration box: in the
+# last stage that fills his stack, so the gauge reads 1 / 1 with its "FULL"
+# badge. The headless twin says so from the trace and the dump; the window
+# shows it.
 set(plot1_garden_script ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_finish_garden.json)
 tidyrow_e2e_test(shipped_plot_garden_is_finished_at_the_screenshot_frame
-  ARGS --scene 1 --dt 0.2 --frames 948 --input ${plot1_garden_script}
+  ARGS --scene 1 --dt 0.2 --frames 1011 --input ${plot1_garden_script}
   TIMEOUT 240
   TRACE_HAS [[{"kind": "zone_done", "zone": "gardenSpots"}]]
             [[{"kind": "group_done", "group": "gardenBeds"}]]
@@ -134,6 +142,8 @@ tidyrow_e2e_test(shipped_plot_garden_is_finished_at_the_screenshot_frame
        gardenGnomeSpot [[{"SinglePlaceHolder.isPlaceHolderUsable": false}]]
        gardenDirt [[{"DirtPlaceHolder.isPlaceHolderUsable": false}]]
        gardenPanel [[{"activeSelf": true}]]
+       gauge/fullnessText [[{"Text.text": "1\n / \n1"}]]
+       gauge/fullBadge [[{"activeSelf": true}]]
        hero [[{"position>": [4, -0.1, -7.5], "position<": [9, 0.2, -2.5]}]])
 
 find_program(TIDYROW_XVFB_RUN xvfb-run)
@@ -144,7 +154,7 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   set_tests_properties(plot1_garden.screenshot.clear PROPERTIES FIXTURES_SETUP plot1_garden_clear)
   add_test(NAME plot1_garden.screenshot.render
     COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 948 --seed 1 --input ${plot1_garden_script}
+            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 1011 --seed 1 --input ${plot1_garden_script}
             --data-dir ${plot1_garden_data} --screenshot ${plot1_garden_shot})
   set_tests_properties(plot1_garden.screenshot.render PROPERTIES
     FIXTURES_REQUIRED plot1_garden_clear

@@ -1,9 +1,10 @@
 # The carrying loop on the shipped first plot, from an empty data folder and
-# with walk_to scripts only: the hero walks to the nearest piece of trash until
-# none is left (the way to the far corner passes the bin by the gate, which
-# takes what he carries then), sells the rest at the bin, steps onto the upgrade
-# pad and buys speed; a second run on the same data folder starts with the
-# speed and the money kept.
+# with walk_to scripts only. The plot's stack holds 10 of its 28 pieces, so the
+# trash comes in loads: ten pieces (a full stack), the bin, the upgrade pad for
+# a capacity upgrade (room for 15), fifteen pieces, the bin, the last three, the
+# bin, then speed on the pad. A full hero sent to trash would pick nothing up,
+# so each load ends at the bin. A second run on the same data folder starts
+# with the speed, the capacity and the money kept.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 set(plot1_loop_data ${CMAKE_CURRENT_BINARY_DIR}/e2e/plot1-loop-data)
@@ -14,31 +15,45 @@ set_tests_properties(e2e.plot1_loop.clear PROPERTIES FIXTURES_SETUP plot1_loop_c
 
 # A first start: the tutorial's flights (the upgrade pad's, the props area's)
 # hold the hero 2 s each and hide the pad until the guide ends.
-# 28 pieces, seven of each look: bottles and cans at 5, bags at 8, tyres at 12 = 210; speed costs 60.
+# 28 pieces, seven of each look: bottles and cans at 5, bags at 8, tyres at 12 = 210;
+# the first load of ten sells for 67, capacity then costs 60 (7 left), and speed
+# at the end another 60: 210 - 120 = 90.
 tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
   DATA_DIR ${plot1_loop_data}
-  ARGS --scene 1 --seconds 54 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+  ARGS --scene 1 --seconds 58 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
   TIMEOUT 240
   TRACE_COUNT 28 [[{"kind": "collect", "type": "Trash"}]]
               28 [[{"kind": "deliver", "placeholder": "trashBin"}]]
               28 [[{"kind": "sold"}]]
               0 [[{"kind": "input", "arrived": false}]]
               1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 0}}}]]
-  TRACE_HAS [[{"kind": "collect", "count>=": 20}]]
-            [[{"kind": "money", "value": 210}]]
-            [[{"kind": "money", "value": 150}]]
+              # the stack never goes past its capacity: 10 at first, 15 after the upgrade
+              0 [[{"kind": "collect", "count>=": 16}]]
+              2 [[{"kind": "collect", "count": 10}]]
+              1 [[{"kind": "collect", "count": 15}]]
+  TRACE_HAS [[{"kind": "money", "value": 67}]]
+            [[{"kind": "money", "value": 90}]]
+            [[{"kind": "upgrade", "which": "capacity", "level": 1, "price": 60}]]
+            [[{"kind": "pref", "key": "CAPACITY", "type": "int", "value": 15}]]
+            [[{"kind": "pref", "key": "CAPACITYLVL", "type": "int", "value": 1}]]
             [[{"kind": "upgrade", "which": "speed", "level": 1, "price": 60}]]
             [[{"kind": "pref", "key": "SPEEDLVL", "type": "int", "value": 1}]]
             [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.25}]]
-            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 150}]]
-  TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "sold"}]] [[{"kind": "money", "value": 210}]]
-              [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]] [[{"kind": "upgrade"}]]
+            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 90}]]
+  TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "collect", "count": 10}]]
+              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "sold"}]] [[{"kind": "money", "value": 67}]]
+              [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]]
+              [[{"kind": "capacity", "value": 15}]] [[{"kind": "upgrade", "which": "capacity"}]]
+              [[{"kind": "collect", "count": 15}]] [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]]
+              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "money", "value": 150}]]
+              [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]] [[{"kind": "upgrade", "which": "speed"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
-  DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+30$"}]]
+  DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
-       moneyText [[{"Text.text": "150"}]]
+       moneyText [[{"Text.text": "90"}]]
        upgradePanel [[{"activeSelf": true}]]
        upgradePanel/speedText [[{"Text.text": "90"}]]
+       upgradePanel/inventoryCapacityText [[{"Text.text": "90"}]]
        hero [[{"HeroMove.MovementSpeed": 5.25}]]
        bottle1 [[{"activeSelf": false}]]
        can2 [[{"activeSelf": false}]]
@@ -74,21 +89,23 @@ set_tests_properties(e2e.shipped_plot_collects_all_trash_sells_it_and_buys_speed
 tidyrow_e2e_test(shipped_plot_second_run_keeps_the_speed_and_the_money
   DATA_DIR ${plot1_loop_data}
   ARGS --scene 1 --frames 5
-  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 150}}}]]
+  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 90}}}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
   DUMP hero [[{"HeroMove.MovementSpeed": 5.25}]]
-       moneyText [[{"Text.text": "150"}]]
+       gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
+       moneyText [[{"Text.text": "90"}]]
        bottle1 [[{"activeSelf": true}]])
 set_tests_properties(e2e.shipped_plot_second_run_keeps_the_speed_and_the_money PROPERTIES
   FIXTURES_REQUIRED plot1_loop_bought)
 
-# The hero on the shipped plot with 24 pieces on his back, partway along the
-# same walk: a look at a tall pile among the plot's scenery.
+# The hero on the shipped plot with a full load of 15 on his back, on his way
+# to the bin along the same walk: a look at a tall pile among the plot's
+# scenery, and at the gauge at "15 / 15" with its red "FULL" badge.
 find_program(TIDYROW_XVFB_RUN xvfb-run)
 if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   add_test(NAME plot1_pile.screenshot.render
     COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --frames 1500 --seed 1
+            $<TARGET_FILE:tidyrow> --scene 1 --frames 2300 --seed 1
             --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
             --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data --screenshot ${plot1_pile_shot})
   set_tests_properties(plot1_pile.screenshot.render PROPERTIES
@@ -97,6 +114,8 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
     TIMEOUT 300
     RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  add_test(NAME plot1_pile.screenshot.check COMMAND tidyrow_screenshot_check ${plot1_pile_shot})
+  # The badge's red (nothing else on the plot is that red).
+  add_test(NAME plot1_pile.screenshot.check
+    COMMAND tidyrow_screenshot_check ${plot1_pile_shot} --colour "#e0433a" 0.003)
   set_tests_properties(plot1_pile.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_pile_screenshot)
 endif()

@@ -1,9 +1,10 @@
 # The first plot's guide, from an empty data folder and with walk_to scripts
 # only (the carrying loop's own walk: every piece, the bin, the upgrade pad):
 # the joystick hint shows until the hero walks off, the arrow points at the
-# trash and, once none is left to pick up, at the bin; the camera flies once to
-# the upgrade pad at the first money and once to the props area at the first
-# stage, and 2.1 s later the guide ends and "TUTORIAL" 0 is saved. A second run
+# trash and, once the stack is full, at the bin; the camera flies once to the
+# bin when the stack is first full, once to the upgrade pad at the first money
+# and once to the props area at the first stage, and 2.1 s later the guide ends
+# and "TUTORIAL" 0 is saved. A second run
 # on the same folder has no guide. Then a screenshot of it as the plot opens.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
@@ -11,25 +12,27 @@ set(tutorial_data ${CMAKE_CURRENT_BINARY_DIR}/e2e/tutorial-data)
 add_test(NAME e2e.tutorial.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${tutorial_data})
 set_tests_properties(e2e.tutorial.clear PROPERTIES FIXTURES_SETUP tutorial_clear)
 
-# The plot's stack holds 30 and it has 28 pieces: the stack is never full, so
-# the bin's own flight (a full stack's) does not come.
+# The plot's stack holds 10 of its 28 pieces: the first full load brings the
+# bin's flight; the second full load (15, after the capacity upgrade) does not.
 tidyrow_e2e_test(shipped_plot_runs_the_tutorial_once_on_a_first_start
   DATA_DIR ${tutorial_data}
-  ARGS --scene 1 --seconds 55 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+  ARGS --scene 1 --seconds 58 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
   TIMEOUT 240
   TRACE_COUNT 1 [[{"kind": "tutorial", "step": "hint", "shown": true}]]
               1 [[{"kind": "tutorial", "step": "hint", "shown": false}]]
               1 [[{"kind": "tutorial", "step": "camera", "to": "viewUpgrade"}]]
               1 [[{"kind": "tutorial", "step": "camera", "to": "viewProps"}]]
-              0 [[{"kind": "tutorial", "step": "camera", "to": "viewBin"}]]
+              1 [[{"kind": "tutorial", "step": "camera", "to": "viewBin"}]]
               1 [[{"kind": "tutorial", "step": "end"}]]
               1 [[{"kind": "pref", "key": "TUTORIAL", "type": "int", "value": 0}]]
   TRACE_ORDER [[{"kind": "tutorial", "step": "target", "object": "bottle1"}]]
               [[{"kind": "tutorial", "step": "hint", "shown": false}]]
               [[{"kind": "tutorial", "step": "target", "object": "bag3"}]]
+              [[{"kind": "collect", "count": 10}]]
+              [[{"kind": "tutorial", "step": "camera", "to": "viewBin"}]]
+              [[{"kind": "tutorial", "step": "target", "object": "binMarker"}]]
               [[{"kind": "sold"}]]
               [[{"kind": "tutorial", "step": "camera", "to": "viewUpgrade"}]]
-              [[{"kind": "tutorial", "step": "target", "object": "binMarker"}]]
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "tutorial", "step": "camera", "to": "viewProps"}]]
               [[{"kind": "tutorial", "step": "end"}]]
