@@ -39,12 +39,15 @@ void Inventory::Awake() {
     _onLevelFinished = LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
     _onChangeInventoryCapacity =
         LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int value) { OnChangeInventoryCapacity(value); });
+    _onIncreaseItemsAmount = LevelProgress::OnIncreaseItemsAmount.Subscribe(
+        [this](int count, CollectableTypes type) { OnIncreaseItemsAmount(count, type); });
 }
 
 void Inventory::OnDestroy() {
     _onInventoryCapacityUpgrade.Reset();
     _onLevelFinished.Reset();
     _onChangeInventoryCapacity.Reset();
+    _onIncreaseItemsAmount.Reset();
 }
 
 // [SECTION] Taking items
@@ -177,6 +180,17 @@ void Inventory::OnChangeInventoryCapacity(int) {
             ClearAllCurrentCollectables();
         },
         true);
+}
+
+void Inventory::OnIncreaseItemsAmount(int count, CollectableTypes type) {
+    if (type != CollectableTypes::Trash || count <= 0) return;
+    // Sold trash stays under the stack, switched off, so a stack smaller than
+    // the level's trash would gain children past its room in a pick-up frame.
+    // Each piece reports itself before the first frame: make room for all of
+    // them then, in steps of 32 so that the reports do not regrow it each time.
+    _levelTrash = game::SaturatingAdd(_levelTrash, count);
+    const int wanted = std::min(game::SaturatingAdd(inventoryCapacity, _levelTrash), kReservedItems);
+    GetTransform().ReserveChildren(static_cast<size_t>((wanted + 31) / 32 * 32));
 }
 
 void Inventory::OnLevelFinished() {

@@ -86,14 +86,17 @@ private:
     void SetCapacity(int capacity);
     void OnInventoryCapacityUpgrade(int step);
     void OnChangeInventoryCapacity(int value);
+    void OnIncreaseItemsAmount(int count, CollectableTypes type);
 
     float _currentHeight = 0.0f;
     std::vector<ICollectable*> _currentCollectablesList;
     bool _stage3 = false;
+    int _levelTrash = 0;  // the level's pieces of trash, as they report themselves
 
     engine::Subscription _onInventoryCapacityUpgrade;
     engine::Subscription _onLevelFinished;
     engine::Subscription _onChangeInventoryCapacity;
+    engine::Subscription _onIncreaseItemsAmount;
 };
 
 }  // namespace Tidyrow::Scripts::Inventory
