@@ -27,7 +27,7 @@ public:
         int index = 0;                 // the spot that takes it
 
         // A copy made when the list wakes, so a box opens without building one.
-        std::shared_ptr<engine::TemplatePool> prepared;
+        std::shared_ptr<engine::TemplatePool> prepared{};
 
         static void Describe(engine::Fields<DecorObjectsWithIndex>& f) {
             f.Add("decorObj", &DecorObjectsWithIndex::decorObj).Required()

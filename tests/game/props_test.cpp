@@ -210,7 +210,9 @@ TEST_F(PropsTest, ADecorationOnItsSpotHidesTheSpotsFirstChildAndTakesTheSpotScal
         engine::SceneObject& gnome = *box.myDecoration;
         EXPECT_EQ(gnome.Parent(), &spot.Object());
         EXPECT_EQ(spot.GetTransform().ChildCount(), hadChild ? 2u : 1u);
-        if (marker) EXPECT_FALSE(marker->ActiveSelf());
+        if (marker) {
+            EXPECT_FALSE(marker->ActiveSelf());
+        }
         EXPECT_TRUE(gnome.ActiveSelf());
         EXPECT_NE(box.Transform().Parent(), &spot.GetTransform()) << "the empty box stays behind";
         rt.Frames(30);
