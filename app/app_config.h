@@ -18,6 +18,9 @@ struct AppConfig {
     std::string inputScript;            // --input
     std::string dumpFile;               // --dump
     std::string screenshotFile;         // --screenshot (windowed)
+    // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller screens.
+    int windowWidth = 540;
+    int windowHeight = 960;
 };
 
 // Makes the runtime for a run: registers engine and game types, reads the

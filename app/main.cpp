@@ -113,6 +113,14 @@ int main(int argc, char** argv) {
                                             "Windowed: render --frames frames (default 30), then write a PNG to FILE")
         ->type_name("FILE")
         ->excludes(headlessFlag);
+    std::vector<int> windowSize;
+    auto* windowOption = cli.add_option("--window", windowSize,
+                                        "Windowed: the window's starting size in pixels, WIDTH HEIGHT (default 540 960: "
+                                        "a phone held upright; 960 540 holds it sideways)")
+                             ->type_name("W H")
+                             ->expected(2)
+                             ->check(CLI::Range(160, 8192))
+                             ->excludes(headlessFlag);
 
     CLI::App* check = cli.add_subcommand(
         "check", "Validate the build list and every scene in it, or only the given scene and template files");
@@ -155,6 +163,10 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) config.runtime.dataDir = dataDir;
     config.runtime.traceFile = traceFile;
     if (framesOption->count()) config.frames = frames;
+    if (windowOption->count()) {
+        config.windowWidth = windowSize[0];
+        config.windowHeight = windowSize[1];
+    }
     if (muteFlag->count()) config.runtime.audio.muted = true;
     if (unmuteFlag->count()) config.runtime.audio.muted = false;
     if (volumeOption->count()) config.runtime.audio.masterVolume = volume;

@@ -49,9 +49,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Portrait, like the phones the game is made for; shrunk to fit smaller screens.
-constexpr int kStartWidth = 540;
-constexpr int kStartHeight = 960;
 // A screenshot without --frames or --seconds shows the scene after this many frames.
 constexpr int kDefaultScreenshotFrames = 30;
 // While paused nothing moves: the picture is drawn again only after an event
@@ -93,7 +90,7 @@ int RunWindowed(const AppConfig& config) {
 
     const SdlSession sdl;
     engine::SdlWindow window;
-    if (!window.Open("Tidyrow", kStartWidth, kStartHeight, error)) {
+    if (!window.Open("Tidyrow", config.windowWidth, config.windowHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         return static_cast<int>(ExitCode::BootFailed);
     }

@@ -80,7 +80,7 @@ void SceneLoader::NextLevel() {
         return;
     }
     _leaving = true;
-    scenes.LoadScene(next);
+    scenes.LoadSceneAsync(next);
 }
 
 }  // namespace Tidyrow::Scripts::Scenes
