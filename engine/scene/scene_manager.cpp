@@ -401,6 +401,10 @@ Problems SceneManager::CheckBuildList() {
     TemplateLoadSession session;  // a bad template shared by scenes is reported once
     Problems problems;
     if (!_impl->ReadList(problems)) return problems;
+    // Index 0 is the loading scene: a list without a scene after it has no level to play.
+    if (_impl->scenes.size() < 2)
+        problems.push_back({kBuildListPath, "/scenes",
+                            "the build list holds no level: index 0 is the loading scene, and 1 and up are the levels"});
     for (const std::string& path : _impl->scenes) {
         Problems found = CheckFile(path);
         problems.insert(problems.end(), found.begin(), found.end());

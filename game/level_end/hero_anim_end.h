@@ -22,8 +22,8 @@ public:
     engine::SceneObject* levelWinCanvas = nullptr;  // inactive during play
     engine::Transform* playerTargetPosition = nullptr;
     engine::NavAgent* navMeshAgent = nullptr;
-    CodeBase::Hero::HeroMove* heroMove = nullptr;
-    CodeBase::Hero::HeroAnimator* heroAnimator = nullptr;
+    ::CodeBase::Hero::HeroMove* heroMove = nullptr;
+    ::CodeBase::Hero::HeroAnimator* heroAnimator = nullptr;
     // Scaled seconds the walk may take before the level end goes on without him arriving.
     float walkTimeLimit = 20.0f;
 

@@ -15,6 +15,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene_manager.h"
+#include "support/scene_flow.h"
 #include "support/test_runtime.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/game_wallet.h"
@@ -26,19 +27,13 @@
 
 namespace {
 
+using scene_flow::Flow;
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Tidyrow::Scripts::LevelFinisher::FinalOffers;
 using Tidyrow::Scripts::Scenes::Loader;
 using Tidyrow::Scripts::Scenes::SceneLoader;
 using Tidyrow::Scripts::Scenes::SceneSelector;
 using Tidyrow::Scripts::Wallet::GameWallet;
-
-constexpr const char* kLoading = R"({"objects": [
-    {"name": "Bar", "id": "bar", "components": [{"type": "ProgressBar", "maxValue": 100}]},
-    {"name": "Percent", "id": "percent", "components": [{"type": "Text"}]},
-    {"name": "Circle", "id": "circle", "components": [{"type": "Image"}]},
-    {"name": "Loader", "components": [{"type": "Loader", "loadingImage": "bar", "loadingText": "percent",
-                                       "loadingCircle": "circle"}]}]})";
 
 // Level i: a SceneLoader with its tutorial, and a win screen with its offers.
 std::string Level(int i) {
@@ -55,62 +50,6 @@ std::string Level(int i) {
          "offerValueText": "value", "currentOfferNumberText": "number", "offersRemainingText": "remaining",
          "offersCount": 3}]}]}]})";
 }
-
-// A content folder of the loading scene and `levels` levels, and a fresh
-// runtime (a first start of the game) reading it.
-class Flow {
-public:
-    explicit Flow(int levels, bool loadingOnly = false) {
-        std::string list = R"({"scenes": ["scenes/loading.json")";
-        Write("scenes/loading.json", kLoading);
-        for (int i = 1; i <= levels && !loadingOnly; ++i) {
-            list += R"(, "scenes/level)" + std::to_string(i) + R"(.json")";
-            Write("scenes/level" + std::to_string(i) + ".json", Level(i));
-        }
-        Write("build.json", list + "]}");
-        auto options = testing_support::TestOptions({});
-        options.contentDir = _content.Path();
-        // As the headless game runs: a load switches in the frame that asked, not when the worker gets to it.
-        options.reproducibleLoads = true;
-        _rt = std::make_unique<testing_support::TestRuntime>(options);
-        engine::Problems problems;
-        EXPECT_TRUE(Scenes().LoadBuildList(problems));
-    }
-    void Write(const std::string& contentPath, const std::string& text) {
-        const auto file = _content.Path() / contentPath;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    testing_support::TestRuntime& Rt() { return *_rt; }
-    engine::SceneManager& Scenes() { return Rt()->Scenes(); }
-    engine::Prefs& Prefs() { return Rt()->GetPrefs(); }
-    void Open(int index) {
-        engine::Problems problems;
-        ASSERT_TRUE(Scenes().LoadSceneNow(index, problems)) << (problems.empty() ? "" : problems[0].ToString());
-    }
-    engine::SceneObject& Obj(const std::string& id) {
-        engine::SceneObject* o = Rt().Scene().FindById(id);
-        if (!o) ADD_FAILURE() << "no object with id " << id;
-        return o ? *o : *Rt().Scene().Roots().front();
-    }
-    int Saved(const char* key) { return Prefs().HasKey(key) ? Prefs().GetInt(key, 0) : -99; }
-    SceneLoader& LevelLoader() { return *Obj("level").GetComponent<SceneLoader>(); }
-    int ActiveIndex() { return Scenes().ActiveSceneBuildIndex(); }
-    std::vector<std::string> Errors() {
-        std::vector<std::string> out;
-        for (const auto& l : Rt()->GetTrace().Of("log"))
-            if (l["level"] == "error") out.push_back(l["message"]);
-        return out;
-    }
-    // Runs frames until the loading screen has switched to a level (or gives up).
-    void RunLoader() {
-        for (int i = 0; i < 600 && ActiveIndex() == 0; ++i) Rt().Frames(1);
-    }
-
-private:
-    testing_support::TempDir _content;
-    std::unique_ptr<testing_support::TestRuntime> _rt;
-};
 
 class SceneFlowTest : public testing::Test {
 protected:
@@ -137,7 +76,7 @@ TEST_F(SceneFlowTest, TheLoadingScreenPicksTheSavedLevelOrARandomOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Flow w(3);  // N = 4
+        Flow w(Level, 3);  // N = 4
         if (c.lvl != -99) w.Prefs().SetInt(PrefsConstants::CurrentLevel, c.lvl);
         if (c.gd != -99) w.Prefs().SetInt(PrefsConstants::Gamedone, c.gd);
         w.Open(0);
@@ -151,7 +90,7 @@ TEST_F(SceneFlowTest, TheLoadingScreenPicksTheSavedLevelOrARandomOne) {
 }
 
 TEST_F(SceneFlowTest, ALoadingScreenWithoutLevelsStaysAndSaysSo) {
-    Flow w(0, true);
+    Flow w(Level, 0, true);
     w.Open(0);
     w.Rt().Frames(10);
     EXPECT_EQ(w.ActiveIndex(), 0);
@@ -176,7 +115,7 @@ TEST_F(SceneFlowTest, ALevelReportsItsStartAndSwitchesTheTutorialByTheSavedKey) 
     } cases[] = {{-99, true}, {1, true}, {0, false}, {2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tutorial);
-        Flow w(2);
+        Flow w(Level, 2);
         if (c.tutorial != -99) w.Prefs().SetInt(PrefsConstants::TutorialActive, c.tutorial);
         w.Prefs().SetInt(PrefsConstants::CurrentLevel, 2);
         GameWallet::SetMoney(70);
@@ -189,7 +128,7 @@ TEST_F(SceneFlowTest, ALevelReportsItsStartAndSwitchesTheTutorialByTheSavedKey) 
 }
 
 TEST_F(SceneFlowTest, RestartRaisesItsBuildIndexReloadsAndReportsTheStartAgain) {
-    Flow w(3);
+    Flow w(Level, 3);
     w.Prefs().SetInt(PrefsConstants::CurrentLevel, 1);  // differs from the scene's index
     w.Open(2);
     std::vector<int> restarted;
@@ -220,7 +159,7 @@ TEST_F(SceneFlowTest, NextLevelGoesOnInOrderUntilTheGameIsDoneThenAtRandom) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Flow w(3);  // N = 4
+        Flow w(Level, 3);  // N = 4
         w.Prefs().SetInt(PrefsConstants::CurrentLevel, c.lvl);
         if (c.gd != -99) w.Prefs().SetInt(PrefsConstants::Gamedone, c.gd);
         w.Open(c.active);
@@ -239,7 +178,7 @@ TEST_F(SceneFlowTest, NextLevelGoesOnInOrderUntilTheGameIsDoneThenAtRandom) {
 }
 
 TEST_F(SceneFlowTest, RandomLevelsAfterTheGameIsDoneCoverTheLevelsAndNeverTheLoadingScene) {
-    Flow w(3);
+    Flow w(Level, 3);
     w.Prefs().SetInt(PrefsConstants::Gamedone, 1);
     w.Open(1);
     std::set<int> seen;
@@ -252,7 +191,7 @@ TEST_F(SceneFlowTest, RandomLevelsAfterTheGameIsDoneCoverTheLevelsAndNeverTheLoa
 }
 
 TEST_F(SceneFlowTest, TheSceneSelectorLoadsByIndexAndRefusesAnIndexOutsideTheBuild) {
-    Flow w(2);
+    Flow w(Level, 2);
     w.Open(1);
     w.Obj("level").GetComponent<SceneSelector>()->LoadScene(5);
     w.Rt().Frames(1);
@@ -266,7 +205,7 @@ TEST_F(SceneFlowTest, TheSceneSelectorLoadsByIndexAndRefusesAnIndexOutsideTheBui
 // [SECTION] The win screen's offers
 
 TEST_F(SceneFlowTest, OffersCountDownAndTheControlHidesWhenTheyAreUsedUp) {
-    Flow w(1);
+    Flow w(Level, 1);
     w.Open(1);
     w.Obj("win").SetActive(true);
     auto text = [&](const char* id) { return w.Obj(id).GetComponent<engine::Text>()->GetText(); };
@@ -284,7 +223,7 @@ TEST_F(SceneFlowTest, OffersCountDownAndTheControlHidesWhenTheyAreUsedUp) {
 }
 
 TEST_F(SceneFlowTest, TheFirstOfferIsFromTheUnshiftedRangeAndLaterOnesGrowWithTheLevel) {
-    Flow w(3);
+    Flow w(Level, 3);
     const struct {
         int index;
         int laterLo, laterHi;  // [lo, hi)
@@ -317,7 +256,7 @@ TEST_F(SceneFlowTest, TheFirstOfferIsFromTheUnshiftedRangeAndLaterOnesGrowWithTh
 }
 
 TEST_F(SceneFlowTest, ReversedOfferBoundsAreACheckProblemAndAtRunTimeALoggedError) {
-    Flow w(1);
+    Flow w(Level, 1);
     w.Write("scenes/offers.json", R"({"objects": [
         {"name": "N", "id": "n"}, {"name": "V", "id": "v", "components": [{"type": "Text"}]},
         {"name": "Offers", "components": [{"type": "FinalOffers", "nextOffer": "n", "offerValueText": "v",
@@ -345,7 +284,7 @@ TEST_F(SceneFlowTest, ReversedOfferBoundsAreACheckProblemAndAtRunTimeALoggedErro
 namespace {
 
 TEST_F(SceneFlowTest, ARelayInASceneFileKeepsItselfAcrossLoadsWithoutDisturbingTheLoad) {
-    Flow w(2);
+    Flow w(Level, 2);
     w.Write("scenes/relay.json", R"({"objects": [{"name": "Before", "id": "before"},
         {"name": "Statistics", "id": "relay", "components": [{"type": "Statistics"}]},
         {"name": "After", "id": "after", "components": [{"type": "SceneSelector"}]}]})");
