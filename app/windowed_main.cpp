@@ -128,6 +128,9 @@ int RunWindowed(const AppConfig& config) {
     bool paused = false;
     engine::render::PixelRect resumeRect;
     input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
+    input.moveFocus = [&renderer](engine::ObjectHandle from, engine::Vec2 direction) {
+        return renderer.Ui().MoveFocus(from, direction);
+    };
     input.isResume = [&](engine::Vec2 p) { return paused && resumeRect.Contains(p); };
 
     std::optional<InputScriptPlayer> player;
@@ -135,6 +138,7 @@ int RunWindowed(const AppConfig& config) {
         int width = 1, height = 1;
         window.DrawableSize(width, height);
         renderer.Ui().SetPressedButton(input.HeldButton());
+        renderer.Ui().SetFocusedButton(input.FocusedButton());
         renderer.Render(width, height, seconds);
         if (const engine::SdlInput::Stick stick = input.CurrentStick(); stick.active && !paused) {
             renderer.Ui().DrawJoystick(stick.centre, stick.knob, stick.radius);

@@ -119,11 +119,28 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
-                if (!paused && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) _firePad = true;
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) events.pauseToggled = true;
+                switch (e.cbutton.button) {
+                    // A on a focused interface button presses the button, not Fire.
+                    case SDL_CONTROLLER_BUTTON_A:
+                        if (paused) break;
+                        if (_focus) {
+                            _focusHeld = true;
+                        } else {
+                            _firePad = true;
+                        }
+                        break;
+                    case SDL_CONTROLLER_BUTTON_START: events.pauseToggled = true; break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_UP: if (!paused) _focusStep.y += 1.0f; break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: if (!paused) _focusStep.y -= 1.0f; break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (!paused) _focusStep.x -= 1.0f; break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (!paused) _focusStep.x += 1.0f; break;
+                    default: break;
+                }
                 break;
             case SDL_CONTROLLERBUTTONUP:
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+                    if (_focusHeld && _focus && _pressed.size() < 8) _pressed.push_back(_focus);
+                    _focusHeld = false;
                     if (_firePad) _fireTapped = true;
                     _firePad = false;
                 }
@@ -186,6 +203,8 @@ void SdlInput::ReleaseAll() {
     _held = {};
     _resume = {};
     _fireKey = _firePad = _fireTapped = false;
+    _focusHeld = false;
+    _focusStep = Vec2(0.0f);
     _pressed.clear();
 }
 
@@ -225,6 +244,10 @@ void SdlInput::Apply(Runtime& runtime) {
         }
         _fireTapped = false;
     }
+
+    // The focus follows the D-pad, and drops once its button is no longer drawn.
+    if (moveFocus && (_focus || glm::length(_focusStep) > 0.0f)) _focus = moveFocus(_focus, _focusStep);
+    _focusStep = Vec2(0.0f);
 
     // Buttons the player pressed since the last frame, if they are still there.
     for (ObjectHandle h : _pressed) {

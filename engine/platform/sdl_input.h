@@ -1,7 +1,8 @@
 // Player input from SDL for the windowed build: touches and mouse presses
 // (buttons first, else the floating thumb-stick that appears where the press
 // starts), the keyboard axes and the Fire key, a gamepad's left stick and A
-// button, and the window events the loop acts on (quit, Esc, focus). What was
+// button (the D-pad moves a focus between the interface buttons, and A presses
+// the focused one), and the window events the loop acts on (quit, Esc, focus). What was
 // gathered between two frames goes into the runtime's Input in Apply(), at
 // the start of the frame.
 #pragma once
@@ -36,6 +37,9 @@ public:
 
     // Which button (if any) is drawn under a point (drawable pixels, y up).
     std::function<ObjectHandle(Vec2)> buttonAt;
+    // Where the gamepad's focus goes from a button when the D-pad pushes a
+    // direction (y up); an empty handle drops it.
+    std::function<ObjectHandle(ObjectHandle, Vec2)> moveFocus;
     // True when a point is on the pause panel's Resume button.
     std::function<bool(Vec2)> isResume;
 
@@ -62,6 +66,8 @@ public:
     Stick CurrentStick() const;
     // The button under a press that has not been released yet.
     ObjectHandle HeldButton() const { return _held.button; }
+    // The button the gamepad's focus is on, if any.
+    ObjectHandle FocusedButton() const { return _focus; }
     // The first gamepad attached, or null.
     _SDL_GameController* Gamepad() const { return _pads.empty() ? nullptr : _pads.front(); }
 
@@ -90,6 +96,9 @@ private:
     std::vector<ObjectHandle> _pressed;  // released over their button: pressed at the next frame
     std::vector<_SDL_GameController*> _pads;
     bool _fireKey = false, _firePad = false, _fireTapped = false;
+    ObjectHandle _focus;
+    Vec2 _focusStep{0.0f};      // D-pad pushes since the last frame
+    bool _focusHeld = false;    // A went down on the focused button
 };
 
 }  // namespace engine

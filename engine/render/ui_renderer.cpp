@@ -70,6 +70,9 @@ void main() {
 )";
 
 constexpr float kPressedShade = 0.82f;
+// The border round the button a gamepad's focus is on: design pixels, and its colour.
+constexpr float kFocusBorderPixels = 8.0f;
+const Vec4 kFocusBorderColor{1.0f, 0.93f, 0.45f, 1.0f};
 
 // The next codepoint of UTF-8 text; malformed bytes read as U+FFFD.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -128,6 +131,7 @@ bool UiRenderer::Init(std::string& error) {
     _vertices.reserve(4 * 4096);
     _commands.reserve(64);
     _hits.reserve(64);
+    _focusTargets.reserve(64);
     _live.reserve(32);
     _lines.reserve(16);
     _codepoints.reserve(256);
@@ -199,6 +203,7 @@ void UiRenderer::Begin(int width, int height) {
     _vertices.clear();
     _commands.clear();
     _hits.clear();
+    _focusTargets.clear();
     _fonts.BeginFrame();
     ToScreen();
 }
@@ -322,6 +327,13 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
         if (object.Handle() == _pressed) tint *= Vec4(kPressedShade, kPressedShade, kPressedShade, 1.0f);
     }
 
+    if (buttonLive && object.Handle() == _focused) {
+        // A border round the gamepad's focus: a bright plate a little larger, under the button.
+        const Vec2 grow(kFocusBorderPixels * scale);
+        const float radius = std::min(16.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y) + grow.x);
+        Quad({r.min - grow, r.max + grow}, kFocusBorderColor, std::max(radius, 0.0f), _textures.White());
+    }
+
     const Image* image = object.GetComponent<Image>();
     if (image && image->IsActiveAndEnabled()) {
         const Vec4 color = image->color * (buttonLive ? tint : Vec4(1.0f));
@@ -354,7 +366,10 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
 
     if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled()) DrawText(*text, r, scale, snap);
 
-    if (buttonLive && _hitTest) _hits.push_back({r, _xf.Inverse(), object.Handle()});
+    if (buttonLive && _hitTest) {
+        _hits.push_back({r, _xf.Inverse(), object.Handle()});
+        if (button->interactable) _focusTargets.push_back({object.Handle(), _xf.Apply(r.Centre())});
+    }
 
     const LayoutGroup* group = object.GetComponent<LayoutGroup>();
     if (group && group->IsActiveAndEnabled()) {

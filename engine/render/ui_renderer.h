@@ -21,6 +21,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/layout_group.h"
 
 namespace engine {
@@ -94,6 +95,13 @@ public:
     ObjectHandle ButtonAt(Vec2 point) const;
     // The button being held down, drawn a little darker.
     void SetPressedButton(ObjectHandle button) { _pressed = button; }
+    // Where a gamepad's focus goes from `from` among the buttons drawn in the
+    // last frame (engine/ui/focus.h).
+    ObjectHandle MoveFocus(ObjectHandle from, Vec2 direction) const {
+        return engine::MoveFocus(_focusTargets, from, direction);
+    }
+    // The button a gamepad's focus is on, drawn with a bright border.
+    void SetFocusedButton(ObjectHandle button) { _focused = button; }
 
     // Pixels per design pixel of a screen canvas with `referenceSize` in the
     // window: the window's shorter side over the layout's shorter side, so a
@@ -158,8 +166,10 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<Command> _commands;
     std::vector<Hit> _hits;
+    std::vector<FocusTarget> _focusTargets;  // the screen buttons of _hits, centres in window pixels
     std::vector<LiveCanvas> _live;
     ObjectHandle _pressed;
+    ObjectHandle _focused;
 
     // Canvases are found by a search, made again only when the set of objects
     // changes (a scene loads, objects are made); per frame the handles are checked.

@@ -11,6 +11,7 @@
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
 #include "engine/graphics/render_quality.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"
 #include "support/test_runtime.h"
@@ -479,6 +480,34 @@ TEST(RenderQuality, LevelsNamesAndTheDefaultForASoftwareRasteriser) {
     EXPECT_EQ(low.multisamples, 0);
     EXPECT_TRUE(high.shadows && high.softShadows && high.perPixelLighting);
     EXPECT_GT(high.multisamples, 0);
+}
+
+// A win screen's buttons as drawn (y up): an offer button at the top right,
+// two map zones side by side, and the continue button at the bottom.
+TEST(GamepadFocus, MovesToTheNearestButtonAheadAndDropsWhenItsButtonIsGone) {
+    const engine::ObjectHandle offer{1, 1}, zone1{2, 1}, zone2{3, 1}, next{4, 1}, gone{9, 1};
+    const std::vector<engine::FocusTarget> drawn = {
+        {offer, {700, 800}}, {zone1, {300, 400}}, {zone2, {600, 400}}, {next, {450, 100}}};
+    const struct {
+        const char* what;
+        engine::ObjectHandle from;
+        engine::Vec2 push;
+        engine::ObjectHandle to;
+    } cases[] = {
+        {"no focus and no push: none", {}, {0, 0}, {}},
+        {"a first push starts on the topmost button", {}, {0, -1}, next},
+        {"up from continue: the nearer zone", next, {0, 1}, zone1},
+        {"right along the row", zone1, {1, 0}, zone2},
+        {"up from the right zone: the offer", zone2, {0, 1}, offer},
+        {"nothing ahead: it stays", offer, {0, 1}, offer},
+        {"no push keeps it", zone2, {0, 0}, zone2},
+        {"a button no longer drawn drops the focus", gone, {0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(engine::MoveFocus(drawn, c.from, c.push), c.to);
+    }
+    EXPECT_EQ(engine::MoveFocus({}, {}, {1, 0}), engine::ObjectHandle{});
 }
 
 }  // namespace
