@@ -449,6 +449,9 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     std::vector<SiblingRule> siblingRules;
     std::vector<SceneNeed> needs;
+    // What the type needs of the scenes after its own in the build list ("the
+    // levels to load"); empty when nothing.
+    std::string needsLaterScenes;
     const FieldInfo* FindField(std::string_view n) const { return FindFieldIn(fields, n); }
     const OperationInfo* FindOperation(std::string_view n) const {
         for (const auto& o : operations)
@@ -478,7 +481,8 @@ public:
         : _fields(info.fields),
           _operations(&info.operations),
           _siblingRules(&info.siblingRules),
-          _needs(&info.needs) {}
+          _needs(&info.needs),
+          _needsLaterScenes(&info.needsLaterScenes) {}
     explicit Fields(RecordInfo& info) : _fields(info.fields) {}
 
     // A designer field read from the file under `name`.
@@ -551,6 +555,13 @@ public:
         _needs->push_back({std::move(type), std::move(what), earlier, std::move(accepts)});
         return *this;
     }
+    // The type loads scenes that come after its own in the build list (`what`
+    // they are, for the message): `tidyrow check` reports a list that ends at its scene.
+    Fields& NeedsLaterScenes(std::string what) {
+        static_assert(std::is_base_of_v<Component, T>, "only components have needs");
+        *_needsLaterScenes = std::move(what);
+        return *this;
+    }
     // A named operation buttons can be bound to.
     Fields& Operation(std::string_view name, void (T::*method)()) {
         static_assert(std::is_base_of_v<Component, T>, "only components have operations");
@@ -581,6 +592,7 @@ private:
     std::vector<OperationInfo>* _operations = nullptr;
     std::vector<SiblingRule>* _siblingRules = nullptr;
     std::vector<SceneNeed>* _needs = nullptr;
+    std::string* _needsLaterScenes = nullptr;
 };
 
 // [SECTION] Registries
@@ -618,6 +630,7 @@ public:
         info->operations.clear();
         info->siblingRules.clear();
         info->needs.clear();
+        info->needsLaterScenes.clear();
         Fields<T> fields(*info);
         T::Describe(fields);
     }

@@ -1047,13 +1047,17 @@ void CollectMade(const SceneFile& file, const std::string* top, std::vector<Made
 
 }  // namespace
 
-void CheckSceneNeeds(const SceneFile& scene, Problems& problems) {
+void CheckSceneNeeds(const SceneFile& scene, bool lastOfBuild, Problems& problems) {
     std::vector<MadeComponent> made;
     CollectMade(scene, nullptr, made);
     std::unordered_set<std::string> reported;
     for (size_t i = 0; i < made.size(); ++i) {
         const TypeInfo* type = made[i].entry->type;
         if (!type) continue;
+        if (lastOfBuild && !type->needsLaterScenes.empty() && reported.insert(type->name + "\nlater").second)
+            problems.push_back({scene.path, *made[i].at,
+                                type->name + " needs " + type->needsLaterScenes +
+                                    " after its scene in the build list, and the list ends with it"});
         for (const SceneNeed& need : type->needs) {
             if (reported.count(type->name + "\n" + need.type)) continue;
             size_t found = made.size();

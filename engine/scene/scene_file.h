@@ -184,7 +184,7 @@ void NameObjects(const SceneFile& file, Problems& problems, size_t from);
 // What `tidyrow check` adds for a scene that read well: every component's
 // needs in the scene (NeedsInScene), templates' contents included, each one
 // missing reported once at the entry of the first component that needs it.
-void CheckSceneNeeds(const SceneFile& scene, Problems& problems);
+void CheckSceneNeeds(const SceneFile& scene, bool lastOfBuild, Problems& problems);
 
 // While one lives on a thread, every template used on that thread is loaded
 // and reported once, and cycles of templates are caught.

@@ -378,7 +378,8 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     auto checked = ReadSceneFile(*file, contentPath, SceneFileKind::Scene, m.assets, problems);
     if (!checked) return problems;
     // What a load lets through and the game then lacks (a bootstrapper, a main camera).
-    CheckSceneNeeds(*checked, problems);
+    const int index = m.IndexOf(contentPath);
+    CheckSceneNeeds(*checked, index >= 0 && index == static_cast<int>(m.scenes.size()) - 1, problems);
     // Build it once, never live, to run every reader as a real load would.
     Scene scratch(m.runtime, "check", -1);
     SceneBuilder::Origins origins;
@@ -401,10 +402,6 @@ Problems SceneManager::CheckBuildList() {
     TemplateLoadSession session;  // a bad template shared by scenes is reported once
     Problems problems;
     if (!_impl->ReadList(problems)) return problems;
-    // Index 0 is the loading scene: a list without a scene after it has no level to play.
-    if (_impl->scenes.size() < 2)
-        problems.push_back({kBuildListPath, "/scenes",
-                            "the build list holds no level: index 0 is the loading scene, and 1 and up are the levels"});
     for (const std::string& path : _impl->scenes) {
         Problems found = CheckFile(path);
         problems.insert(problems.end(), found.begin(), found.end());

@@ -35,7 +35,8 @@ public:
             .About("label showing the loading per cent")
             .Add("loadingCircle", &Loader::loadingCircle)
             .Required()
-            .About("a spinner that turns with the progress");
+            .About("a spinner that turns with the progress")
+            .NeedsLaterScenes("the levels to load");
     }
 
 protected:

@@ -399,8 +399,12 @@ TEST_F(LevelEndTest, ABuildListWithOnlyTheLoadingSceneIsACheckProblem) {
     Flow w([](int) { return std::string(); }, 0, true);
     const engine::Problems problems = w.Scenes().CheckBuildList();
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].file, "build.json");
-    EXPECT_NE(problems[0].reason.find("no level"), std::string::npos);
+    EXPECT_EQ(problems[0].file, "scenes/loading.json");
+    EXPECT_EQ(problems[0].pointer, "/objects/3");
+    EXPECT_NE(problems[0].reason.find("Loader needs the levels to load after its scene"), std::string::npos);
+    // With a level after it, the list is whole.
+    Flow whole([](int) { return std::string(R"({"objects": []})"); }, 1);
+    EXPECT_TRUE(whole.Scenes().CheckBuildList().empty());
 }
 
 // [SECTION] The shipped plots
