@@ -15,9 +15,12 @@ set_tests_properties(e2e.plot2.clear PROPERTIES FIXTURES_SETUP plot2_clear)
 add_test(NAME e2e.plot2.seed COMMAND tidyrow_prefs_seed ${plot2_data} LVL=2)
 set_tests_properties(e2e.plot2.seed PROPERTIES FIXTURES_REQUIRED plot2_clear FIXTURES_SETUP plot2_seed)
 
+# The run ends as the level's end opens (the hero at the viewpoint, 102.9 s):
+# a second later the build's last level goes on to a random level, and the
+# dump shows the finished plot.
 tidyrow_e2e_test(plot2_plays_through_to_the_level_end
   DATA_DIR ${plot2_data}
-  ARGS --scene 2 --seconds 130 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot2_play_through.json
+  ARGS --scene 2 --seconds 103.5 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot2_play_through.json
   TRACE_HAS [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 2}}]]
             [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 2, "name": "ZONE_1_DONE"}}]]
             [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 2, "name": "ZONE_2_DONE"}}]]
