@@ -14,6 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "game/analytics/analytics_reports.h"
 #include "game/checked_fields.h"
+#include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/progress/level_progress.h"
 
@@ -120,9 +121,12 @@ void HeroAnimEnd::WinDecision() {
     }
     // Past the last level "LVL" counts levels played; it stops at the top of its range.
     const int nextLevel = level == std::numeric_limits<int>::max() ? level : level + 1;
+    // The level's money goes to disk with the level count, as when the player
+    // goes on from the win screen: a crash in the next level keeps both.
     prefs.Batch([&] {
         prefs.SetInt(PrefsConstants::CurrentLevel, nextLevel);
         prefs.SetInt(PrefsConstants::Gamedone, 1);
+        Wallet::GameWallet::SaveWallet(prefs);
     });
     scenes.LoadSceneAsync(runtime.GetRandom().Range(1, sceneCount));
 }

@@ -230,6 +230,7 @@ TEST_F(LevelEndTest, TheLastLevelOrAFinishedGameGoesOnToARandomLevelInsteadOfThe
         w->Open(c.active);
         w->Rt().Frames(2);
         w->Obj("hero").GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+        GameWallet::SetMoney(55);
         LevelProgress::OnLevelFinished.Raise();
         w->Rt().Frames(62);
         EXPECT_EQ(!w->Errors().empty(), c.error);
@@ -239,6 +240,7 @@ TEST_F(LevelEndTest, TheLastLevelOrAFinishedGameGoesOnToARandomLevelInsteadOfThe
             EXPECT_TRUE(w->Obj("win").ActiveSelf());
         } else {
             EXPECT_EQ(w->Saved(PrefsConstants::Gamedone), 1);
+            EXPECT_EQ(w->Saved(PrefsConstants::Money), 55);  // the level's earnings kept with the level count
             EXPECT_GE(w->ActiveIndex(), 1);
             EXPECT_LE(w->ActiveIndex(), c.levels);
             EXPECT_EQ(w->Rt()->GetTrace().Of("scene_load").size(), 2u);
