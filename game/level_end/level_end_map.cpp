@@ -94,7 +94,7 @@ void LevelEndMap::Start() {
 }
 
 void LevelEndMap::LoadLevelByIndex(int index) {
-    if (_leaving) return;
+    if (_load && !_load->IsDone()) return;
     engine::Runtime& runtime = GetRuntime();
     engine::SceneManager& scenes = runtime.Scenes();
     if (index < 1 || index >= scenes.SceneCount()) {
@@ -109,8 +109,7 @@ void LevelEndMap::LoadLevelByIndex(int index) {
         if (prefs.GetInt(PrefsConstants::CurrentLevel, 1) < index) prefs.SetInt(PrefsConstants::CurrentLevel, index);
         GameWallet::SaveWallet(prefs);
     });
-    _leaving = true;
-    scenes.LoadSceneAsync(index);
+    _load = scenes.LoadSceneAsync(index);
 }
 
 }  // namespace Tidyrow::Scripts::LevelFinisher

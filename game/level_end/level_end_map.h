@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -7,6 +8,10 @@
 #include "engine/scene/fields.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
+
+namespace engine {
+class AsyncLoad;
+}
 
 namespace Tidyrow::Scripts::LevelFinisher {
 
@@ -45,7 +50,8 @@ protected:
     void Start() override;
 
 private:
-    bool _leaving = false;  // a level was asked for
+    // The level asked for while it loads; a load that failed lets the player choose again.
+    std::shared_ptr<engine::AsyncLoad> _load;
 };
 
 }  // namespace Tidyrow::Scripts::LevelFinisher

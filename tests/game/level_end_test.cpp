@@ -388,6 +388,20 @@ TEST_F(LevelEndTest, LoadingALevelFromTheMapRaisesTheSavedLevelOnlyUpwardsAndSav
     }
 }
 
+TEST_F(LevelEndTest, AMapLoadThatFailsLetsThePlayerChooseAgain) {
+    auto w = MapBuild(3, 3);
+    w->Write("scenes/level2.json", "{not json");
+    w->Open(1);
+    auto& map = w->Get<LevelEndMap>("map");
+    map.LoadLevelByIndex(2);
+    w->Rt().Frames(1);
+    EXPECT_EQ(w->ActiveIndex(), 1);  // the bad level did not load; the map stays
+    EXPECT_FALSE(w->Errors().empty());
+    map.LoadLevelByIndex(3);
+    w->Rt().Frames(1);
+    EXPECT_EQ(w->ActiveIndex(), 3);
+}
+
 TEST_F(LevelEndTest, AMapWithoutZonesIsACheckProblem) {
     auto w = MapBuild(1, 0);
     const engine::Problems problems = w->Scenes().CheckFile("scenes/level1.json");
