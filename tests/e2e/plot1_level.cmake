@@ -5,6 +5,9 @@
 # decoration boxes come, and the hero carries one at a time), then the pots and
 # the three decorations, each box carried past the three decoration spots, since
 # which one it opens into is drawn at random (stage 3: the level is finished).
+# The last box fills the last empty spot (with the run's seed, the birdbath's),
+# so its walk ends there: the level's end then leads the hero to the viewpoint,
+# and no walk after it could arrive.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 set(plot1_level_script ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_play_level.json)
