@@ -4,81 +4,31 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/scene.h"
-#include "engine/input/input.h"
-#include "engine/navigation/navigation.h"
-#include "engine/physics/character_mover.h"
-#include "engine/scene/scene_manager.h"
-#include "game/foundation/game.h"
-#include "game/foundation/game_wallet.h"
-#include "support/test_runtime.h"
+#include "support/shipped_plot.h"
 
 namespace {
 
-using testing_support::TestRuntime;
+using testing_support::ShippedPlotTest;
 
 // Inside of the fences and the shore rail, from the scene.
 constexpr float kWest = -3.0f, kEast = 37.0f, kSouth = -18.0f, kNorth = 8.0f;
 
-class SecondPlotTest : public testing::Test {
+class SecondPlotTest : public ShippedPlotTest {
 protected:
     void SetUp() override {
-        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
-        engine::Problems problems;
-        ASSERT_TRUE(rt->Scenes().LoadBuildList(problems));
-        ASSERT_TRUE(rt->Scenes().LoadSceneNow(2, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        Open(2);
         ASSERT_EQ(rt.Scene().Name(), "plot2");
-        hero = rt.Scene().FindById("hero");
-        ASSERT_NE(hero, nullptr);
-        mover = hero->GetComponent<engine::CharacterMover>();
-        ASSERT_NE(mover, nullptr);
-        rt.Frames(10);  // settle on the ground
     }
-    void TearDown() override {
-        CodeBase::Infrastructure::Game::InputService.reset();
-        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
-    }
-
-    void Joystick(engine::Vec2 axis) {
-        rt->GetInput().SetScreenAxis("Horizontal", axis.x);
-        rt->GetInput().SetScreenAxis("Vertical", axis.y);
-    }
-    engine::Vec3 HeroPosition() { return hero->GetTransform().Position(); }
-
-    TestRuntime rt;
-    engine::SceneObject* hero = nullptr;
-    engine::CharacterMover* mover = nullptr;
 };
 
 TEST_F(SecondPlotTest, WalkingTwentySecondsInAnyOfEightDirectionsEndsOnThePlotStanding) {
-    float lowestGround = 0.0f;
-    ASSERT_TRUE(rt->GetNavigation().LowestPoint(lowestGround));
-    const engine::Vec3 start = HeroPosition();
-    for (int k = 0; k < 8; ++k) {
-        const float a = static_cast<float>(k) * 45.0f * engine::kDegToRad;
-        SCOPED_TRACE(testing::Message() << "direction " << k * 45 << " degrees");
-        hero->GetTransform().SetPosition(start);
-        rt.Frames(2);
-        Joystick({std::sin(a), std::cos(a)});
-        for (int frame = 0; frame < 20 * 60; ++frame) {
-            rt.Frames(1);
-            const engine::Vec3 p = HeroPosition();
-            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << frame;
-            ASSERT_GT(p.y, lowestGround - mover->safetyNetDepth - 1.0f) << "frame " << frame;
-        }
-        Joystick({0.0f, 0.0f});
-        rt.Frames(3 * 60);
-        const engine::Vec3 end = HeroPosition();
-        EXPECT_TRUE(mover->IsGrounded()) << end.x << ", " << end.y << ", " << end.z;
+    WalkTwentySecondsEachWay([](engine::Vec3 end) {
         EXPECT_GT(end.x, kWest) << end.x << ", " << end.z;
         EXPECT_LT(end.x, kEast) << end.x << ", " << end.z;
         EXPECT_GT(end.z, kSouth) << end.x << ", " << end.z;
         EXPECT_LT(end.z, kNorth) << end.x << ", " << end.z;
         EXPECT_NEAR(end.y, 0.0f, 0.05f);
-        engine::Vec3 onMesh;
-        ASSERT_TRUE(rt->GetNavigation().FindNearestPoint(end, onMesh)) << end.x << ", " << end.y << ", " << end.z;
-        EXPECT_LT(std::hypot(onMesh.x - end.x, onMesh.z - end.z), 0.6f) << end.x << ", " << end.z;
-    }
+    });
 }
 
 // From the lawn's corner and from the beach, pushing into the corners and

@@ -13,36 +13,17 @@
 #include "game/foundation/game.h"
 #include "game/foundation/game_wallet.h"
 #include "game/upgrades/upgrade_main.h"
+#include "support/shipped_plot.h"
 #include "support/test_runtime.h"
 
 namespace {
 
+using testing_support::ShippedPlotTest;
 using testing_support::TestRuntime;
 
-class FirstPlotTest : public testing::Test {
+class FirstPlotTest : public ShippedPlotTest {
 protected:
-    void SetUp() override {
-        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
-        engine::Problems problems;
-        ASSERT_TRUE(rt->Scenes().LoadBuildList(problems));
-        ASSERT_TRUE(rt->Scenes().LoadSceneNow(1, problems)) << (problems.empty() ? "" : problems[0].ToString());
-        hero = rt.Scene().FindById("hero");
-        ASSERT_NE(hero, nullptr);
-        rt.Frames(10);  // settle on the ground
-    }
-    void TearDown() override {
-        CodeBase::Infrastructure::Game::InputService.reset();
-        Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
-    }
-
-    void Joystick(engine::Vec2 axis) {
-        rt->GetInput().SetScreenAxis("Horizontal", axis.x);
-        rt->GetInput().SetScreenAxis("Vertical", axis.y);
-    }
-    engine::Vec3 HeroPosition() { return hero->GetTransform().Position(); }
-
-    TestRuntime rt;
-    engine::SceneObject* hero = nullptr;
+    void SetUp() override { Open(1); }
 };
 
 TEST_F(FirstPlotTest, JoystickUpForTwoSecondsWalksAboutTenUnitsAwayFromTheCamera) {
@@ -86,34 +67,7 @@ TEST_F(FirstPlotTest, TheHeroDoesNotWalkThroughTheFence) {
 }
 
 TEST_F(FirstPlotTest, WalkingTwentySecondsInAnyOfEightDirectionsEndsOnThePlotStanding) {
-    float lowestGround = 0.0f;
-    ASSERT_TRUE(rt->GetNavigation().LowestPoint(lowestGround));
-    const engine::Vec3 start = HeroPosition();
-    auto* mover = hero->GetComponent<engine::CharacterMover>();
-    ASSERT_NE(mover, nullptr);
-    for (int k = 0; k < 8; ++k) {
-        const float a = static_cast<float>(k) * 45.0f * engine::kDegToRad;
-        SCOPED_TRACE(testing::Message() << "direction " << k * 45 << " degrees");
-        hero->GetTransform().SetPosition(start);
-        rt.Frames(2);
-        // Walls and fences stop him, gaps let him off the plot; whatever the
-        // way, he never falls far and never leaves the numbers.
-        Joystick({std::sin(a), std::cos(a)});
-        for (int frame = 0; frame < 20 * 60; ++frame) {
-            rt.Frames(1);
-            const engine::Vec3 p = HeroPosition();
-            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << frame;
-            ASSERT_GT(p.y, lowestGround - mover->safetyNetDepth - 1.0f) << "frame " << frame;
-        }
-        Joystick({0.0f, 0.0f});
-        rt.Frames(3 * 60);
-        const engine::Vec3 end = HeroPosition();
-        EXPECT_TRUE(mover->IsGrounded()) << end.x << ", " << end.y << ", " << end.z;
-        engine::Vec3 onMesh;
-        ASSERT_TRUE(rt->GetNavigation().FindNearestPoint(end, onMesh)) << end.x << ", " << end.y << ", " << end.z;
-        EXPECT_LT(std::hypot(onMesh.x - end.x, onMesh.z - end.z), 0.6f) << end.x << ", " << end.z;
-        EXPECT_NEAR(onMesh.y, end.y, 0.3f);
-    }
+    WalkTwentySecondsEachWay();
 }
 
 TEST_F(FirstPlotTest, TheFenceHoldsTheHeroInEveryDirection) {
