@@ -41,22 +41,12 @@ tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
 set_tests_properties(e2e.carry_loop_collects_sells_and_buys_speed PROPERTIES FIXTURES_REQUIRED carry_content)
 
 # The hero carrying the whole pile, rendered: a look at the stack on his back.
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  add_test(NAME carry.screenshot.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --content-dir ${carry_content} --scene 1 --frames 125 --seed 1
-            --input ${carry_content}/collect_sell_buy.json
-            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/carry_shot_data --screenshot ${carry_shot})
-  set_tests_properties(carry.screenshot.render PROPERTIES
-    FIXTURES_REQUIRED carry_content
-    FIXTURES_SETUP carry_screenshot
-    TIMEOUT 120
-    RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  add_test(NAME carry.screenshot.check COMMAND tidyrow_screenshot_check ${carry_shot})
-  set_tests_properties(carry.screenshot.check PROPERTIES FIXTURES_REQUIRED carry_screenshot)
-endif()
+tidyrow_screenshot_test(carry.screenshot
+  SHOT ${carry_shot}
+  FIXTURE carry_screenshot
+  REQUIRES carry_content
+  ARGS --content-dir ${carry_content} --scene 1 --frames 125 --seed 1
+       --input ${carry_content}/collect_sell_buy.json --data-dir ${CMAKE_CURRENT_BINARY_DIR}/carry_shot_data)
 
 # QA walks to the nearest usable piece of trash, twice: the first is picked up
 # where the hero stands, so the second walk goes to another one.

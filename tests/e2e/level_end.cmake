@@ -3,7 +3,8 @@
 # level end's win screen switched on from the start, so the picture needs no
 # played-through level. The checker wants the screen's panels, the continue
 # control's green and the offer's gold. The PNGs stay in the build folder.
-find_program(TIDYROW_XVFB_RUN xvfb-run)
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
+
 if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
   # A designer folder of its own: the shipped plot with the screen open, the rest shipped.
   set(win_content ${CMAKE_CURRENT_BINARY_DIR}/win-screen-content)
@@ -24,22 +25,13 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
     set(shot ${CMAKE_CURRENT_BINARY_DIR}/win-screen-${shape}.png)
     set(data ${CMAKE_CURRENT_BINARY_DIR}/win-screen-${shape}-data)
     set(dump ${CMAKE_CURRENT_BINARY_DIR}/win-screen-${shape}-dump.json)
-    add_test(NAME level_end.screenshot.${shape}.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${shot} ${data} ${dump})
-    set_tests_properties(level_end.screenshot.${shape}.clear PROPERTIES FIXTURES_SETUP win_${shape}_clear)
-    add_test(NAME level_end.screenshot.${shape}.render
-      COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-              $<TARGET_FILE:tidyrow> --content-dir ${win_content} --scene 1 --frames 20 --seed 1
-              --window ${size} --data-dir ${data} --screenshot ${shot} --dump ${dump})
-    set_tests_properties(level_end.screenshot.${shape}.render PROPERTIES
-      FIXTURES_REQUIRED win_${shape}_clear
-      FIXTURES_SETUP win_${shape}
-      TIMEOUT 120
-      RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-      ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-    add_test(NAME level_end.screenshot.${shape}.check
-      COMMAND tidyrow_screenshot_check ${shot}
-              --colour "#16283d" 0.08 --colour "#3fb35a" 0.01 --colour "#f6c945" 0.002 --colour "#3f8fd8" 0.003)
-    set_tests_properties(level_end.screenshot.${shape}.check PROPERTIES FIXTURES_REQUIRED win_${shape})
+    tidyrow_screenshot_test(level_end.screenshot.${shape}
+      SHOT ${shot}
+      FIXTURE win_${shape}
+      CLEAR ${data} ${dump}
+      ARGS --content-dir ${win_content} --scene 1 --frames 20 --seed 1
+           --window ${size} --data-dir ${data} --dump ${dump}
+      CHECK --colour "#16283d" 0.08 --colour "#3fb35a" 0.01 --colour "#f6c945" 0.002 --colour "#3f8fd8" 0.003)
     # The screen as shown: its first offer, three to ask for, both plots on the map.
     add_test(NAME level_end.screenshot.${shape}.dump COMMAND ${CMAKE_COMMAND} -E cat ${dump})
     set_tests_properties(level_end.screenshot.${shape}.dump PROPERTIES FIXTURES_REQUIRED win_${shape}

@@ -149,22 +149,10 @@ tidyrow_e2e_test(shipped_plot_garden_is_finished_at_the_screenshot_frame
        gauge/fullBadge [[{"activeSelf": true}]]
        hero [[{"position>": [4, -0.1, -7.5], "position<": [9, 0.2, -2.5]}]])
 
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  set(plot1_garden_shot ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot.png)
-  set(plot1_garden_data ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot_data)
-  add_test(NAME plot1_garden.screenshot.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot1_garden_shot} ${plot1_garden_data})
-  set_tests_properties(plot1_garden.screenshot.clear PROPERTIES FIXTURES_SETUP plot1_garden_clear)
-  add_test(NAME plot1_garden.screenshot.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --dt 0.2 --frames 1011 --seed 1 --input ${plot1_garden_script}
-            --data-dir ${plot1_garden_data} --screenshot ${plot1_garden_shot})
-  set_tests_properties(plot1_garden.screenshot.render PROPERTIES
-    FIXTURES_REQUIRED plot1_garden_clear
-    FIXTURES_SETUP plot1_garden_screenshot
-    TIMEOUT 400
-    RESOURCE_LOCK xvfb
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  add_test(NAME plot1_garden.screenshot.check COMMAND tidyrow_screenshot_check ${plot1_garden_shot})
-  set_tests_properties(plot1_garden.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_garden_screenshot)
-endif()
+tidyrow_screenshot_test(plot1_garden.screenshot
+  SHOT ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot.png
+  FIXTURE plot1_garden_screenshot
+  CLEAR ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot_data
+  TIMEOUT 400
+  ARGS --scene 1 --dt 0.2 --frames 1011 --seed 1 --input ${plot1_garden_script}
+       --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot1_garden_shot_data)

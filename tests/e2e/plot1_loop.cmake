@@ -101,21 +101,12 @@ set_tests_properties(e2e.shipped_plot_second_run_keeps_the_speed_and_the_money P
 # The hero on the shipped plot with a full load of 15 on his back, on his way
 # to the bin along the same walk: a look at a tall pile among the plot's
 # scenery, and at the gauge at "15 / 15" with its red "FULL" badge.
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  add_test(NAME plot1_pile.screenshot.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --frames 2300 --seed 1
-            --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
-            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data --screenshot ${plot1_pile_shot})
-  set_tests_properties(plot1_pile.screenshot.render PROPERTIES
-    FIXTURES_REQUIRED plot1_loop_clear
-    FIXTURES_SETUP plot1_pile_screenshot
-    TIMEOUT 300
-    RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  # The badge's red (nothing else on the plot is that red).
-  add_test(NAME plot1_pile.screenshot.check
-    COMMAND tidyrow_screenshot_check ${plot1_pile_shot} --colour "#e0433a" 0.003)
-  set_tests_properties(plot1_pile.screenshot.check PROPERTIES FIXTURES_REQUIRED plot1_pile_screenshot)
-endif()
+# The badge's red (nothing else on the plot is that red).
+tidyrow_screenshot_test(plot1_pile.screenshot
+  SHOT ${plot1_pile_shot}
+  FIXTURE plot1_pile_screenshot
+  REQUIRES plot1_loop_clear
+  TIMEOUT 300
+  ARGS --scene 1 --frames 2300 --seed 1 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
+       --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot1_pile_shot_data
+  CHECK --colour "#e0433a" 0.003)

@@ -62,22 +62,8 @@ set_tests_properties(e2e.plot2_plays_through_to_the_level_end PROPERTIES FIXTURE
 
 # The second plot as it opens, on a virtual display like the screenshots of
 # the first (screenshot.cmake): the lot, the pond, the beach and the lake.
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  set(plot2_shot ${CMAKE_CURRENT_BINARY_DIR}/plot2-shot.png)
-  set(plot2_shot_data ${CMAKE_CURRENT_BINARY_DIR}/plot2-shot-data)
-  add_test(NAME screenshot.plot2.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${plot2_shot} ${plot2_shot_data})
-  set_tests_properties(screenshot.plot2.clear PROPERTIES FIXTURES_SETUP screenshot_plot2_clear)
-  add_test(NAME screenshot.plot2.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 2 --frames 30 --seed 1 --data-dir ${plot2_shot_data}
-            --screenshot ${plot2_shot})
-  set_tests_properties(screenshot.plot2.render PROPERTIES
-    FIXTURES_REQUIRED screenshot_plot2_clear
-    FIXTURES_SETUP screenshot_plot2
-    TIMEOUT 120
-    RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  add_test(NAME screenshot.plot2.check COMMAND tidyrow_screenshot_check ${plot2_shot})
-  set_tests_properties(screenshot.plot2.check PROPERTIES FIXTURES_REQUIRED screenshot_plot2)
-endif()
+tidyrow_screenshot_test(screenshot.plot2
+  SHOT ${CMAKE_CURRENT_BINARY_DIR}/plot2-shot.png
+  FIXTURE screenshot_plot2
+  CLEAR ${CMAKE_CURRENT_BINARY_DIR}/plot2-shot-data
+  ARGS --scene 2 --frames 30 --seed 1 --data-dir ${CMAKE_CURRENT_BINARY_DIR}/plot2-shot-data)

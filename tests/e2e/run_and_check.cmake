@@ -150,3 +150,43 @@ function(tidyrow_e2e_test name)
   math(EXPR ctest_timeout "${E2E_TIMEOUT} + 60")
   set_tests_properties(e2e.${name} PROPERTIES TIMEOUT ${ctest_timeout})
 endfunction()
+
+# A picture of the windowed game on a virtual display (Xvfb, software GL), judged
+# by the screenshot checker: NAME.render runs tidyrow with ARGS and writes SHOT,
+# setting up the fixture FIXTURE; NAME.check runs the checker on it (CHECK: the
+# checker's own arguments). With CLEAR, a NAME.clear case first removes SHOT and
+# the files CLEAR names (fixture FIXTURE_clear); REQUIRES names further fixtures
+# the render needs. Nothing is added in a headless build or without xvfb-run.
+find_program(TIDYROW_XVFB_RUN xvfb-run)
+function(tidyrow_screenshot_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 SHOT "" "SHOT;FIXTURE;TIMEOUT" "ARGS;CHECK;CLEAR;REQUIRES")
+  if(SHOT_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tidyrow_screenshot_test(${name}): unknown arguments ${SHOT_UNPARSED_ARGUMENTS}")
+  endif()
+  if(TIDYROW_HEADLESS OR NOT TIDYROW_XVFB_RUN)
+    return()
+  endif()
+  if(NOT DEFINED SHOT_TIMEOUT)
+    set(SHOT_TIMEOUT 120)
+  endif()
+  set(required ${SHOT_REQUIRES})
+  if(SHOT_CLEAR)
+    add_test(NAME ${name}.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${SHOT_SHOT} ${SHOT_CLEAR})
+    set_tests_properties(${name}.clear PROPERTIES FIXTURES_SETUP ${SHOT_FIXTURE}_clear)
+    list(APPEND required ${SHOT_FIXTURE}_clear)
+  endif()
+  add_test(NAME ${name}.render
+    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+            $<TARGET_FILE:tidyrow> ${SHOT_ARGS} --screenshot ${SHOT_SHOT})
+  # Software GL under the sanitizers: the driver's own allocations are not ours to
+  # report. No desktop message bus: the window library would fork one, and the fork
+  # can hang under the sanitizers. xvfb-run -a picks a free display racily: one at a time.
+  set_tests_properties(${name}.render PROPERTIES
+    FIXTURES_REQUIRED "${required}"
+    FIXTURES_SETUP ${SHOT_FIXTURE}
+    TIMEOUT ${SHOT_TIMEOUT}
+    RESOURCE_LOCK xvfb
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
+  add_test(NAME ${name}.check COMMAND tidyrow_screenshot_check ${SHOT_SHOT} ${SHOT_CHECK})
+  set_tests_properties(${name}.check PROPERTIES FIXTURES_REQUIRED ${SHOT_FIXTURE})
+endfunction()

@@ -59,24 +59,10 @@ set_tests_properties(e2e.shipped_plot_second_start_has_no_tutorial PROPERTIES FI
 
 # The guide as a new player first sees it: the arrow at the hero's feet and its
 # orange banner, the joystick hint over the thumb's place.
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  set(tutorial_shot ${CMAKE_CURRENT_BINARY_DIR}/tutorial-shot.png)
-  set(tutorial_shot_data ${CMAKE_CURRENT_BINARY_DIR}/tutorial-shot-data)
-  add_test(NAME tutorial.screenshot.clear COMMAND ${CMAKE_COMMAND} -E rm -rf ${tutorial_shot} ${tutorial_shot_data})
-  set_tests_properties(tutorial.screenshot.clear PROPERTIES FIXTURES_SETUP tutorial_screenshot_clear)
-  add_test(NAME tutorial.screenshot.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --scene 1 --frames 10 --seed 1 --data-dir ${tutorial_shot_data}
-            --screenshot ${tutorial_shot})
-  set_tests_properties(tutorial.screenshot.render PROPERTIES
-    FIXTURES_REQUIRED tutorial_screenshot_clear
-    FIXTURES_SETUP tutorial_screenshot
-    TIMEOUT 120
-    RESOURCE_LOCK xvfb  # xvfb-run -a picks a free display racily: one at a time
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  # The banner's orange and the hint's white text and thumb.
-  add_test(NAME tutorial.screenshot.check
-    COMMAND tidyrow_screenshot_check ${tutorial_shot} --colour "#ff8a1c" 0.02 --colour "#ffffff" 0.005)
-  set_tests_properties(tutorial.screenshot.check PROPERTIES FIXTURES_REQUIRED tutorial_screenshot)
-endif()
+# The banner's orange and the hint's white text and thumb.
+tidyrow_screenshot_test(tutorial.screenshot
+  SHOT ${CMAKE_CURRENT_BINARY_DIR}/tutorial-shot.png
+  FIXTURE tutorial_screenshot
+  CLEAR ${CMAKE_CURRENT_BINARY_DIR}/tutorial-shot-data
+  ARGS --scene 1 --frames 10 --seed 1 --data-dir ${CMAKE_CURRENT_BINARY_DIR}/tutorial-shot-data
+  CHECK --colour "#ff8a1c" 0.02 --colour "#ffffff" 0.005)

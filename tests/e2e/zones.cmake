@@ -36,19 +36,9 @@ tidyrow_e2e_test(zones_bar_fills_and_the_first_stage_is_reached
        levelProgress/doneImage [[{"activeSelf": true}]])
 set_tests_properties(e2e.zones_bar_fills_and_the_first_stage_is_reached PROPERTIES FIXTURES_REQUIRED zones_content)
 
-find_program(TIDYROW_XVFB_RUN xvfb-run)
-if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
-  add_test(NAME zones.screenshot.render
-    COMMAND ${TIDYROW_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-            $<TARGET_FILE:tidyrow> --content-dir ${zones_content} --scene 1 --frames 600 --seed 1
-            --input ${zones_content}/walk_and_sell.json
-            --data-dir ${CMAKE_CURRENT_BINARY_DIR}/zones_shot_data --screenshot ${zones_shot})
-  set_tests_properties(zones.screenshot.render PROPERTIES
-    FIXTURES_REQUIRED zones_content
-    FIXTURES_SETUP zones_screenshot
-    TIMEOUT 120
-    RESOURCE_LOCK xvfb
-    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
-  add_test(NAME zones.screenshot.check COMMAND tidyrow_screenshot_check ${zones_shot})
-  set_tests_properties(zones.screenshot.check PROPERTIES FIXTURES_REQUIRED zones_screenshot)
-endif()
+tidyrow_screenshot_test(zones.screenshot
+  SHOT ${zones_shot}
+  FIXTURE zones_screenshot
+  REQUIRES zones_content
+  ARGS --content-dir ${zones_content} --scene 1 --frames 600 --seed 1
+       --input ${zones_content}/walk_and_sell.json --data-dir ${CMAKE_CURRENT_BINARY_DIR}/zones_shot_data)
