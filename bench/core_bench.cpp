@@ -109,17 +109,8 @@ void RunFrames(benchmark::State& state, unsigned load) {
     Populate(runtime, static_cast<int>(state.range(0)), load);
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
 
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-
-    const double perFrame = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = perFrame;
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
     state.counters["objects"] = static_cast<double>(state.range(0));
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
 }
 
 void BM_FrameBehaviours(benchmark::State& state) { RunFrames(state, kBehaviours); }
@@ -262,21 +253,14 @@ void FrameShippedPlot(benchmark::State& state, int buildIndex) {
         steer();
         runtime.Frame(kFrameSeconds);
     }
-    const uint64_t before = bench::AllocationCount();
     const uint64_t otherBefore = bench::OtherThreadAllocationCount();
-    for (auto _ : state) {
+    bench::TimeSteadySteps(state, [&] {
         steer();
         runtime.Frame(kFrameSeconds);
-    }
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    });
     // The analytics sender's passes (every few seconds, on its own thread): not the frame's.
     state.counters["other_thread_allocs"] = static_cast<double>(bench::OtherThreadAllocationCount() - otherBefore);
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
 }
 
 void BM_FramePlot1(benchmark::State& state) { FrameShippedPlot(state, 1); }

@@ -79,18 +79,11 @@ void BM_FramePlot1LevelSpawning(benchmark::State& state) {
         steer();
         runtime.Frame(kFrameSeconds);
     }
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) {
+    bench::TimeSteadySteps(state, [&] {
         steer();
         runtime.Frame(kFrameSeconds);
-    }
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    });
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
     GameWallet::ResetForTests();
 }
 BENCHMARK(BM_FramePlot1LevelSpawning)->Unit(benchmark::kMicrosecond);

@@ -62,20 +62,13 @@ void BM_LevelEndWalk(benchmark::State& state) {
     // The tweens, the routine and the path are made in these frames.
     for (int i = 0; i < 10; ++i) runtime.Frame(kFrameSeconds);
 
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
     const engine::SceneObject* win = runtime.ActiveScene().FindById("levelEnd/winScreen");
     state.counters["win_screen_open"] = win && win->ActiveSelf() ? 1.0 : 0.0;
     const engine::SceneObject* viewpoint = runtime.ActiveScene().FindById("levelEnd/viewpoint");
     if (viewpoint)
         state.counters["metres_to_viewpoint"] =
             glm::length(hero->GetTransform().Position() - viewpoint->GetTransform().Position());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
 }
 // About 4 s of a walk of 6 s: the arrival and the win screen stay outside the measure.
 BENCHMARK(BM_LevelEndWalk)->Iterations(240)->Unit(benchmark::kMicrosecond);

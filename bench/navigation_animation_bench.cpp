@@ -132,15 +132,7 @@ BENCHMARK(BM_LoadBakedPlotMesh)->Arg(0)->Arg(40)->Arg(64)->Unit(benchmark::kMicr
 
 void RunFrames(benchmark::State& state, engine::Runtime& runtime) {
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
 }
 
 void BM_FrameAgents(benchmark::State& state) {

@@ -81,14 +81,7 @@ void BM_FrameProgress(benchmark::State& state) {
     }
     engine::Runtime& runtime = *level.runtime;
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
 }
 BENCHMARK(BM_FrameProgress)->Arg(3)->Arg(30)->Unit(benchmark::kMicrosecond);
 

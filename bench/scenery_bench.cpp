@@ -61,15 +61,8 @@ void BM_FrameScenery(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
     state.counters["pieces"] = 3.0 * count;
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
 }
 BENCHMARK(BM_FrameScenery)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 

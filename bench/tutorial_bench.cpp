@@ -44,14 +44,7 @@ void BM_PlotFrameWithGuide(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
-    const uint64_t before = bench::AllocationCount();
-    for (auto _ : state) runtime.Frame(kFrameSeconds);
-    const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (allocations != 0) {
-        bench::MarkSteadyStateAllocated();
-        state.SetLabel("steady-state frames allocate");
-    }
+    bench::TimeSteadySteps(state, [&] { runtime.Frame(kFrameSeconds); });
 }
 // 600 frames: 50 passes of the guide and ten checks of the hint.
 BENCHMARK(BM_PlotFrameWithGuide)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(600);

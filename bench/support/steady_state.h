@@ -2,10 +2,32 @@
 // when any marked a steady-state step that allocated on the heap.
 #pragma once
 
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/allocation_counter.h"
+
 namespace bench {
 
 // Called by a benchmark whose timed steps allocated.
 void MarkSteadyStateAllocated();
+// Runs `step` once for each of the benchmark's timed iterations and reports the
+// heap allocations per step (`allocs_per_frame`); when any step allocated, the
+// benchmark says so in its label and the program fails. Returns the count.
+template <class Step>
+uint64_t TimeSteadySteps(benchmark::State& state, Step&& step) {
+    const uint64_t before = AllocationCount();
+    for (auto _ : state) step();
+    const uint64_t allocations = AllocationCount() - before;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    if (allocations != 0) {
+        MarkSteadyStateAllocated();
+        state.SetLabel("steady-state frames allocate");
+    }
+    return allocations;
+}
+
 // Runs the benchmarks of the program named `program`; its exit code.
 int RunBenchmarks(int argc, char** argv, const char* program);
 
