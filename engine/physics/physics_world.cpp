@@ -134,6 +134,17 @@ void PhysicsWorld::MarkLayerMoved(int layer) {
 
 // [SECTION] Joining and leaving
 
+namespace {
+
+// Bullet's own list of collision objects, which a join appends to, keeps the
+// same room as the joined list: room for `more` beyond the promised ones.
+void FitObjects(btCollisionObjectArray& objects, const KeptRoom& room, int more) {
+    const int needed = objects.size() + static_cast<int>(room.Promised()) + more;
+    if (objects.capacity() < needed) objects.reserve(std::max(needed, objects.size() * 2));
+}
+
+}  // namespace
+
 void PhysicsWorld::Join(Collider& c) {
     assert(!c._world && "Join: the collider is already in the world");
     if (c._world) return;
@@ -143,10 +154,7 @@ void PhysicsWorld::Join(Collider& c) {
     c._world = this;
     c._joinedSlot = static_cast<int>(_joined.size());
     _joinRoom.Push(_joined, &c);
-    // Bullet's list of collision objects keeps the same room.
-    btCollisionObjectArray& objects = _bullet->world.getCollisionObjectArray();
-    const int needed = objects.size() + static_cast<int>(_joinRoom.Promised()) + 1;
-    if (objects.capacity() < needed) objects.reserve(std::max(needed, objects.size() * 2));
+    FitObjects(_bullet->world.getCollisionObjectArray(), _joinRoom, 1);
 
     PlaceProxy(c);
     _bullet->world.addCollisionObject(&c._proxy->object);
@@ -173,10 +181,7 @@ void PhysicsWorld::Prepare(Collider& c) {
 
 void PhysicsWorld::KeepRoom(std::ptrdiff_t change) {
     _joinRoom.Keep(_joined, change);
-    // Bullet's own list of collision objects, which a join appends to.
-    btCollisionObjectArray& objects = _bullet->world.getCollisionObjectArray();
-    const int needed = objects.size() + static_cast<int>(_joinRoom.Promised());
-    if (objects.capacity() < needed) objects.reserve(needed);
+    FitObjects(_bullet->world.getCollisionObjectArray(), _joinRoom, 0);
 }
 
 void PhysicsWorld::Leave(Collider& c) {
