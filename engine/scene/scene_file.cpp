@@ -111,6 +111,13 @@ std::string FieldSuggestion(std::string_view key, const TypeInfo& type) {
     return DidYouMean(key, type.fields, [](const FieldInfo& f) -> std::string_view { return f.name; });
 }
 
+// A problem from a template used at `pointer` of `file` names that use, once
+// per file it passes through.
+void NoteUse(Problem& problem, const std::string& file, const std::string& pointer) {
+    const std::string& last = problem.usedBy.empty() ? problem.file : problem.usedBy.back().file;
+    if (last != file) problem.usedBy.push_back({file, pointer});
+}
+
 }  // namespace
 
 // [SECTION] Objects named in problems
@@ -387,8 +394,7 @@ public:
     const std::string& File() const override { return _reader.Path(); }
     // Problems of a template named by a field: used here.
     void AddProblem(Problem problem) override {
-        const std::string& last = problem.usedBy.empty() ? problem.file : problem.usedBy.back().file;
-        if (last != _reader.Path()) problem.usedBy.push_back({_reader.Path(), Pointer()});
+        NoteUse(problem, _reader.Path(), Pointer());
         _reader.AddProblem(std::move(problem));
     }
 
@@ -407,11 +413,7 @@ bool FileReader::Run() {
 }
 
 void FileReader::NoteUser(size_t from, const std::string& pointer) {
-    for (size_t i = from; i < _problems.size(); ++i) {
-        Problem& p = _problems[i];
-        const std::string& last = p.usedBy.empty() ? p.file : p.usedBy.back().file;
-        if (last != _file.path) p.usedBy.push_back({_file.path, pointer});
-    }
+    for (size_t i = from; i < _problems.size(); ++i) NoteUse(_problems[i], _file.path, pointer);
 }
 
 bool FileReader::Check() {
