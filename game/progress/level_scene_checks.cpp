@@ -93,16 +93,12 @@ void DecorationListsFillTheirSpots(engine::SceneCheckContext& check) {
     for (const PlaceHolder* p : scene.FindAll<PlaceHolder>(true))
         if (p->Type() == CollectableTypes::PropsDecoration) spots.push_back(p);
     const std::vector<DecorPropsList*> lists = scene.FindAll<DecorPropsList>(true);
-    size_t decorations = 0;
-    std::vector<int> indices;
+    std::vector<int> indices;  // one entry per decoration the lists hold
     for (const DecorPropsList* list : lists)
-        for (const auto& entry : list->decorObjectsList) {
-            ++decorations;
-            indices.push_back(entry.index);
-        }
-    if (!lists.empty() && decorations < spots.size()) {
+        for (const auto& entry : list->decorObjectsList) indices.push_back(entry.index);
+    if (!lists.empty() && indices.size() < spots.size()) {
         check.Report(*lists.front(),
-                     "the decoration lists hold " + std::to_string(decorations) + " decoration(s) for " +
+                     "the decoration lists hold " + std::to_string(indices.size()) + " decoration(s) for " +
                          std::to_string(spots.size()) + " decoration spots: the spots left over are never filled",
                      "decorObjectsList");
     }

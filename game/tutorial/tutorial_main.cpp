@@ -60,7 +60,7 @@ void TutorialMain::Start() {
     stage1TargetZone->Object().SetActive(false);
     _tutorial = StartRoutine(StartTutorial());
     _playerInitPos = _hero->Position();
-    _movementChecker = StartRoutine(MoveCheck());
+    StartRoutine(MoveCheck());
 }
 
 engine::Routine TutorialMain::StartTutorial() {

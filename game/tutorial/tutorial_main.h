@@ -114,7 +114,6 @@ private:
     bool _showedUpgrade = false;
     bool _isStage1 = true;
     engine::RoutineHandle _tutorial;
-    engine::RoutineHandle _movementChecker;
     int currentStage = 0;
     engine::CharacterMover* _characterController = nullptr;
     CodeBase::CameraLogic::CameraFollow* _cameraFollow = nullptr;
