@@ -7,7 +7,6 @@
 #include "engine/prefs/prefs.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/inventory/inventory.h"
-#include "game/progress/level_progress.h"
 #include "game/upgrades/upgrade_main.h"
 
 namespace Tidyrow::Scripts::Inventory {
@@ -15,7 +14,6 @@ namespace Tidyrow::Scripts::Inventory {
 TIDYROW_COMPONENT(InventoryFullness);
 
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
-using Tidyrow::Scripts::Observer::LevelProgress;
 using Upgrades::UpgradeMain;
 
 void InventoryFullness::Awake() {
@@ -25,8 +23,7 @@ void InventoryFullness::Awake() {
         OnInventoryFullnessChanged.Subscribe([this](int value) { ChangeInventoryFullness(value); });
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(
         [this](int addMaxCapacityValue) { OnInventoryCapacityUpgrade(addMaxCapacityValue); });
-    _onChangeInventoryCapacity =
-        LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int) { OnChangeInventoryCapacity(); });
+    _onInventoryCapacityPinned = OnInventoryCapacityPinned.Subscribe([this] { PinCapacity(); });
     inventoryFullnessSlider->SetValue(0.0f);
     SetText();
 }
@@ -34,7 +31,7 @@ void InventoryFullness::Awake() {
 void InventoryFullness::OnDestroy() {
     _onInventoryFullnessChanged.Reset();
     _onInventoryCapacityUpgrade.Reset();
-    _onChangeInventoryCapacity.Reset();
+    _onInventoryCapacityPinned.Reset();
 }
 
 void InventoryFullness::ChangeInventoryFullness(int value) {
@@ -48,17 +45,10 @@ void InventoryFullness::OnInventoryCapacityUpgrade(int addMaxCapacityValue) {
     DisplayInventoryInfo();
 }
 
-void InventoryFullness::OnChangeInventoryCapacity() {
-    // The stack pins its capacity after the same real-time delay (as it drops
-    // its items): the gauge changes with it, not a quarter second early.
-    GetRuntime().GetTweens().DelayedCall(
-        Object(), Inventory::kClearDelaySeconds,
-        [this] {
-            _stage3 = true;
-            _inventoryMaxCapacity = 1;
-            DisplayInventoryInfo();
-        },
-        true);
+void InventoryFullness::PinCapacity() {
+    _stage3 = true;
+    _inventoryMaxCapacity = 1;
+    DisplayInventoryInfo();
 }
 
 void InventoryFullness::DisplayInventoryInfo() {

@@ -19,6 +19,8 @@ class InventoryFullness : public engine::Behaviour {
 public:
     // A change of the carried count, +1 or -1; raised by the stack only.
     static inline engine::Event<int> OnInventoryFullnessChanged;
+    // The stack's capacity pinned to 1 for the level's last stage; raised by the stack only.
+    static inline engine::Event<> OnInventoryCapacityPinned;
 
     Inventory* inventory = nullptr;
     engine::Image* inventoryFullImage = nullptr;  // the badge of a full stack
@@ -55,7 +57,7 @@ protected:
 private:
     void ChangeInventoryFullness(int value);
     void OnInventoryCapacityUpgrade(int addMaxCapacityValue);
-    void OnChangeInventoryCapacity();
+    void PinCapacity();
     void DisplayInventoryInfo();
     void SetText();
     void ShowFullBadge(bool full);
@@ -64,7 +66,7 @@ private:
     engine::TweenHandle _shake;
     engine::Subscription _onInventoryFullnessChanged;
     engine::Subscription _onInventoryCapacityUpgrade;
-    engine::Subscription _onChangeInventoryCapacity;
+    engine::Subscription _onInventoryCapacityPinned;
 };
 
 }  // namespace Tidyrow::Scripts::Inventory
