@@ -84,8 +84,6 @@ public:
             });
     }
 
-    // Read by tests and the trace: what the arrow points at (zero: nothing yet).
-    engine::Vec3 Target() const { return _target; }
     int CurrentStage() const { return currentStage; }
 
 protected:
