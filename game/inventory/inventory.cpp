@@ -177,8 +177,8 @@ void Inventory::OnChangeInventoryCapacity(int) {
             // The last stage carries one item at a time, whatever was asked or bought.
             SetCapacity(1);
             _stage3 = true;
-            InventoryFullness::OnInventoryCapacityPinned.Raise();
             ClearAllCurrentCollectables();
+            InventoryFullness::OnInventoryCapacityPinned.Raise();
         },
         true);
 }
