@@ -11,14 +11,15 @@ namespace app {
 
 struct AppConfig {
     engine::RuntimeOptions runtime;
-    int startScene = 0;                 // --scene
-    std::optional<int> frames;          // --frames
-    std::optional<double> seconds;      // --seconds
-    float dt = 1.0f / 60.0f;            // --dt (headless fixed step)
-    std::string inputScript;            // --input
-    std::string dumpFile;               // --dump
-    std::string screenshotFile;         // --screenshot (windowed)
-    // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller screens.
+    int startScene = 0;             // --scene
+    std::optional<int> frames;      // --frames
+    std::optional<double> seconds;  // --seconds
+    float dt = 1.0f / 60.0f;        // --dt (headless fixed step)
+    std::string inputScript;        // --input
+    std::string dumpFile;           // --dump
+    std::string screenshotFile;     // --screenshot (windowed)
+    // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller
+    // screens.
     int windowWidth = 540;
     int windowHeight = 960;
 };

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 #include "app/headless.h"
 #include "app/temporary_data_dir.h"
 #include "engine/core/scene.h"
@@ -17,7 +16,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
 
 std::string Hex(uint64_t value) {
     char text[17];
@@ -36,7 +34,8 @@ bool BakeScene(engine::Runtime& runtime, const std::string& scenePath, std::ostr
     }
     const engine::NavBuildSettings& settings = runtime.GetNavigation().Settings();
     const engine::NavGeometry geometry = engine::GatherNavGeometry(scene, settings);
-    for (const std::string& warning : geometry.warnings) out << scenePath << ": " << warning << '\n';
+    for (const std::string& warning : geometry.warnings)
+        out << scenePath << ": " << warning << '\n';
     const fs::path contentDir = runtime.Scenes().GetAssets().ContentDir();
     const engine::BakedNavMeshFile existing = engine::ReadBakedNavMesh(contentDir, scenePath);
     if (!geometry.anyWalkable) {
@@ -46,8 +45,8 @@ bool BakeScene(engine::Runtime& runtime, const std::string& scenePath, std::ostr
     engine::NavMeshData mesh;
     std::string whyNot;
     if (engine::OpenBakedNavMesh(existing, geometry, mesh, whyNot)) {
-        out << existing.path << ": up to date (" << mesh.polygons << " polygons, source " << Hex(geometry.sourceHash)
-            << ")\n";
+        out << existing.path << ": up to date (" << mesh.polygons << " polygons, source "
+            << Hex(geometry.sourceHash) << ")\n";
         return true;
     }
     std::string error;
@@ -58,18 +57,20 @@ bool BakeScene(engine::Runtime& runtime, const std::string& scenePath, std::ostr
         out << existing.path << ": not baked, building the mesh failed at " << error << '\n';
         return false;
     }
-    if (!engine::WriteBakedNavMesh(engine::BakedNavMeshPath(contentDir, scenePath), geometry, mesh, error)) {
+    if (!engine::WriteBakedNavMesh(engine::BakedNavMeshPath(contentDir, scenePath), geometry, mesh,
+                                   error)) {
         out << existing.path << ": not baked, " << error << '\n';
         return false;
     }
-    out << existing.path << ": baked (" << mesh.polygons << " polygons, source " << Hex(geometry.sourceHash)
-        << ")\n";
+    out << existing.path << ": baked (" << mesh.polygons << " polygons, source "
+        << Hex(geometry.sourceHash) << ")\n";
     return true;
 }
 
 }  // namespace
 
-int RunBake(const engine::RuntimeOptions& given, const std::vector<std::string>& files, std::ostream& out) {
+int RunBake(const engine::RuntimeOptions& given, const std::vector<std::string>& files,
+            std::ostream& out) {
     engine::RuntimeOptions options = given;
     options.logToFile = false;
     options.traceFile.clear();

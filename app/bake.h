@@ -14,6 +14,7 @@ namespace app {
 // Bakes each scene whose stored mesh is missing or stale and leaves the others
 // as they are. One line per scene on `out`; returns the exit code (0, or 1 when
 // a scene could not be read or its mesh not built or written).
-int RunBake(const engine::RuntimeOptions& options, const std::vector<std::string>& files, std::ostream& out);
+int RunBake(const engine::RuntimeOptions& options, const std::vector<std::string>& files,
+            std::ostream& out);
 
 }  // namespace app

@@ -30,8 +30,9 @@ std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& erro
     }
     const int sceneCount = runtime->Scenes().SceneCount();
     if (config.startScene < 0 || config.startScene >= sceneCount) {
-        error = "build.json: (file): there is no scene " + std::to_string(config.startScene) + " to start from (" +
-                std::to_string(sceneCount) + (sceneCount == 1 ? " scene" : " scenes") + " in the build list)";
+        error = "build.json: (file): there is no scene " + std::to_string(config.startScene) +
+                " to start from (" + std::to_string(sceneCount) +
+                (sceneCount == 1 ? " scene" : " scenes") + " in the build list)";
         return nullptr;
     }
     // Every scene the game may go on to must be there: a missing one would
@@ -47,7 +48,8 @@ std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& erro
         } else if (!std::filesystem::is_regular_file(*file, ec)) {
             problems.push_back({"build.json", "/scenes/" + std::to_string(i),
                                 "scene " + std::to_string(i) + " is " + path +
-                                    (std::filesystem::exists(*file, ec) ? ", which is not a file" : ", which is not there")});
+                                    (std::filesystem::exists(*file, ec) ? ", which is not a file"
+                                                                        : ", which is not there")});
         }
     }
     if (!problems.empty()) {
@@ -59,7 +61,8 @@ std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& erro
     runtime->RunStartupHooks();
     if (!runtime->Scenes().LoadSceneNow(config.startScene, problems) || !problems.empty()) {
         if (problems.empty())
-            problems.push_back({runtime->Scenes().ScenePath(config.startScene), "", "the scene did not load"});
+            problems.push_back(
+                {runtime->Scenes().ScenePath(config.startScene), "", "the scene did not load"});
         error = Lines(problems);
         return nullptr;
     }

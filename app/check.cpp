@@ -11,28 +11,32 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-std::string ToContentPath(const std::string& argument, const fs::path& contentDir, std::string& whyNot) {
+std::string ToContentPath(const std::string& argument, const fs::path& contentDir,
+                          std::string& whyNot) {
     const fs::path given(argument);
     std::error_code ec;
     if (given.is_relative()) {
         const fs::path normal = given.lexically_normal();
-        if (!normal.empty() && *normal.begin() != ".." && fs::is_regular_file(contentDir / normal, ec))
+        if (!normal.empty() && *normal.begin() != ".." &&
+            fs::is_regular_file(contentDir / normal, ec))
             return normal.generic_string();
     }
     if (fs::exists(given, ec)) {
         const fs::path file = fs::weakly_canonical(given, ec);
         const fs::path root = fs::weakly_canonical(contentDir, ec);
         const fs::path relative = file.lexically_relative(root);
-        if (!ec && !relative.empty() && *relative.begin() != ".." && relative != ".") return relative.generic_string();
+        if (!ec && !relative.empty() && *relative.begin() != ".." && relative != ".")
+            return relative.generic_string();
         whyNot = "not inside the content folder " + contentDir.string();
         return "";
     }
-    whyNot = "no such file, neither inside the content folder " + contentDir.string() + " nor on disk";
+    whyNot =
+        "no such file, neither inside the content folder " + contentDir.string() + " nor on disk";
     return "";
 }
 
-int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>& files, std::ostream& out) {
-
+int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>& files,
+             std::ostream& out) {
     engine::RuntimeOptions options = given;
     options.logToFile = false;
     options.traceFile.clear();
@@ -57,7 +61,8 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
                 engine::Problems ignored;
                 scenes.LoadBuildList(ignored);
                 const int count = scenes.SceneCount();
-                summary = "ok: build.json and its " + std::to_string(count) + (count == 1 ? " scene" : " scenes");
+                summary = "ok: build.json and its " + std::to_string(count) +
+                          (count == 1 ? " scene" : " scenes");
             }
         } else {
             for (const std::string& argument : files) {
@@ -70,7 +75,8 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
                 engine::Problems found = scenes.CheckFile(contentPath);
                 problems.insert(problems.end(), found.begin(), found.end());
             }
-            summary = "ok: " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
+            summary =
+                "ok: " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
         }
     }
 

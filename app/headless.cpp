@@ -37,7 +37,8 @@ bool CanWrite(const std::filesystem::path& path) {
 }  // namespace
 
 bool CheckOutputs(const AppConfig& config) {
-    for (const std::string& output : {config.runtime.traceFile.string(), config.dumpFile, config.screenshotFile}) {
+    for (const std::string& output :
+         {config.runtime.traceFile.string(), config.dumpFile, config.screenshotFile}) {
         if (!output.empty() && !CanWrite(output)) {
             std::fprintf(stderr, "tidyrow: cannot write %s\n", output.c_str());
             return false;
@@ -52,7 +53,8 @@ int RunHeadless(const AppConfig& given) {
     // Seed 0 asks for the clock; pick the value here so the log can name it and
     // the run can be repeated.
     if (config.runtime.seed == 0)
-        config.runtime.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        config.runtime.seed =
+            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
     std::optional<InputScript> script;
     if (!LoadRunScript(config.inputScript, script)) return static_cast<int>(ExitCode::InputScript);
@@ -74,8 +76,9 @@ int RunHeadless(const AppConfig& given) {
     }
 
     if (!temporaryData.Path().empty())
-        runtime->GetLog().Info("no --data-dir: playing on a fresh data folder, {} (removed when the run ends)",
-                               temporaryData.Path().string());
+        runtime->GetLog().Info(
+            "no --data-dir: playing on a fresh data folder, {} (removed when the run ends)",
+            temporaryData.Path().string());
 
     std::optional<InputScriptPlayer> player;
     if (script) {
@@ -86,14 +89,15 @@ int RunHeadless(const AppConfig& given) {
 
     const engine::Time& time = runtime->GetTime();
     if (config.seconds) {
-        runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}", config.startScene,
-                               *config.seconds, config.dt, config.runtime.seed);
-        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds && !scriptFailed())
+        runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
+                               config.startScene, *config.seconds, config.dt, config.runtime.seed);
+        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds &&
+               !scriptFailed())
             runtime->Frame(config.dt);
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
-        runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}", config.startScene, frames,
-                               config.dt, config.runtime.seed);
+        runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
+                               config.startScene, frames, config.dt, config.runtime.seed);
         for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
     }
 

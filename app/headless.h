@@ -14,11 +14,11 @@ namespace app {
 // Exit codes of a run, kept stable for scripts and the end-to-end tests.
 enum class ExitCode : int {
     Ok = 0,
-    Problems = 1,       // `tidyrow check` found problems
-    NotInBuild = 2,     // asked for something this build lacks (the window)
-    InputScript = 3,    // the input script is bad or an event could not be applied
-    BootFailed = 4,     // the build list or the start scene did not load
-    OutputFailed = 5,   // the trace or dump file cannot be written
+    Problems = 1,      // `tidyrow check` found problems
+    NotInBuild = 2,    // asked for something this build lacks (the window)
+    InputScript = 3,   // the input script is bad or an event could not be applied
+    BootFailed = 4,    // the build list or the start scene did not load
+    OutputFailed = 5,  // the trace or dump file cannot be written
 };
 
 // Whether the trace, dump and screenshot files asked for can be written, so a
@@ -34,7 +34,8 @@ int RunHeadless(const AppConfig& config);
 // Validates the build list and its scenes, or only `files` (content paths, or
 // paths of files inside the content folder). One line per problem on `out`,
 // then a summary.
-int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::string>& files, std::ostream& out);
+int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::string>& files,
+             std::ostream& out);
 
 // `tidyrow types`: every component type a scene file may name, with its fields
 // and the operations a button can be bound to. Returns the exit code (0).

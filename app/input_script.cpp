@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/fmt/fmt.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/read_file.h"
@@ -41,11 +41,15 @@ bool ReadAxes(const Json& value, engine::Vec2& out) {
 }
 
 // Axis values in the trace as written in the script, not as float noise.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 1e6) / 1e6; }
+double Rounded(float v) {
+    return std::round(static_cast<double>(v) * 1e6) / 1e6;
+}
 
 // Times in the trace to the microsecond, like its "t": a time reached by
 // summing float frame times is not worth its float noise.
-double AtTime(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double AtTime(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
 
 // Positions in the trace to a tenth of a millimetre, like the dump.
 engine::Trace::Json Position(engine::Vec3 p) {
@@ -64,12 +68,18 @@ bool ReadSeconds(const Json& value, double& out, bool zeroAllowed) {
 
 const char* KindName(InputEventKind kind) {
     switch (kind) {
-        case InputEventKind::Joystick: return "joystick";
-        case InputEventKind::Keys: return "keys";
-        case InputEventKind::Press: return "press";
-        case InputEventKind::Button: return "button";
-        case InputEventKind::WalkTo: return "walk_to";
-        case InputEventKind::Wait: return "wait";
+        case InputEventKind::Joystick:
+            return "joystick";
+        case InputEventKind::Keys:
+            return "keys";
+        case InputEventKind::Press:
+            return "press";
+        case InputEventKind::Button:
+            return "button";
+        case InputEventKind::WalkTo:
+            return "walk_to";
+        case InputEventKind::Wait:
+            return "wait";
     }
     return "?";
 }
@@ -103,7 +113,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             }
             continue;
         }
-        add("/" + PointerToken(key), "unknown field \"" + key + "\" (expected \"events\" and \"walker\")");
+        add("/" + PointerToken(key),
+            "unknown field \"" + key + "\" (expected \"events\" and \"walker\")");
     }
     if (!root.contains("events")) {
         add("", "missing \"events\" (a list of events)");
@@ -122,7 +133,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
         InputEvent event;
         event.pointer = "/events/" + std::to_string(i);
         if (!item.is_object()) {
-            add(event.pointer, "expected an event object {\"t\" or \"after\": seconds, action: value}");
+            add(event.pointer,
+                "expected an event object {\"t\" or \"after\": seconds, action: value}");
             continue;
         }
 
@@ -132,7 +144,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             add(event.pointer, "give \"t\" or \"after\", not both");
         } else if (!hasT && !hasAfter) {
             add(event.pointer,
-                "missing \"t\" (seconds of game time) or \"after\" (seconds after the previous event finished)");
+                "missing \"t\" (seconds of game time) or \"after\" (seconds after the previous "
+                "event finished)");
         } else if (hasAfter) {
             event.afterPrevious = true;
             if (!ReadSeconds(item["after"], event.after, true))
@@ -144,8 +157,9 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             if (!std::isfinite(event.t) || event.t < 0.0) {
                 add(event.pointer + "/t", "must be 0 or more seconds");
             } else if (havePreviousT && event.t < previousT) {
-                add(event.pointer + "/t", fmt::format("events must be in time order: t = {} comes after t = {}",
-                                                      event.t, previousT));
+                add(event.pointer + "/t",
+                    fmt::format("events must be in time order: t = {} comes after t = {}", event.t,
+                                previousT));
             } else {
                 previousT = event.t;
                 havePreviousT = true;
@@ -162,15 +176,18 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             } else {
                 add(event.pointer + "/" + PointerToken(key),
                     "unknown field \"" + key +
-                        "\" (expected t or after, and one of joystick, keys, press, button, walk_to, wait)");
+                        "\" (expected t or after, and one of joystick, keys, press, button, "
+                        "walk_to, wait)");
             }
         }
         if (actions.empty()) {
-            add(event.pointer, "no action: expected one of joystick, keys, press, button, walk_to, wait");
+            add(event.pointer,
+                "no action: expected one of joystick, keys, press, button, walk_to, wait");
             continue;
         }
         if (actions.size() > 1) {
-            add(event.pointer, "one action per event, found \"" + actions[0] + "\" and \"" + actions[1] + "\"");
+            add(event.pointer,
+                "one action per event, found \"" + actions[0] + "\" and \"" + actions[1] + "\"");
             continue;
         }
 
@@ -181,7 +198,8 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             add(event.pointer + "/timeout", "only a walk_to has a timeout");
         if (action == "joystick" || action == "keys") {
             event.kind = action == "joystick" ? InputEventKind::Joystick : InputEventKind::Keys;
-            if (!ReadAxes(value, event.axes)) add(where, "expected [horizontal, vertical], each a number in [-1, 1]");
+            if (!ReadAxes(value, event.axes))
+                add(where, "expected [horizontal, vertical], each a number in [-1, 1]");
         } else if (action == "wait") {
             event.kind = InputEventKind::Wait;
             if (value != true) add(where, "expected true (the event only waits for its time)");
@@ -191,19 +209,22 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
             if (target.rfind(kNearestPrefix, 0) == 0) {
                 event.nearest = true;
                 event.target = target.substr(std::string_view(kNearestPrefix).size());
-                if (event.target.empty()) add(where, "expected a component type after \"nearest:\"");
+                if (event.target.empty())
+                    add(where, "expected a component type after \"nearest:\"");
             } else if (target.empty()) {
                 add(where, "expected an object id, or \"nearest:\" and a component type");
             } else {
                 event.target = target;
             }
-            if (item.contains("timeout") && !ReadSeconds(item["timeout"], event.timeoutSeconds, false))
+            if (item.contains("timeout") &&
+                !ReadSeconds(item["timeout"], event.timeoutSeconds, false))
                 add(event.pointer + "/timeout", "expected a number of seconds, more than 0");
         } else {
             event.kind = action == "press" ? InputEventKind::Press : InputEventKind::Button;
             if (!value.is_string() || value.get<std::string>().empty()) {
-                add(where, action == "press" ? "expected an object id (a non-empty string)"
-                                             : "expected an on-screen button name (a non-empty string)");
+                add(where, action == "press"
+                               ? "expected an object id (a non-empty string)"
+                               : "expected an on-screen button name (a non-empty string)");
             } else {
                 event.target = value.get<std::string>();
             }
@@ -216,9 +237,11 @@ bool ParseInputScript(std::string_view text, const std::string& file, InputScrip
     return true;
 }
 
-bool LoadInputScript(const std::filesystem::path& path, InputScript& out, engine::Problems& problems) {
+bool LoadInputScript(const std::filesystem::path& path, InputScript& out,
+                     engine::Problems& problems) {
     std::string text, whyNot;
-    if (engine::ReadRegularFile(path, kMaxInputScriptBytes, text, whyNot) != engine::ReadFileStatus::Ok) {
+    if (engine::ReadRegularFile(path, kMaxInputScriptBytes, text, whyNot) !=
+        engine::ReadFileStatus::Ok) {
         problems.push_back({path.string(), "", "cannot read the input script: " + whyNot});
         return false;
     }
@@ -242,14 +265,17 @@ void InputScriptPlayer::ApplyDue() {
     while (_next < _script.events.size()) {
         const InputEvent& event = _script.events[_next];
         // Never before the event before it is done: a walk may outlast the time given.
-        const double due = event.afterPrevious ? _previousEnd + event.after : std::max(event.t, _previousEnd);
+        const double due =
+            event.afterPrevious ? _previousEnd + event.after : std::max(event.t, _previousEnd);
         if (due > now + kScriptTimeToleranceSeconds) return;
         ++_next;
         if (event.kind == InputEventKind::WalkTo) {
             _walkEvent = _next - 1;
             _walkStart = due;
             _walk = std::make_unique<ScriptedWalk>(
-                _runtime, WalkRequest{_script.walker, event.target, event.nearest, event.timeoutSeconds}, due);
+                _runtime,
+                WalkRequest{_script.walker, event.target, event.nearest, event.timeoutSeconds},
+                due);
             StepWalk(now);
             return;
         }
@@ -266,15 +292,17 @@ bool InputScriptPlayer::StepWalk(double now) {
     const bool arrived = state == ScriptedWalk::State::Arrived;
     engine::Trace& trace = _runtime.GetTrace();
     if (trace.Active()) {
-        engine::Trace::Json line = {{"at", AtTime(_walkStart)},
-                                    {"walk_to", event.nearest ? kNearestPrefix + event.target : event.target},
-                                    {"arrived", arrived}};
+        engine::Trace::Json line = {
+            {"at", AtTime(_walkStart)},
+            {"walk_to", event.nearest ? kNearestPrefix + event.target : event.target},
+            {"arrived", arrived}};
         if (!_walk->TargetName().empty()) line["object"] = _walk->TargetName();
         if (_walk->FoundWalker()) line["position"] = Position(_walk->WalkerPosition());
         trace.Record("input", std::move(line));
     }
     if (!arrived) {
-        const std::string what = event.nearest ? "the nearest " + event.target : "\"" + event.target + "\"";
+        const std::string what =
+            event.nearest ? "the nearest " + event.target : "\"" + event.target + "\"";
         Fail(event, "/walk_to", "walk to " + what + ": " + _walk->Why());
         _walk.reset();
         return false;
@@ -288,13 +316,13 @@ std::string InputScriptPlayer::Pending() const {
     if (Finished()) return {};
     if (_walk) {
         const InputEvent& event = _script.events[_walkEvent];
-        return fmt::format("{}: still walking to {}{}", event.pointer, event.nearest ? kNearestPrefix : "",
-                           event.target);
+        return fmt::format("{}: still walking to {}{}", event.pointer,
+                           event.nearest ? kNearestPrefix : "", event.target);
     }
     const InputEvent& next = _script.events[_next];
     const size_t left = _script.events.size() - _next;
-    return fmt::format("{} event{} not played, the next {} ({})", left, left == 1 ? "" : "s", next.pointer,
-                       KindName(next.kind));
+    return fmt::format("{} event{} not played, the next {} ({})", left, left == 1 ? "" : "s",
+                       next.pointer, KindName(next.kind));
 }
 
 bool InputScriptPlayer::Apply(const InputEvent& event, double due) {
@@ -320,7 +348,8 @@ bool InputScriptPlayer::Apply(const InputEvent& event, double due) {
             if (!object) object = _runtime.KeptScene().FindById(event.target);
             if (!object) {
                 Fail(event, "/press",
-                     fmt::format("no object with id \"{}\" in the active scene \"{}\" or the kept-alive scene "
+                     fmt::format("no object with id \"{}\" in the active scene \"{}\" or the "
+                                 "kept-alive scene "
                                  "at t = {}",
                                  event.target, _runtime.ActiveScene().Name(), due));
                 return false;
@@ -328,17 +357,21 @@ bool InputScriptPlayer::Apply(const InputEvent& event, double due) {
             auto* button = object->GetComponent<engine::Button>();
             if (!button) {
                 Fail(event, "/press",
-                     fmt::format("object \"{}\" ({}) has no Button to press", event.target, object->Name()));
+                     fmt::format("object \"{}\" ({}) has no Button to press", event.target,
+                                 object->Name()));
                 return false;
             }
             // A button that is off or not interactable ignores the press, as it
             // would a finger; the trace says so.
             const bool ran = button->Press();
             if (!ran)
-                _runtime.GetLog().Warn("input script {}: {}: button \"{}\" ignored the press (disabled, not "
-                                       "interactable or inactive)",
-                                       _script.file, event.pointer, event.target);
-            if (trace.Active()) trace.Record("input", {{"at", AtTime(due)}, {"press", event.target}, {"pressed", ran}});
+                _runtime.GetLog().Warn(
+                    "input script {}: {}: button \"{}\" ignored the press (disabled, not "
+                    "interactable or inactive)",
+                    _script.file, event.pointer, event.target);
+            if (trace.Active())
+                trace.Record("input",
+                             {{"at", AtTime(due)}, {"press", event.target}, {"pressed", ran}});
             return true;
         }
     }
@@ -348,13 +381,16 @@ bool InputScriptPlayer::Apply(const InputEvent& event, double due) {
         } else if (event.kind == InputEventKind::Wait) {
             trace.Record("input", {{"at", AtTime(due)}, {"wait", true}});
         } else {
-            trace.Record("input", {{"at", AtTime(due)}, {KindName(event.kind), {Rounded(event.axes.x), Rounded(event.axes.y)}}});
+            trace.Record("input",
+                         {{"at", AtTime(due)},
+                          {KindName(event.kind), {Rounded(event.axes.x), Rounded(event.axes.y)}}});
         }
     }
     return true;
 }
 
-void InputScriptPlayer::Fail(const InputEvent& event, std::string pointerSuffix, std::string reason) {
+void InputScriptPlayer::Fail(const InputEvent& event, std::string pointerSuffix,
+                             std::string reason) {
     _failed = true;
     _error = {_script.file, event.pointer + pointerSuffix, std::move(reason)};
     _runtime.GetLog().Error("input script stopped: {}", _error.ToString());
@@ -367,7 +403,8 @@ bool LoadRunScript(const std::string& path, std::optional<InputScript>& out) {
     InputScript parsed;
     if (!LoadInputScript(path, parsed, problems)) {
         std::fprintf(stderr, "tidyrow: the input script is bad:\n");
-        for (const engine::Problem& p : problems) std::fprintf(stderr, "%s\n", p.ToString().c_str());
+        for (const engine::Problem& p : problems)
+            std::fprintf(stderr, "%s\n", p.ToString().c_str());
         return false;
     }
     out = std::move(parsed);

@@ -41,17 +41,17 @@ struct InputEvent {
     double after = 0.0;
     bool afterPrevious = false;
     InputEventKind kind = InputEventKind::Joystick;
-    engine::Vec2 axes{0.0f};     // Joystick, Keys: (Horizontal, Vertical), each in [-1, 1]
-    std::string target;          // Press: object id; Button: on-screen button name; WalkTo: id or type
-    bool nearest = false;        // WalkTo: `target` is a component type ("nearest:TYPE")
+    engine::Vec2 axes{0.0f};  // Joystick, Keys: (Horizontal, Vertical), each in [-1, 1]
+    std::string target;       // Press: object id; Button: on-screen button name; WalkTo: id or type
+    bool nearest = false;     // WalkTo: `target` is a component type ("nearest:TYPE")
     double timeoutSeconds = kDefaultWalkTimeoutSeconds;  // WalkTo
-    std::string pointer;         // where the event is in the file ("/events/3")
+    std::string pointer;  // where the event is in the file ("/events/3")
 };
 
 struct InputScript {
-    std::string file;  // as given on the command line, for messages
+    std::string file;                     // as given on the command line, for messages
     std::string walker = kDefaultWalker;  // object id of the one walk_to events walk
-    std::vector<InputEvent> events;  // events with `t` in non-decreasing t
+    std::vector<InputEvent> events;       // events with `t` in non-decreasing t
 };
 
 // Reads a script from JSON text. False, with one problem per mistake (file,
@@ -59,7 +59,8 @@ struct InputScript {
 bool ParseInputScript(std::string_view text, const std::string& file, InputScript& out,
                       engine::Problems& problems);
 // The same for a file on disk; a file that cannot be read is one problem.
-bool LoadInputScript(const std::filesystem::path& path, InputScript& out, engine::Problems& problems);
+bool LoadInputScript(const std::filesystem::path& path, InputScript& out,
+                     engine::Problems& problems);
 
 // The script a run asks for (`--input`), read before the run starts: nullopt
 // when none is asked; false, with every problem printed to stderr, when it is bad.
@@ -96,7 +97,7 @@ private:
     engine::Runtime& _runtime;
     InputScript _script;
     size_t _next = 0;
-    double _previousEnd = 0.0;  // game time the last event finished
+    double _previousEnd = 0.0;            // game time the last event finished
     std::unique_ptr<ScriptedWalk> _walk;  // the walk in progress
     size_t _walkEvent = 0;                // its index in the script
     double _walkStart = 0.0;

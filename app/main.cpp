@@ -37,17 +37,20 @@ namespace {
 int RunWindowModule(const app::AppConfig& config) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path module = (ec ? std::filesystem::path(".") : exe.parent_path()) / TIDYROW_WINDOW_MODULE;
+    const std::filesystem::path module =
+        (ec ? std::filesystem::path(".") : exe.parent_path()) / TIDYROW_WINDOW_MODULE;
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s\n", why ? why : module.c_str());
+        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s\n",
+                     why ? why : module.c_str());
         return static_cast<int>(app::ExitCode::NotInBuild);
     }
     using Run = int (*)(const app::AppConfig*);
     auto run = reinterpret_cast<Run>(::dlsym(handle, "TidyrowRunWindowed"));
     if (!run) {
-        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s has no entry point\n", module.c_str());
+        std::fprintf(stderr, "tidyrow: the windowed game cannot start: %s has no entry point\n",
+                     module.c_str());
         return static_cast<int>(app::ExitCode::NotInBuild);
     }
     // Left open: the window's libraries may run code at exit.
@@ -67,92 +70,130 @@ int main(int argc, char** argv) {
     double seconds = 0.0;
     std::vector<std::string> checkFiles;
 
-    auto* headlessFlag = cli.add_flag("--headless", headless,
-                                      "Run without a window: fixed frame time, scripted input, trace and dump");
-    auto* dtOption = cli.add_option("--dt", config.dt,
-                                    "Seconds of game time per headless frame or screenshot frame (default 1/60; "
-                                    "0.0001 to 1/3)")
-                         ->type_name("SECONDS");
+    auto* headlessFlag =
+        cli.add_flag("--headless", headless,
+                     "Run without a window: fixed frame time, scripted input, trace and dump");
+    auto* dtOption =
+        cli.add_option("--dt", config.dt,
+                       "Seconds of game time per headless frame or screenshot frame (default 1/60; "
+                       "0.0001 to 1/3)")
+            ->type_name("SECONDS");
     auto* framesOption = cli.add_option("--frames", frames, "Frames to run (headless default: 600)")
                              ->type_name("N")
                              ->check(CLI::NonNegativeNumber);
-    auto* secondsOption = cli.add_option("--seconds", seconds, "Seconds of game time to run, instead of --frames")
-                              ->type_name("S");
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "Seconds of game time to run, instead of --frames")
+            ->type_name("S");
     framesOption->excludes(secondsOption);
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random generator (headless default 1; 0: from the clock)")
-                           ->type_name("N");
-    cli.add_option("--data-dir", dataDir, "The player's data folder: prefs and log (default $XDG_DATA_HOME/tidyrow)")
+    auto* seedOption =
+        cli.add_option("--seed", seed,
+                       "Seed of the random generator (headless default 1; 0: from the clock)")
+            ->type_name("N");
+    cli.add_option("--data-dir", dataDir,
+                   "The player's data folder: prefs and log (default $XDG_DATA_HOME/tidyrow)")
         ->type_name("DIR");
-    cli.add_option("--content-dir", contentDir, "The folder with build.json and the scene files (default: the shipped content)")
+    cli.add_option("--content-dir", contentDir,
+                   "The folder with build.json and the scene files (default: the shipped content)")
         ->type_name("DIR");
-    cli.add_option("--scene", config.startScene, "Build index of the scene to start in, instead of 0")
+    cli.add_option("--scene", config.startScene,
+                   "Build index of the scene to start in, instead of 0")
         ->type_name("INDEX")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option("--input", config.inputScript,
-                   "Input script (JSON) to play instead of the live input, headless or in the window")
+    cli.add_option(
+           "--input", config.inputScript,
+           "Input script (JSON) to play instead of the live input, headless or in the window")
         ->type_name("SCRIPT");
-    cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")->type_name("FILE");
-    cli.add_option("--dump", config.dumpFile, "Write the scene tree as JSON to FILE at the end of the run")
+    cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")
         ->type_name("FILE");
-    cli.add_flag("--device", config.runtime.device, "Emulate a phone: no keyboard, not a development build");
+    cli.add_option("--dump", config.dumpFile,
+                   "Write the scene tree as JSON to FILE at the end of the run")
+        ->type_name("FILE");
+    cli.add_flag("--device", config.runtime.device,
+                 "Emulate a phone: no keyboard, not a development build");
     // Sound settings: each one given is applied and saved for the next runs.
     bool mute = false, unmute = false;
     float volume = 1.0f, effectsVolume = 1.0f, musicVolume = 1.0f;
     auto* muteFlag = cli.add_flag("--mute", mute, "Turn the sound off (saved for the next runs)");
-    auto* unmuteFlag = cli.add_flag("--unmute", unmute, "Turn the sound back on (saved)")->excludes(muteFlag);
+    auto* unmuteFlag =
+        cli.add_flag("--unmute", unmute, "Turn the sound back on (saved)")->excludes(muteFlag);
     auto* volumeOption = cli.add_option("--volume", volume, "Master volume, 0 to 1 (saved)")
                              ->type_name("V")
                              ->check(CLI::Range(0.0f, 1.0f));
-    auto* effectsOption = cli.add_option("--effects-volume", effectsVolume, "Volume of the sound effects, 0 to 1 (saved)")
+    auto* effectsOption = cli.add_option("--effects-volume", effectsVolume,
+                                         "Volume of the sound effects, 0 to 1 (saved)")
                               ->type_name("V")
                               ->check(CLI::Range(0.0f, 1.0f));
-    auto* musicOption = cli.add_option("--music-volume", musicVolume, "Volume of the music, 0 to 1 (saved)")
-                            ->type_name("V")
-                            ->check(CLI::Range(0.0f, 1.0f));
-    auto* screenshotOption = cli.add_option("--screenshot", config.screenshotFile,
-                                            "Windowed: render --frames frames (default 30), then write a PNG to FILE")
-        ->type_name("FILE")
-        ->excludes(headlessFlag);
+    auto* musicOption =
+        cli.add_option("--music-volume", musicVolume, "Volume of the music, 0 to 1 (saved)")
+            ->type_name("V")
+            ->check(CLI::Range(0.0f, 1.0f));
+    auto* screenshotOption =
+        cli.add_option("--screenshot", config.screenshotFile,
+                       "Windowed: render --frames frames (default 30), then write a PNG to FILE")
+            ->type_name("FILE")
+            ->excludes(headlessFlag);
     std::vector<int> windowSize;
-    auto* windowOption = cli.add_option("--window", windowSize,
-                                        "Windowed: the window's starting size in pixels, WIDTH HEIGHT (default 540 960: "
-                                        "a phone held upright; 960 540 holds it sideways)")
-                             ->type_name("W H")
-                             ->expected(2)
-                             ->check(CLI::Range(160, 8192))
-                             ->excludes(headlessFlag);
+    auto* windowOption =
+        cli.add_option(
+               "--window", windowSize,
+               "Windowed: the window's starting size in pixels, WIDTH HEIGHT (default 540 960: "
+               "a phone held upright; 960 540 holds it sideways)")
+            ->type_name("W H")
+            ->expected(2)
+            ->check(CLI::Range(160, 8192))
+            ->excludes(headlessFlag);
 
-    CLI::App* check = cli.add_subcommand(
-        "check", "Validate the build list and every scene in it, or only the given scene and template files");
-    check->add_option("files", checkFiles, "Scene or template files: content paths, or files inside the content folder")
+    CLI::App* check = cli.add_subcommand("check",
+                                         "Validate the build list and every scene in it, or only "
+                                         "the given scene and template files");
+    check
+        ->add_option("files", checkFiles,
+                     "Scene or template files: content paths, or files inside the content folder")
         ->type_name("FILE");
-    check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
+    check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")
+        ->type_name("DIR");
 
     std::vector<std::string> bakeFiles;
-    CLI::App* bake = cli.add_subcommand(
-        "bake", "Build the navigation mesh of every scene in the build list, or of the given scenes, and store it beside the scene");
-    bake->add_option("files", bakeFiles, "Scene files: content paths, or files inside the content folder")->type_name("FILE");
-    bake->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")->type_name("DIR");
+    CLI::App* bake =
+        cli.add_subcommand("bake",
+                           "Build the navigation mesh of every scene in the build list, or of the "
+                           "given scenes, and store it beside the scene");
+    bake->add_option("files", bakeFiles,
+                     "Scene files: content paths, or files inside the content folder")
+        ->type_name("FILE");
+    bake->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")
+        ->type_name("DIR");
 
     CLI::App* reports = cli.add_subcommand(
-        "reports", "List the analytics reports of a data folder: those still queued and those already sent");
-    reports->add_option("--data-dir", dataDir, "The player's data folder (default $XDG_DATA_HOME/tidyrow)")
+        "reports",
+        "List the analytics reports of a data folder: those still queued and those already sent");
+    reports
+        ->add_option("--data-dir", dataDir,
+                     "The player's data folder (default $XDG_DATA_HOME/tidyrow)")
         ->type_name("DIR");
 
     CLI::App* types = cli.add_subcommand(
-        "types", "List every component type a scene file may name, with its fields and button operations");
+        "types",
+        "List every component type a scene file may name, with its fields and button operations");
 
     try {
         cli.parse(argc, argv);
-        if (dtOption->count() && !(config.dt >= kMinFrameSeconds && config.dt <= engine::Time::kMaxFrameSeconds))
-            throw CLI::ValidationError("--dt", "must be at least 0.0001 s and at most 1/3 s (the longest frame the "
-                                               "runtime accepts)");
+        if (dtOption->count() &&
+            !(config.dt >= kMinFrameSeconds && config.dt <= engine::Time::kMaxFrameSeconds))
+            throw CLI::ValidationError(
+                "--dt",
+                "must be at least 0.0001 s and at most 1/3 s (the longest frame the "
+                "runtime accepts)");
         if (secondsOption->count() && !(std::isfinite(seconds) && seconds > 0.0))
-            throw CLI::ValidationError("--seconds", "must be a finite number of seconds, more than 0");
+            throw CLI::ValidationError("--seconds",
+                                       "must be a finite number of seconds, more than 0");
         if (screenshotOption->count() && framesOption->count() && frames == 0)
-            throw CLI::ValidationError("--frames", "a screenshot needs at least one frame drawn (--frames 1 or more)");
+            throw CLI::ValidationError(
+                "--frames", "a screenshot needs at least one frame drawn (--frames 1 or more)");
         // NaN passes a range check: refuse it by name.
-        for (auto [option, value] : {std::pair{volumeOption, volume}, {effectsOption, effectsVolume}, {musicOption, musicVolume}})
+        for (auto [option, value] : {std::pair{volumeOption, volume},
+                                     {effectsOption, effectsVolume},
+                                     {musicOption, musicVolume}})
             if (option->count() && !(value >= 0.0f && value <= 1.0f))
                 throw CLI::ValidationError(option->get_name(), "must be a number from 0 to 1");
     } catch (const CLI::ParseError& e) {

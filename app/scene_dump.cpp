@@ -1,8 +1,8 @@
 #include "app/scene_dump.h"
 
+#include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <fstream>
 #include <memory>
 #include <typeinfo>
@@ -28,7 +28,9 @@ double Rounded(float v) {
     return r == 0.0 ? 0.0 : r;  // no "-0"
 }
 
-Json Vector(engine::Vec3 v) { return Json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)}); }
+Json Vector(engine::Vec3 v) {
+    return Json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
+}
 
 Json EulerDegrees(engine::Vec3 degrees) {
     Json out = Json::array();
@@ -47,8 +49,8 @@ std::string TypeNameOf(const engine::Component& component) {
         return std::string(name);
     // Components made in code and never registered: the C++ name is the best we have.
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? demangled.get() : type.name();
 }
 
@@ -105,7 +107,9 @@ bool IsFlat(const Json& value) {
 
 void Write(const Json& value, int depth, std::string& out) {
     // Game texts are not checked for UTF-8; a bad byte must not lose the dump.
-    auto scalar = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    auto scalar = [](const Json& v) {
+        return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
     if (!value.is_structured()) {
         out += scalar(value);
         return;
@@ -160,10 +164,12 @@ Json DumpObject(const engine::SceneObject& object) {
     out["rotation"] = EulerDegrees(transform.EulerAngles());
     out["scale"] = Vector(transform.LossyScale());
     Json components = Json::array();
-    for (const auto& component : object.Components()) components.push_back(DumpComponent(*component));
+    for (const auto& component : object.Components())
+        components.push_back(DumpComponent(*component));
     out["components"] = std::move(components);
     Json children = Json::array();
-    for (const engine::Transform* child : transform.Children()) children.push_back(DumpObject(child->Object()));
+    for (const engine::Transform* child : transform.Children())
+        children.push_back(DumpObject(child->Object()));
     out["children"] = std::move(children);
     return out;
 }

@@ -34,7 +34,9 @@ constexpr int kCornersLooked = 8;
 // Game time is a sum of float frame times: this much short of the timeout counts.
 constexpr double kTimeToleranceSeconds = 1e-6;
 
-float GroundLength(Vec3 v) { return std::hypot(v.x, v.z); }
+float GroundLength(Vec3 v) {
+    return std::hypot(v.x, v.z);
+}
 
 // Nearest point on the ground of an upright round shape of `radius` around `centre`.
 float ToRound(Vec3 centre, float radius, Vec3 point, Vec3& nearest) {
@@ -62,7 +64,8 @@ float ToCollider(const engine::Collider& collider, Vec3 point, Vec3& nearest) {
         return GroundLength(nearest - point);
     }
     if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(&collider))
-        return ToRound(centre, sphere->Radius() * std::max({scale.x, scale.y, scale.z}), point, nearest);
+        return ToRound(centre, sphere->Radius() * std::max({scale.x, scale.y, scale.z}), point,
+                       nearest);
     if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider))
         return ToRound(centre, capsule->Radius() * std::max(scale.x, scale.z), point, nearest);
     if (const auto* mover = dynamic_cast<const engine::CharacterMover*>(&collider))
@@ -70,9 +73,13 @@ float ToCollider(const engine::Collider& collider, Vec3 point, Vec3& nearest) {
     return ToRound(centre, 0.0f, point, nearest);
 }
 
-std::string Describe(Vec3 p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); }
+std::string Describe(Vec3 p) {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z);
+}
 
-std::string ObjectName(const engine::SceneObject& object) { return object.Id().empty() ? object.Name() : object.Id(); }
+std::string ObjectName(const engine::SceneObject& object) {
+    return object.Id().empty() ? object.Name() : object.Id();
+}
 
 }  // namespace
 
@@ -146,7 +153,8 @@ engine::SceneObject* ScriptedWalk::FindObject(const std::string& id) const {
 }
 
 bool ScriptedWalk::IsLiveTarget(const engine::Component& component) const {
-    return component.IsActiveAndEnabled() && component.IsWalkTarget() && ComponentTypeName(component) == _request.target;
+    return component.IsActiveAndEnabled() && component.IsWalkTarget() &&
+           ComponentTypeName(component) == _request.target;
 }
 
 bool ScriptedWalk::IsLiveTargetOfType(const engine::SceneObject& object) const {
@@ -177,9 +185,10 @@ engine::SceneObject* ScriptedWalk::CurrentTarget(engine::SceneObject& walker) {
     if (!_request.nearest) {
         engine::SceneObject* target = FindObject(_request.target);
         if (!target) {
-            _waitingFor = fmt::format("there is no object with id \"{}\" in the active scene \"{}\" or the "
-                                      "kept-alive scene",
-                                      _request.target, _runtime.ActiveScene().Name());
+            _waitingFor = fmt::format(
+                "there is no object with id \"{}\" in the active scene \"{}\" or the "
+                "kept-alive scene",
+                _request.target, _runtime.ActiveScene().Name());
         } else if (!target->ActiveInHierarchy()) {
             _waitingFor = fmt::format("object \"{}\" is inactive", _request.target);
             return nullptr;
@@ -188,12 +197,14 @@ engine::SceneObject* ScriptedWalk::CurrentTarget(engine::SceneObject& walker) {
     }
     // The choice stands while it stays a target, so the walker does not swing
     // between two items at the same distance.
-    if (engine::SceneObject* kept = _runtime.Objects().Resolve(_nearestTarget); kept && IsLiveTargetOfType(*kept))
+    if (engine::SceneObject* kept = _runtime.Objects().Resolve(_nearestTarget);
+        kept && IsLiveTargetOfType(*kept))
         return kept;
     engine::SceneObject* chosen = NearestOfType(walker.GetTransform().Position());
     _nearestTarget = chosen ? chosen->Handle() : engine::ObjectHandle{};
     if (!chosen)
-        _waitingFor = fmt::format("no active object has a {} that is a walk target now", _request.target);
+        _waitingFor =
+            fmt::format("no active object has a {} that is a walk target now", _request.target);
     return chosen;
 }
 
@@ -233,7 +244,8 @@ void ScriptedWalk::Steer(engine::SceneObject& walker, engine::SceneObject& targe
     // Re-planned every frame from where the walker stands, so a push off the
     // way or a moved target is followed at once.
     Vec3 aim = goal;
-    const engine::PathStatus status = _runtime.GetNavigation().FindPath(from, goal, _corners, kCornersLooked);
+    const engine::PathStatus status =
+        _runtime.GetNavigation().FindPath(from, goal, _corners, kCornersLooked);
     if (status != engine::PathStatus::Invalid) {
         // Past the last corner the way ends on the mesh, short of the target's
         // surface: the last steps go straight at it.
@@ -245,9 +257,10 @@ void ScriptedWalk::Steer(engine::SceneObject& walker, engine::SceneObject& targe
         }
     } else if (!_warnedNoPath) {
         _warnedNoPath = true;
-        _runtime.GetLog().Warn("input script: walk to \"{}\": no way over the navigation mesh from {}; heading "
-                               "straight for it",
-                               ObjectName(target), Describe(from));
+        _runtime.GetLog().Warn(
+            "input script: walk to \"{}\": no way over the navigation mesh from {}; heading "
+            "straight for it",
+            ObjectName(target), Describe(from));
     }
     const Vec2 stick = JoystickToward(aim - from, camera->GetTransform().Rotation());
     engine::Input& input = _runtime.GetInput();
@@ -269,9 +282,11 @@ ScriptedWalk::State ScriptedWalk::Step(double now) {
                                 _request.target));
 
     if (!walker || !walker->ActiveInHierarchy()) {
-        _waitingFor = walker ? fmt::format("the walker \"{}\" is inactive", _request.walker)
-                             : fmt::format("there is no walker: no object with id \"{}\" in the active scene \"{}\"",
-                                           _request.walker, _runtime.ActiveScene().Name());
+        _waitingFor =
+            walker ? fmt::format("the walker \"{}\" is inactive", _request.walker)
+                   : fmt::format(
+                         "there is no walker: no object with id \"{}\" in the active scene \"{}\"",
+                         _request.walker, _runtime.ActiveScene().Name());
         Release();
     } else {
         engine::SceneObject* target = CurrentTarget(*walker);
@@ -295,8 +310,8 @@ ScriptedWalk::State ScriptedWalk::Step(double now) {
         if (!_waitingFor.empty()) {
             where = _waitingFor;
         } else {
-            where = fmt::format("\"{}\" stands at {}, {:.2f} m from \"{}\"", _request.walker, Describe(_walkerPosition),
-                                distance, _targetName);
+            where = fmt::format("\"{}\" stands at {}, {:.2f} m from \"{}\"", _request.walker,
+                                Describe(_walkerPosition), distance, _targetName);
         }
         return Fail(fmt::format("did not arrive within {} s: {}", _request.timeoutSeconds, where));
     }

@@ -37,7 +37,8 @@ engine::Vec2 JoystickToward(engine::Vec3 direction, const engine::Quat& cameraRo
 // Distance on the ground (x and z) from `point` to the nearest collider surface
 // of `target` and its children (0 inside one), or to its position without
 // colliders; `nearest` is the point it was measured to.
-float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, engine::Vec3& nearest);
+float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point,
+                       engine::Vec3& nearest);
 // The same with a list to reuse, so a frame allocates nothing.
 float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, engine::Vec3& nearest,
                        std::vector<engine::Collider*>& scratch);
@@ -47,9 +48,9 @@ float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, en
 std::string_view ComponentTypeName(const engine::Component& component);
 
 struct WalkRequest {
-    std::string walker;      // object id of the one who walks
-    std::string target;      // object id, or a component type name when `nearest`
-    bool nearest = false;    // to the nearest live walk target of type `target`
+    std::string walker;    // object id of the one who walks
+    std::string target;    // object id, or a component type name when `nearest`
+    bool nearest = false;  // to the nearest live walk target of type `target`
     double timeoutSeconds = kDefaultWalkTimeoutSeconds;
 };
 
@@ -86,7 +87,8 @@ private:
     engine::Runtime& _runtime;
     WalkRequest _request;
     double _startTime;
-    engine::ObjectHandle _nearestTarget;  // the choice of a `nearest` walk, kept while it stays a target
+    engine::ObjectHandle
+        _nearestTarget;  // the choice of a `nearest` walk, kept while it stays a target
     std::vector<engine::Vec3> _corners;
     std::vector<engine::Collider*> _walkerColliders;
     std::vector<engine::Collider*> _targetColliders;

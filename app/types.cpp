@@ -11,7 +11,8 @@ namespace {
 
 void WriteFields(std::ostream& out, const std::vector<engine::FieldInfo>& fields) {
     for (const engine::FieldInfo& field : fields) {
-        out << "  " << field.name << ": " << field.typeName << (field.required ? " (required)" : "");
+        out << "  " << field.name << ": " << field.typeName
+            << (field.required ? " (required)" : "");
         if (!field.description.empty()) out << " -- " << field.description;
         out << "\n";
     }
@@ -28,8 +29,8 @@ int RunTypes(std::ostream& out) {
         for (const engine::OperationInfo& op : info->operations)
             out << "  operation " << op.name << (op.takesInt ? "(integer)" : "()") << "\n";
         for (const engine::SceneNeed& need : info->needs)
-            out << "  needs a " << need.type << (need.earlier ? " made before it" : "") << " in the scene ("
-                << need.what << ")\n";
+            out << "  needs a " << need.type << (need.earlier ? " made before it" : "")
+                << " in the scene (" << need.what << ")\n";
     }
     // Records: the plain structs that fields above name, written as JSON objects.
     for (const engine::RecordInfo* record : engine::RecordRegistry::Global().All()) {

@@ -5,8 +5,8 @@
 // the focus pauses: the runtime's frames stop and a small panel offers Resume.
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,10 +32,10 @@
 #include "app/input_script.h"
 #include "app/run_end.h"
 #include "app/scene_dump.h"
+#include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
-#include "engine/audio/sdl_audio.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_haptics.h"
@@ -100,7 +100,8 @@ int RunWindowed(const AppConfig& config) {
         return static_cast<int>(ExitCode::BootFailed);
     }
     const std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), glRenderer);
+    log.Info("window open: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+             glRenderer);
 
     const bool screenshot = !config.screenshotFile.empty();
     // What the machine can hold at play speed, unless TIDYROW_QUALITY names a
@@ -228,12 +229,14 @@ int RunWindowed(const AppConfig& config) {
         pausedDrawn = false;
 
         const Clock::time_point now = Clock::now();
-        const float realSeconds = screenshot ? config.dt : std::chrono::duration<float>(now - last).count();
+        const float realSeconds =
+            screenshot ? config.dt : std::chrono::duration<float>(now - last).count();
         last = now;
         runtime->Frame(realSeconds);
         ++framesRun;
         if (player && player->Failed()) {
-            std::fprintf(stderr, "tidyrow: the input script stopped: %s\n", player->Error().ToString().c_str());
+            std::fprintf(stderr, "tidyrow: the input script stopped: %s\n",
+                         player->Error().ToString().c_str());
             exitCode = static_cast<int>(ExitCode::InputScript);
             break;
         }
@@ -243,11 +246,14 @@ int RunWindowed(const AppConfig& config) {
             int width = 1, height = 1;
             window.DrawableSize(width, height);
             std::vector<uint8_t> rgb;
-            if (!renderer.ReadPixels(width, height, rgb) || !WritePng(config.screenshotFile, width, height, rgb)) {
-                std::fprintf(stderr, "tidyrow: cannot write the screenshot %s\n", config.screenshotFile.c_str());
+            if (!renderer.ReadPixels(width, height, rgb) ||
+                !WritePng(config.screenshotFile, width, height, rgb)) {
+                std::fprintf(stderr, "tidyrow: cannot write the screenshot %s\n",
+                             config.screenshotFile.c_str());
                 exitCode = static_cast<int>(ExitCode::OutputFailed);
             } else {
-                log.Info("screenshot of frame {} ({}x{}) written to {}", framesRun, width, height, config.screenshotFile);
+                log.Info("screenshot of frame {} ({}x{}) written to {}", framesRun, width, height,
+                         config.screenshotFile);
             }
             break;
         }
@@ -257,19 +263,23 @@ int RunWindowed(const AppConfig& config) {
             // The game asks for a frame rate (300): sleep the rest of a frame
             // the display's sync did not already take.
             const int target = time.TargetFrameRate();
-            if (target > 0) std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / target));
+            if (target > 0)
+                std::this_thread::sleep_until(frameStart +
+                                              std::chrono::duration<double>(1.0 / target));
         }
     }
 
     const double wall = std::chrono::duration<double>(Clock::now() - runStart).count();
     if (framesRun > 0 && wall > 0.0)
-        log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall, framesRun / wall);
+        log.Info("{} frames in {:.2f} s: {:.1f} frames a second", framesRun, wall,
+                 framesRun / wall);
     if (player && !player->Finished())
         log.Warn("the run ended before the input script did: {}", player->Pending());
     // As after a headless run: the scene as it was when the window closed.
     if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
-        if (exitCode == static_cast<int>(ExitCode::Ok)) exitCode = static_cast<int>(ExitCode::OutputFailed);
+        if (exitCode == static_cast<int>(ExitCode::Ok))
+            exitCode = static_cast<int>(ExitCode::OutputFailed);
     }
     runtime->onRender = nullptr;
     runtime->onFrameInput = nullptr;
@@ -279,4 +289,6 @@ int RunWindowed(const AppConfig& config) {
 }  // namespace app
 
 // The window module's entry point, which the game looks up once it has opened the module.
-extern "C" int TidyrowRunWindowed(const app::AppConfig* config) { return app::RunWindowed(*config); }
+extern "C" int TidyrowRunWindowed(const app::AppConfig* config) {
+    return app::RunWindowed(*config);
+}

@@ -39,7 +39,8 @@ BENCHMARK(BM_TrackerCustomEvent)->Unit(benchmark::kMicrosecond);
 // What a stage's end costs the game: the log line, "LVL" read, the call.
 void BM_SendCustomLevelEvent(benchmark::State& state) {
     AnalyticsRun run("custom");
-    for (auto _ : state) Menu::SendCustomLevelEvent(*run.runtime, "1 STAGE SUCCESSFULLY ENDED", "ZONE_1_DONE");
+    for (auto _ : state)
+        Menu::SendCustomLevelEvent(*run.runtime, "1 STAGE SUCCESSFULLY ENDED", "ZONE_1_DONE");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SendCustomLevelEvent)->Unit(benchmark::kMicrosecond);

@@ -9,13 +9,12 @@
 
 #include "app/scripted_walk.h"
 #include "bench/support/allocation_counter.h"
-#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {
-
 
 // The hero stays where the plot starts him, so every step plans the same way
 // across the plot: from (17, -8) to the shed at (28, 6), or to the nearest tree.
@@ -39,8 +38,10 @@ void BM_ScriptedWalkStep(benchmark::State& state, const char* target, bool neare
     const uint64_t before = bench::AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(walk.Step(0.0));
     const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (walk.Step(0.0) != app::ScriptedWalk::State::Walking) state.SkipWithError("the walk is not walking");
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    if (walk.Step(0.0) != app::ScriptedWalk::State::Walking)
+        state.SkipWithError("the walk is not walking");
     if (allocations != 0) {
         bench::MarkSteadyStateAllocated();
         state.SetLabel("steady-state steps allocate");
@@ -48,8 +49,11 @@ void BM_ScriptedWalkStep(benchmark::State& state, const char* target, bool neare
 }
 
 BENCHMARK_CAPTURE(BM_ScriptedWalkStep, to_shed, "shed", false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScriptedWalkStep, to_nearest_tree, "CapsuleCollider", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScriptedWalkStep, to_nearest_tree, "CapsuleCollider", true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "app_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "app_bench");
+}

@@ -39,20 +39,21 @@ struct AudioBench {
     engine::Audio audio{log, trace};
     engine::Assets assets{"."};
     AudioBench() {
-        assets.Put("sounds/pickup.wav", engine::Sound::FromSamples(std::vector<int16_t>(7000, 100), 44100, 1,
-                                                                   "sounds/pickup.wav"));
+        assets.Put("sounds/pickup.wav", engine::Sound::FromSamples(std::vector<int16_t>(7000, 100),
+                                                                   44100, 1, "sounds/pickup.wav"));
     }
 };
 
 void Run(benchmark::State& state, AudioBench& b) {
-    b.audio.PlayEffect(*b.audio.Cue("sounds/pickup.wav", b.assets));  // the first play loads the cue
+    b.audio.PlayEffect(
+        *b.audio.Cue("sounds/pickup.wav", b.assets));  // the first play loads the cue
     const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         const engine::Sound* cue = b.audio.Cue("sounds/pickup.wav", b.assets);
         b.audio.PlayEffect(*cue, 0.8f);
     }
-    state.counters["allocs/play"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/play"] = static_cast<double>(bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations());
 }
 
 void BM_AudioCueAndEffectSilent(benchmark::State& state) {

@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
-#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
@@ -63,13 +63,13 @@ void WriteContent(const fs::path& content) {
         {"name": "Main Camera", "id": "camera", "position": [0, 12, -11], "rotation": [50, 0, 0],
          "components": [{"type": "Camera"}, {"type": "CameraFollow", "RotationAngleX": 50, "Distance": 17,
                                              "OffsetY": 1}]},
-        {"name": "Trash", "children": [)" +
-                                                                    trash + R"(]},
+        {"name": "Trash", "children": [)" + trash + R"(]},
         {"template": "templates/trash_bin.json", "id": "trashBin", "position": [0, 0, 32]},
         {"template": "templates/fullness_gauge.json", "id": "gauge"},
         {"template": "templates/upgrade_panel.json", "id": "upgradePanel"}
     ]})";
-    std::ofstream(content / "build.json") << R"({"scenes": ["scenes/loading.json", "scenes/carry_bench.json"]})";
+    std::ofstream(content / "build.json")
+        << R"({"scenes": ["scenes/loading.json", "scenes/carry_bench.json"]})";
 }
 
 engine::RuntimeOptions Options(const fs::path& folder) {
@@ -141,7 +141,8 @@ void BM_FrameCarryWalk(benchmark::State& state) {
         runtime.Frame(kFrameSeconds);
     }
     const uint64_t allocations = bench::AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["carried"] = static_cast<double>(stack->Carried().size());
     if (stack->Carried().size() != kTrashPieces) state.SetLabel("the stack changed while walking");
     if (allocations != 0) {
@@ -219,7 +220,8 @@ void BM_LoadCarryPlot(benchmark::State& state) {
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
     for (auto _ : state) {
-        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        if (!runtime.Scenes().LoadSceneNow(1, problems))
+            return state.SkipWithError("the plot does not load");
         runtime.Frame(kFrameSeconds);
     }
     GameWallet::ResetForTests();
@@ -236,16 +238,20 @@ void LoadShippedPlot(benchmark::State& state, int buildIndex) {
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
     for (auto _ : state) {
-        if (!runtime.Scenes().LoadSceneNow(buildIndex, problems)) return state.SkipWithError("the plot does not load");
+        if (!runtime.Scenes().LoadSceneNow(buildIndex, problems))
+            return state.SkipWithError("the plot does not load");
         runtime.Frame(kFrameSeconds);
     }
     GameWallet::ResetForTests();
 }
-void BM_LoadPlot1(benchmark::State& state) { LoadShippedPlot(state, 1); }
-void BM_LoadPlot2(benchmark::State& state) { LoadShippedPlot(state, 2); }
+void BM_LoadPlot1(benchmark::State& state) {
+    LoadShippedPlot(state, 1);
+}
+void BM_LoadPlot2(benchmark::State& state) {
+    LoadShippedPlot(state, 2);
+}
 BENCHMARK(BM_LoadPlot1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlot2)->Unit(benchmark::kMillisecond);
-
 
 // [SECTION] The shipped first plot, played through
 
@@ -274,12 +280,15 @@ void BM_Plot1Loop(benchmark::State& state) {
         Inventory* stack = Stack(runtime);
         engine::SceneObject* hero = runtime.ActiveScene().FindById("hero");
         engine::SceneObject* bin = runtime.ActiveScene().FindById("trashBin");
-        if (!stack || !hero || !bin) return state.SkipWithError("the plot has no hero, stack or bin");
+        if (!stack || !hero || !bin)
+            return state.SkipWithError("the plot has no hero, stack or bin");
         std::vector<Tidyrow::Scripts::Collectables::CollectableTrash*> trash;
         for (const char* look : {"bottle", "can", "bag", "tyre"})
             for (int i = 1; i <= 64; ++i)
-                if (engine::SceneObject* o = runtime.ActiveScene().FindById(look + std::to_string(i)))
-                    if (auto* t = o->GetComponent<Tidyrow::Scripts::Collectables::CollectableTrash>())
+                if (engine::SceneObject* o =
+                        runtime.ActiveScene().FindById(look + std::to_string(i)))
+                    if (auto* t =
+                            o->GetComponent<Tidyrow::Scripts::Collectables::CollectableTrash>())
                         trash.push_back(t);
         pieces = static_cast<int>(trash.size());
         corners.reserve(engine::Navigation::kMaxPathCorners);
@@ -312,12 +321,18 @@ void BM_Plot1Loop(benchmark::State& state) {
             runtime.GetNavigation().FindPath(at, target->GetTransform().Position(), corners);
             engine::Vec3 next = target->GetTransform().Position();
             for (const engine::Vec3& c : corners)
-                if (std::hypot(c.x - at.x, c.z - at.z) > 0.3f) { next = c; break; }
+                if (std::hypot(c.x - at.x, c.z - at.z) > 0.3f) {
+                    next = c;
+                    break;
+                }
             const float dx = next.x - at.x, dz = next.z - at.z, len = std::hypot(dx, dz);
-            const bool standing = target == bin && std::hypot(bin->GetTransform().Position().x - at.x,
-                                                              bin->GetTransform().Position().z - at.z) < 1.0f;
-            if (len > 1e-3f && !standing) Steer(runtime, dx / len, dz / len);
-            else Steer(runtime, 0.0f, 0.0f);
+            const bool standing =
+                target == bin && std::hypot(bin->GetTransform().Position().x - at.x,
+                                            bin->GetTransform().Position().z - at.z) < 1.0f;
+            if (len > 1e-3f && !standing)
+                Steer(runtime, dx / len, dz / len);
+            else
+                Steer(runtime, 0.0f, 0.0f);
 
             const size_t carried = stack->Carried().size();
             const int money = GameWallet::Money();
@@ -344,20 +359,26 @@ void BM_Plot1Loop(benchmark::State& state) {
         return frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     };
     std::sort(frameMicros.begin(), frameMicros.end());
-    state.counters["median_frame_us"] = frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() / 2];
-    state.counters["p99_frame_us"] = frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() * 99 / 100];
+    state.counters["median_frame_us"] =
+        frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() / 2];
+    state.counters["p99_frame_us"] =
+        frameMicros.empty() ? 0.0 : frameMicros[frameMicros.size() * 99 / 100];
     state.counters["pieces"] = pieces;
-    state.counters["frames"] = static_cast<double>(frameMicros.size()) / static_cast<double>(state.iterations());
+    state.counters["frames"] =
+        static_cast<double>(frameMicros.size()) / static_cast<double>(state.iterations());
     state.counters["allocs_per_pickup_frame"] = per(pickUpAllocs, pickUpFrames);
     state.counters["allocs_per_handover_frame"] = per(handOverAllocs, handOverFrames);
     state.counters["allocs_per_sale_frame"] = per(saleAllocs, saleFrames);
     state.counters["allocs_per_other_frame"] = per(otherAllocs, otherFrames);
     state.counters["allocs_other_frames_after_10"] =
         static_cast<double>(otherAfterStart) / static_cast<double>(state.iterations());
-    if (soldAll != static_cast<int>(state.iterations())) state.SetLabel("the plot was not cleared and sold");
+    if (soldAll != static_cast<int>(state.iterations()))
+        state.SetLabel("the plot was not cleared and sold");
     GameWallet::ResetForTests();
 }
 BENCHMARK(BM_Plot1Loop)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "carry_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "carry_bench");
+}

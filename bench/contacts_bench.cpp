@@ -33,7 +33,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/tween/tweens.h"
 
-
 namespace {
 
 using engine::Vec3;

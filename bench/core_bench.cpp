@@ -3,6 +3,7 @@
 // scene file of N objects. Every frame benchmark counts heap allocations in its
 // timed frames ("allocs_per_frame"): steady-state frames must allocate nothing,
 // and the program exits with 1 when one did. Figures: docs/benchmarks.md.
+#include <unistd.h>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,13 +13,12 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
-#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 
 #include "engine/core/behaviour.h"
 #include "engine/core/runtime.h"
@@ -28,8 +28,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tweens.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -91,12 +90,14 @@ void Populate(engine::Runtime& runtime, int count, unsigned load) {
     for (int i = 0; i < count; ++i) {
         engine::SceneObject& object = scene.CreateObject("Item");
         engine::Transform& transform = object.GetTransform();
-        transform.SetLocalPosition({static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)});
+        transform.SetLocalPosition(
+            {static_cast<float>(i % 100), 0.0f, static_cast<float>(i / 100)});
         if (load & kBehaviours) object.AddComponent<Spinner>();
         if (load & kRoutines) object.AddComponent<FrameLooper>();
         if (load & kTweens)
             runtime.GetTweens()
-                .LocalMove(transform, transform.LocalPosition() + engine::Vec3(0.0f, 1.0f, 0.0f), 0.5f)
+                .LocalMove(transform, transform.LocalPosition() + engine::Vec3(0.0f, 1.0f, 0.0f),
+                           0.5f)
                 .SetLoops(-1);
     }
 }
@@ -113,10 +114,18 @@ void RunFrames(benchmark::State& state, unsigned load) {
     state.counters["objects"] = static_cast<double>(state.range(0));
 }
 
-void BM_FrameBehaviours(benchmark::State& state) { RunFrames(state, kBehaviours); }
-void BM_FrameRoutines(benchmark::State& state) { RunFrames(state, kRoutines); }
-void BM_FrameTweens(benchmark::State& state) { RunFrames(state, kTweens); }
-void BM_FrameAllThree(benchmark::State& state) { RunFrames(state, kBehaviours | kRoutines | kTweens); }
+void BM_FrameBehaviours(benchmark::State& state) {
+    RunFrames(state, kBehaviours);
+}
+void BM_FrameRoutines(benchmark::State& state) {
+    RunFrames(state, kRoutines);
+}
+void BM_FrameTweens(benchmark::State& state) {
+    RunFrames(state, kTweens);
+}
+void BM_FrameAllThree(benchmark::State& state) {
+    RunFrames(state, kBehaviours | kRoutines | kTweens);
+}
 
 BENCHMARK(BM_FrameBehaviours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameRoutines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -133,14 +142,16 @@ std::string StressScene(int count) {
     for (int prop = 0; made < count; ++prop) {
         if (prop > 0) out += ",";
         const int x = prop % 50, z = prop / 50;
-        out += R"({"name": "Prop)" + std::to_string(prop) + R"(", "id": "prop)" + std::to_string(prop) +
-               R"(", "position": [)" + std::to_string(x * 2) + ", 0, " + std::to_string(z * 2) +
+        out += R"({"name": "Prop)" + std::to_string(prop) + R"(", "id": "prop)" +
+               std::to_string(prop) + R"(", "position": [)" + std::to_string(x * 2) + ", 0, " +
+               std::to_string(z * 2) +
                R"(], "components": [{"type": "BoxCollider"}], "children": [)";
         ++made;
         for (int part = 0; part < 4 && made < count; ++part, ++made) {
             if (part > 0) out += ",";
-            out += R"({"name": "Part", "position": [0, )" + std::to_string(part) +
-                   R"(, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]})";
+            out +=
+                R"({"name": "Part", "position": [0, )" + std::to_string(part) +
+                R"(, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]})";
         }
         out += "]}";
     }
@@ -152,7 +163,8 @@ std::string StressScene(int count) {
 // parts), each copy placed with its pose and, with `overrides`, its own size,
 // one part's colour and mesh and another part's pose, as a level designer
 // writes a trash piece with its own look.
-const char* kPropTemplate = R"({"objects": [{"name": "Prop", "components": [{"type": "BoxCollider"}], "children": [
+const char* kPropTemplate =
+    R"({"objects": [{"name": "Prop", "components": [{"type": "BoxCollider"}], "children": [
   {"name": "Part", "id": "p0", "position": [0, 0, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "id": "look", "mesh": "Box", "color": "#8a6f4e"}]},
   {"name": "Part", "id": "p1", "position": [0, 1, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]},
   {"name": "Part", "id": "p2", "position": [0, 2, 0], "scale": [0.5, 0.5, 0.5], "components": [{"type": "MeshRenderer", "mesh": "Box", "color": "#8a6f4e"}]},
@@ -163,10 +175,12 @@ std::string CopiesScene(int count, bool overrides) {
     for (int prop = 0; prop * 5 < count; ++prop) {
         if (prop > 0) out += ",";
         const int x = prop % 50, z = prop / 50;
-        out += R"({"template": "templates/prop.json", "id": "prop)" + std::to_string(prop) + R"(", "position": [)" +
-               std::to_string(x * 2) + ", 0, " + std::to_string(z * 2) + "]";
+        out += R"({"template": "templates/prop.json", "id": "prop)" + std::to_string(prop) +
+               R"(", "position": [)" + std::to_string(x * 2) + ", 0, " + std::to_string(z * 2) +
+               "]";
         if (overrides)
-            out += R"(, "set": {"BoxCollider": {"size": [1, 2, 1]}, "look": {"color": "#c0392b", "mesh": "Sphere"},
+            out +=
+                R"(, "set": {"BoxCollider": {"size": [1, 2, 1]}, "look": {"color": "#c0392b", "mesh": "Sphere"},
                       "p3": {"position": [0, 3.5, 0], "scale": [0.4, 0.4, 0.4]}})";
         out += "}";
     }
@@ -186,13 +200,14 @@ void LoadScene(benchmark::State& state, LoadForm form) {
     const std::string scenePath = "scenes/stress.json";
     std::ofstream(content / "build.json") << R"({"scenes": [")" << scenePath << R"("]})";
     std::ofstream(content / "templates/prop.json") << kPropTemplate;
-    std::ofstream(content / scenePath) << (form == kPlain ? StressScene(count)
-                                                           : CopiesScene(count, form == kCopiesWithOverrides));
+    std::ofstream(content / scenePath)
+        << (form == kPlain ? StressScene(count) : CopiesScene(count, form == kCopiesWithOverrides));
 
     engine::Runtime runtime(BenchOptions(folder.Path() / "data", content));
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) {
-        state.SkipWithError(("build list: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+        state.SkipWithError(
+            ("build list: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
         return;
     }
     uint64_t allocations = 0;
@@ -200,7 +215,8 @@ void LoadScene(benchmark::State& state, LoadForm form) {
         problems.clear();
         const uint64_t before = bench::AllocationCount();
         if (!runtime.Scenes().LoadSceneFileNow(scenePath, problems)) {
-            state.SkipWithError(("load: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+            state.SkipWithError(
+                ("load: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
             return;
         }
         allocations += bench::AllocationCount() - before;
@@ -215,9 +231,15 @@ void LoadScene(benchmark::State& state, LoadForm form) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations()) / count;
 }
 
-void BM_LoadSceneFile(benchmark::State& state) { LoadScene(state, kPlain); }
-void BM_LoadSceneCopies(benchmark::State& state) { LoadScene(state, kCopies); }
-void BM_LoadSceneCopiesWithOverrides(benchmark::State& state) { LoadScene(state, kCopiesWithOverrides); }
+void BM_LoadSceneFile(benchmark::State& state) {
+    LoadScene(state, kPlain);
+}
+void BM_LoadSceneCopies(benchmark::State& state) {
+    LoadScene(state, kCopies);
+}
+void BM_LoadSceneCopiesWithOverrides(benchmark::State& state) {
+    LoadScene(state, kCopiesWithOverrides);
+}
 
 BENCHMARK(BM_LoadSceneFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSceneCopies)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -239,7 +261,8 @@ void FrameShippedPlot(benchmark::State& state, int buildIndex) {
     }
     runtime.RunStartupHooks();
     if (!runtime.Scenes().LoadSceneNow(buildIndex, problems)) {
-        state.SkipWithError(("the plot of build index " + std::to_string(buildIndex) + " does not load").c_str());
+        state.SkipWithError(
+            ("the plot of build index " + std::to_string(buildIndex) + " does not load").c_str());
         return;
     }
     engine::Input& input = runtime.GetInput();
@@ -259,16 +282,23 @@ void FrameShippedPlot(benchmark::State& state, int buildIndex) {
         runtime.Frame(kFrameSeconds);
     });
     // The analytics sender's passes (every few seconds, on its own thread): not the frame's.
-    state.counters["other_thread_allocs"] = static_cast<double>(bench::OtherThreadAllocationCount() - otherBefore);
+    state.counters["other_thread_allocs"] =
+        static_cast<double>(bench::OtherThreadAllocationCount() - otherBefore);
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
 }
 
-void BM_FramePlot1(benchmark::State& state) { FrameShippedPlot(state, 1); }
-void BM_FramePlot2(benchmark::State& state) { FrameShippedPlot(state, 2); }
+void BM_FramePlot1(benchmark::State& state) {
+    FrameShippedPlot(state, 1);
+}
+void BM_FramePlot2(benchmark::State& state) {
+    FrameShippedPlot(state, 2);
+}
 
 BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePlot2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "core_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "core_bench");
+}

@@ -48,7 +48,8 @@ void BM_LoadPlot1Level(benchmark::State& state) {
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
     for (auto _ : state) {
-        if (!runtime.Scenes().LoadSceneNow(1, problems)) return state.SkipWithError("the plot does not load");
+        if (!runtime.Scenes().LoadSceneNow(1, problems))
+            return state.SkipWithError("the plot does not load");
         runtime.Frame(kFrameSeconds);
     }
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
@@ -90,4 +91,6 @@ BENCHMARK(BM_FramePlot1LevelSpawning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "level_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "level_bench");
+}

@@ -43,8 +43,10 @@ engine::RuntimeOptions Options(const bench::BenchFolder& folder) {
 
 bool OpenPlot(engine::Runtime& runtime, benchmark::State& state) {
     engine::Problems problems;
-    if (runtime.Scenes().LoadBuildList(problems) && runtime.Scenes().LoadSceneNow(1, problems)) return true;
-    state.SkipWithError(problems.empty() ? "the first plot does not load" : problems[0].ToString().c_str());
+    if (runtime.Scenes().LoadBuildList(problems) && runtime.Scenes().LoadSceneNow(1, problems))
+        return true;
+    state.SkipWithError(problems.empty() ? "the first plot does not load"
+                                         : problems[0].ToString().c_str());
     return false;
 }
 
@@ -83,8 +85,10 @@ void BM_ContinueToNextLevel(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) runtime.Frame(kFrameSeconds);
         // The win screen open, as the level end leaves it.
         engine::SceneObject* win = runtime.ActiveScene().FindById("levelEnd/winScreen");
-        engine::SceneObject* continueObject = runtime.ActiveScene().FindById("levelEnd/continueButton");
-        if (!win || !continueObject) return state.SkipWithError("the plot has no win screen with a continue control");
+        engine::SceneObject* continueObject =
+            runtime.ActiveScene().FindById("levelEnd/continueButton");
+        if (!win || !continueObject)
+            return state.SkipWithError("the plot has no win screen with a continue control");
         win->SetActive(true);
         runtime.Frame(kFrameSeconds);
         const engine::Scene* before = &runtime.ActiveScene();
@@ -95,7 +99,9 @@ void BM_ContinueToNextLevel(benchmark::State& state) {
         for (int frame = 0; frame < 5000; ++frame) {
             const auto frameStart = Clock::now();
             runtime.Frame(kFrameSeconds);
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+            longest = std::max(
+                longest,
+                std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
             if (switched) break;  // that was the next level's first frame
             switched = &runtime.ActiveScene() != before;
             if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -109,4 +115,6 @@ BENCHMARK(BM_ContinueToNextLevel)->Iterations(15)->UseManualTime()->Unit(benchma
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "level_end_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "level_end_bench");
+}

@@ -3,6 +3,7 @@
 // a frame of N agents pacing across the plot, and a frame of N animated
 // characters. Frame benchmarks count heap allocations in their timed frames
 // ("allocs_per_frame"); the program exits with 1 when a steady-state frame allocated.
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,12 @@
 #include <new>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
-#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
@@ -30,8 +30,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/scene/scene_manager.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -63,8 +62,9 @@ void BuildPlot(engine::Scene& scene, int obstacles) {
     for (int i = 0; i < obstacles; ++i) {
         engine::SceneObject& o = scene.CreateObject("Obstacle");
         const int column = i % 8, row = i / 8;
-        o.GetTransform().SetPositionAndRotation({-24.0f + 6.5f * column, 0.75f, -24.0f + 6.5f * (row % 8)},
-                                                engine::EulerDegrees({0, 17.0f * i, 0}));
+        o.GetTransform().SetPositionAndRotation(
+            {-24.0f + 6.5f * column, 0.75f, -24.0f + 6.5f * (row % 8)},
+            engine::EulerDegrees({0, 17.0f * i, 0}));
         auto& box = o.AddComponent<engine::NavStatic>();
         box.kind = engine::NavStaticKind::Obstacle;
         box.size = {1.0f + (i % 3), 1.5f, 1.0f + (i % 2)};
@@ -113,10 +113,12 @@ void BM_LoadBakedPlotMesh(benchmark::State& state) {
     const engine::NavGeometry geometry = engine::GatherNavGeometry(scene, navigation.Settings());
     std::string error;
     std::vector<std::string> messages;
-    const engine::NavMeshData mesh = engine::BuildNavMeshData(geometry, navigation.Settings(), error, messages);
+    const engine::NavMeshData mesh =
+        engine::BuildNavMeshData(geometry, navigation.Settings(), error, messages);
     const fs::path content = folder.Path() / "content";
     fs::create_directories(content / "scenes");
-    if (!engine::WriteBakedNavMesh(engine::BakedNavMeshPath(content, "scenes/plot.json"), geometry, mesh, error)) {
+    if (!engine::WriteBakedNavMesh(engine::BakedNavMeshPath(content, "scenes/plot.json"), geometry,
+                                   mesh, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -124,7 +126,8 @@ void BM_LoadBakedPlotMesh(benchmark::State& state) {
         navigation.UseBakedFile(engine::ReadBakedNavMesh(content, "scenes/plot.json"));
         navigation.Build(scene);
     }
-    if (navigation.Source() != engine::NavMeshSource::Baked) state.SkipWithError("the baked mesh was not taken");
+    if (navigation.Source() != engine::NavMeshSource::Baked)
+        state.SkipWithError("the baked mesh was not taken");
     state.counters["obstacles"] = static_cast<double>(state.range(0));
     state.counters["polygons"] = navigation.PolygonCount();
 }
@@ -163,9 +166,11 @@ void BM_FrameAnimators(benchmark::State& state) {
     BenchFolder folder("animframe");
     engine::Runtime runtime(BenchOptions(folder.Path()));
     engine::Problems problems;
-    auto hero = runtime.Scenes().GetAssets().Get<engine::AnimatorController>("controllers/hero.json", problems);
+    auto hero = runtime.Scenes().GetAssets().Get<engine::AnimatorController>(
+        "controllers/hero.json", problems);
     if (!hero) {
-        state.SkipWithError(("hero controller: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
+        state.SkipWithError(
+            ("hero controller: " + (problems.empty() ? "" : problems[0].ToString())).c_str());
         return;
     }
     engine::Scene& scene = runtime.ActiveScene();
@@ -188,4 +193,6 @@ BENCHMARK(BM_FrameAnimators)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "navigation_animation_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "navigation_animation_bench");
+}

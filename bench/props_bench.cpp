@@ -48,7 +48,8 @@ void WriteContent(const fs::path& content) {
                          "spawnPoints": ["b1"], "spawnTime": 0.1}],
          "children": [{"name": "B1", "id": "b1"}]}
     ]})";
-    std::ofstream(content / "build.json") << R"({"scenes": ["scenes/loading.json", "scenes/props_bench.json"]})";
+    std::ofstream(content / "build.json")
+        << R"({"scenes": ["scenes/loading.json", "scenes/props_bench.json"]})";
 }
 
 engine::RuntimeOptions Options(const fs::path& folder) {
@@ -119,4 +120,6 @@ BENCHMARK(BM_SpawnerFrames)->Unit(benchmark::kMicrosecond)->Iterations(210);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "props_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "props_bench");
+}

@@ -42,14 +42,17 @@ constexpr int kWarmUpFrames = 30;
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct Result {
     int width = 0, height = 0;
     double wallMs = 0.0, cpuMs = 0.0;
-    double allocsPerFrame = 0.0;  // our code's operator new (the GL driver's own malloc is not counted)
+    double allocsPerFrame =
+        0.0;  // our code's operator new (the GL driver's own malloc is not counted)
     std::string quality;
     float scale = 1.0f;
     engine::render::Renderer::Stats passes;
@@ -91,8 +94,8 @@ bool RunOne(int width, int height, int frames, const Settings& settings, Result&
     }
     window.SetVSync(false);
     const std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    engine::RenderQuality quality =
-        engine::RenderQuality::For(settings.level.value_or(engine::DefaultQualityLevel(glRenderer)));
+    engine::RenderQuality quality = engine::RenderQuality::For(
+        settings.level.value_or(engine::DefaultQualityLevel(glRenderer)));
     if (settings.scale) quality.resolutionScale = *settings.scale;
     if (settings.shadowSize) {
         quality.shadows = *settings.shadowSize > 0;
@@ -142,7 +145,8 @@ bool RunOne(int width, int height, int frames, const Settings& settings, Result&
     glFinish();
     out.passes = sum;
     out.allocsPerFrame = static_cast<double>(bench::AllocationCount() - allocationsStart) / frames;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     runtime.onRender = nullptr;
 
@@ -174,7 +178,8 @@ int main(int argc, char** argv) {
             if (name != "auto") {
                 settings.level = engine::ParseQualityLevel(name);
                 if (!settings.level) {
-                    std::fprintf(stderr, "render_bench: --quality takes low, medium, high or auto\n");
+                    std::fprintf(stderr,
+                                 "render_bench: --quality takes low, medium, high or auto\n");
                     return 2;
                 }
             }
@@ -185,7 +190,9 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--passes")) {
             settings.passes = true;
         } else {
-            std::fprintf(stderr, "usage: render_bench [--frames N] [--size WxH]... [--quality Q] [--scale F] [--passes]\n");
+            std::fprintf(stderr,
+                         "usage: render_bench [--frames N] [--size WxH]... [--quality Q] [--scale "
+                         "F] [--passes]\n");
             return 2;
         }
     }
@@ -202,16 +209,21 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("render %dx%d quality=%s scale=%.2f frames=%d ms_per_frame=%.2f fps=%.1f cpu_ms_per_frame=%.2f "
-                    "allocs_per_frame=%.2f\n",
-                    r.width, r.height, r.quality.c_str(), r.scale, frames, r.wallMs, 1000.0 / r.wallMs, r.cpuMs,
-                    r.allocsPerFrame);
+        std::printf(
+            "render %dx%d quality=%s scale=%.2f frames=%d ms_per_frame=%.2f fps=%.1f "
+            "cpu_ms_per_frame=%.2f "
+            "allocs_per_frame=%.2f\n",
+            r.width, r.height, r.quality.c_str(), r.scale, frames, r.wallMs, 1000.0 / r.wallMs,
+            r.cpuMs, r.allocsPerFrame);
         if (settings.passes) {
             const double n = frames;
-            std::printf("  passes ms: shadow=%.2f opaque=%.2f effects=%.2f world_ui=%.2f resolve=%.2f interface=%.2f "
-                        "draw_calls=%d\n",
-                        r.passes.shadowMs / n, r.passes.opaqueMs / n, r.passes.effectsMs / n, r.passes.worldUiMs / n,
-                        r.passes.resolveMs / n, r.passes.interfaceMs / n, r.passes.drawCalls);
+            std::printf(
+                "  passes ms: shadow=%.2f opaque=%.2f effects=%.2f world_ui=%.2f resolve=%.2f "
+                "interface=%.2f "
+                "draw_calls=%d\n",
+                r.passes.shadowMs / n, r.passes.opaqueMs / n, r.passes.effectsMs / n,
+                r.passes.worldUiMs / n, r.passes.resolveMs / n, r.passes.interfaceMs / n,
+                r.passes.drawCalls);
         }
         std::fflush(stdout);
     }

@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
-#include "bench/support/steady_state.h"
 #include "bench/support/bench_folder.h"
+#include "bench/support/steady_state.h"
 
 #include "engine/core/runtime.h"
 #include "engine/scene/scene_manager.h"
@@ -26,7 +26,9 @@ constexpr int kWarmUpFrames = 10;
 // `count` copies of each of the three templates, in rows.
 std::string SceneryScene(int count) {
     std::string out = R"({"objects": [)";
-    auto at = [](float x, float z) { return "[" + std::to_string(x) + ", 0, " + std::to_string(z) + "]"; };
+    auto at = [](float x, float z) {
+        return "[" + std::to_string(x) + ", 0, " + std::to_string(z) + "]";
+    };
     for (int i = 0; i < count; ++i) {
         const float x = static_cast<float>(i % 20 * 3), z = static_cast<float>(i / 20 * 3);
         if (i > 0) out += ",";
@@ -57,7 +59,8 @@ void BM_FrameScenery(benchmark::State& state) {
     engine::Runtime runtime(options);
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(0, problems)) {
-        state.SkipWithError(problems.empty() ? "the scene does not load" : problems[0].ToString().c_str());
+        state.SkipWithError(problems.empty() ? "the scene does not load"
+                                             : problems[0].ToString().c_str());
         return;
     }
     for (int i = 0; i < kWarmUpFrames; ++i) runtime.Frame(kFrameSeconds);
@@ -68,4 +71,6 @@ BENCHMARK(BM_FrameScenery)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "scenery_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "scenery_bench");
+}

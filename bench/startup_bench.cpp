@@ -15,8 +15,8 @@
 // `switch <case> runs=<R> longest_frame_ms=<median of the runs' longest>
 // switch_frame_ms=<median of the frames that made the plot live>`.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,8 +29,8 @@
 
 #include "bench/support/bench_folder.h"
 #include "engine/core/runtime.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/navigation/navigation.h"
+#include "engine/scene/scene_manager.h"
 
 extern char** environ;
 
@@ -56,7 +56,8 @@ double RunOnce(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1.0;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -72,14 +73,15 @@ bool Measure(const char* name, const std::vector<std::string>& args) {
         times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
-    std::printf("startup %s runs=%d median_ms=%.1f min_ms=%.1f\n", name, kRuns, times[times.size() / 2], times[0]);
+    std::printf("startup %s runs=%d median_ms=%.1f min_ms=%.1f\n", name, kRuns,
+                times[times.size() / 2], times[0]);
     std::fflush(stdout);
     return true;
 }
 
 std::vector<std::string> PlotRun(const fs::path& contentDir, const fs::path& dataDir) {
-    return {TIDYROW_EXE, "--headless", "--scene", "1", "--frames", "1",
-            "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
+    return {TIDYROW_EXE, "--headless",    "--scene",           "1",          "--frames",
+            "1",         "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
 }
 
 bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path& dataDir) {
@@ -92,7 +94,8 @@ bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path&
         options.logToStderr = false;
         engine::Runtime runtime(options);
         engine::Problems problems;
-        if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(0, problems)) {
+        if (!runtime.Scenes().LoadBuildList(problems) ||
+            !runtime.Scenes().LoadSceneNow(0, problems)) {
             std::printf("switch %s failed: the loading scene does not load\n", name);
             return false;
         }
@@ -103,7 +106,8 @@ bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path&
         for (int frame = 0; frame < 5000; ++frame) {
             const auto start = Clock::now();
             runtime.Frame(1.0f / 60.0f);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             worst = std::max(worst, ms);
             if (load->IsDone() && switched == 0.0) switched = ms;
             if (load->IsDone() && !runtime.GetNavigation().IsRebuilding()) break;

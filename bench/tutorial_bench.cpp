@@ -32,10 +32,13 @@ void BM_PlotFrameWithGuide(benchmark::State& state) {
     options.logToFile = false;
     options.logToStderr = false;
     engine::Runtime runtime(options);
-    if (!guide) runtime.GetPrefs().SetInt(Tidyrow::CodeBase::Infrastructure::PrefsConstants::TutorialActive, 0);
+    if (!guide)
+        runtime.GetPrefs().SetInt(Tidyrow::CodeBase::Infrastructure::PrefsConstants::TutorialActive,
+                                  0);
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems)) {
-        state.SkipWithError(problems.empty() ? "the plot does not load" : problems[0].ToString().c_str());
+        state.SkipWithError(problems.empty() ? "the plot does not load"
+                                             : problems[0].ToString().c_str());
         return;
     }
     engine::SceneObject* tutorial = runtime.ActiveScene().FindById("tutorial");
@@ -51,4 +54,6 @@ BENCHMARK(BM_PlotFrameWithGuide)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)-
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, "tutorial_bench"); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv, "tutorial_bench");
+}

@@ -17,8 +17,8 @@ namespace {
 bool g_allocated = false;
 
 void ReportAllocations(benchmark::State& state, uint64_t before) {
-    const double perIteration =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    const double perIteration = static_cast<double>(bench::AllocationCount() - before) /
+                                static_cast<double>(state.iterations());
     state.counters["allocs_per_iteration"] = perIteration;
     if (perIteration > 0.0) {
         g_allocated = true;

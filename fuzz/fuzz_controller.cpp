@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Problems problems;
-    engine::AnimatorController::FromText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                         "controllers/fuzz.json", problems);
+    engine::AnimatorController::FromText(
+        std::string_view(reinterpret_cast<const char*>(data), size), "controllers/fuzz.json",
+        problems);
     return 0;
 }

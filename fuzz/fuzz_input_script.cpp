@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::InputScript script;
     engine::Problems problems;
-    app::ParseInputScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", script, problems);
+    app::ParseInputScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json",
+                          script, problems);
     return 0;
 }

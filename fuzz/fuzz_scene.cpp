@@ -2,13 +2,13 @@
 // input is written as both scenes/fuzz.json and templates/fuzz.json of a
 // scratch content folder that also holds the shipped templates, controllers
 // and materials, so an input can instance itself or any shipped template.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/runtime.h"
 #include "engine/scene/assets.h"
@@ -30,7 +30,8 @@ struct World {
         fs::create_directories(root / "content" / "scenes");
         const fs::path shipped = TIDYROW_CONTENT_DIR;
         for (const char* dir : {"templates", "controllers", "materials", "textures"})
-            if (fs::exists(shipped / dir)) fs::copy(shipped / dir, root / "content" / dir, fs::copy_options::recursive);
+            if (fs::exists(shipped / dir))
+                fs::copy(shipped / dir, root / "content" / dir, fs::copy_options::recursive);
         fs::create_directories(root / "content" / "templates");
         std::ofstream(root / "content" / "build.json") << R"({"scenes": ["scenes/fuzz.json"]})";
         engine::RuntimeOptions options;
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* file : {"scenes/fuzz.json", "templates/fuzz.json"})
         std::ofstream(world.root / "content" / file, std::ios::binary | std::ios::trunc) << text;
     engine::Runtime& rt = *world.runtime;
-    rt.Scenes().GetAssets().Clear();  // the file changed: no cached template or asset of the last input
+    rt.Scenes()
+        .GetAssets()
+        .Clear();  // the file changed: no cached template or asset of the last input
     engine::Problems problems;
     if (rt.Scenes().LoadSceneFileNow("scenes/fuzz.json", problems)) {
         for (int i = 0; i < 3; ++i) rt.Frame(1.0f / 60.0f);

@@ -10,7 +10,9 @@ namespace {
 bool gSteadyStateAllocated = false;
 }  // namespace
 
-void MarkSteadyStateAllocated() { gSteadyStateAllocated = true; }
+void MarkSteadyStateAllocated() {
+    gSteadyStateAllocated = true;
+}
 
 int RunBenchmarks(int argc, char** argv, const char* program) {
     benchmark::Initialize(&argc, argv);
@@ -18,7 +20,9 @@ int RunBenchmarks(int argc, char** argv, const char* program) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gSteadyStateAllocated) {
-        std::fprintf(stderr, "%s: a steady-state step allocated on the heap (see its allocs counter)\n", program);
+        std::fprintf(stderr,
+                     "%s: a steady-state step allocated on the heap (see its allocs counter)\n",
+                     program);
         return 1;
     }
     return 0;

@@ -20,7 +20,8 @@ uint64_t TimeSteadySteps(benchmark::State& state, Step&& step) {
     const uint64_t before = AllocationCount();
     for (auto _ : state) step();
     const uint64_t allocations = AllocationCount() - before;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (allocations != 0) {
         MarkSteadyStateAllocated();
         state.SetLabel("steady-state frames allocate");

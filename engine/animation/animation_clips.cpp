@@ -12,11 +12,15 @@ namespace {
 constexpr float kTau = glm::two_pi<float>();
 constexpr float kPi = glm::pi<float>();
 
-BonePose& At(Pose& pose, Bone bone) { return pose[static_cast<size_t>(bone)]; }
+BonePose& At(Pose& pose, Bone bone) {
+    return pose[static_cast<size_t>(bone)];
+}
 
 // Degrees about the part's own axes: x swings forward and back, y turns, z
 // lifts sideways.
-Quat Turn(float pitch, float yaw, float roll) { return EulerDegrees(Vec3(pitch, yaw, roll)); }
+Quat Turn(float pitch, float yaw, float roll) {
+    return EulerDegrees(Vec3(pitch, yaw, roll));
+}
 
 // Breathing: the body rises a centimetre, the head nods a little, the arms
 // drift off the sides.
@@ -91,7 +95,8 @@ int BoneIndex(std::string_view name) {
 }
 
 BonePose Blend(const BonePose& a, const BonePose& b, float t) {
-    return {glm::mix(a.position, b.position, t), glm::slerp(a.rotation, b.rotation, t), glm::mix(a.scale, b.scale, t)};
+    return {glm::mix(a.position, b.position, t), glm::slerp(a.rotation, b.rotation, t),
+            glm::mix(a.scale, b.scale, t)};
 }
 
 void AnimationClip::Sample(float seconds, Pose& out) const {
@@ -113,6 +118,8 @@ const AnimationClip* FindClip(std::string_view name) {
     return nullptr;
 }
 
-std::span<const AnimationClip> AllClips() { return kClips; }
+std::span<const AnimationClip> AllClips() {
+    return kClips;
+}
 
 }  // namespace engine

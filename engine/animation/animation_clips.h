@@ -16,7 +16,8 @@ namespace engine {
 enum class Bone : uint8_t { Body, Head, ArmL, ArmR, LegL, LegR };
 constexpr int kBoneCount = 6;
 // The child names the animator drives, by Bone.
-constexpr std::array<std::string_view, kBoneCount> kBoneNames{"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"};
+constexpr std::array<std::string_view, kBoneCount> kBoneNames{"Body", "Head", "ArmL",
+                                                              "ArmR", "LegL", "LegR"};
 
 // A set of bones, bit (1 << Bone).
 using BoneMask = uint8_t;
@@ -28,7 +29,7 @@ int BoneIndex(std::string_view name);
 // An offset from a part's rest pose: rest position + position, rest rotation ×
 // rotation (in the part's local frame), rest scale × scale.
 struct BonePose {
-    Vec3 position{0.0f};         // metres
+    Vec3 position{0.0f};  // metres
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1.0f};
 };

@@ -22,19 +22,24 @@ Animator::Animator() = default;
 Animator::~Animator() = default;
 
 void Animator::Describe(Fields<Animator>& f) {
-    f.AddCustom("controller", "controller path", [](Animator& a, const Json& v, LoadContext& ctx) {
-        if (v.is_null()) return a.SetController(nullptr);
-        if (!v.is_string()) return ctx.Error("expected the content path of a controller file");
-        Problems problems;
-        auto controller = ctx.GetAssets().Get<AnimatorController>(v.get<std::string>(), problems);
-        for (const Problem& p : problems) ctx.Error("controller " + p.ToString());
-        if (controller) a.SetController(std::move(controller));
-    }).Writes([](const Animator& a) -> Json {
-        if (!a.Controller() || a.Controller()->path.empty()) return nullptr;
-        return a.Controller()->path;
-    })
-        .About("the animation controller file inside content/ (states and their clips); empty "
-               "plays nothing");
+    f.AddCustom("controller", "controller path",
+                [](Animator& a, const Json& v, LoadContext& ctx) {
+                    if (v.is_null()) return a.SetController(nullptr);
+                    if (!v.is_string())
+                        return ctx.Error("expected the content path of a controller file");
+                    Problems problems;
+                    auto controller =
+                        ctx.GetAssets().Get<AnimatorController>(v.get<std::string>(), problems);
+                    for (const Problem& p : problems) ctx.Error("controller " + p.ToString());
+                    if (controller) a.SetController(std::move(controller));
+                })
+        .Writes([](const Animator& a) -> Json {
+            if (!a.Controller() || a.Controller()->path.empty()) return nullptr;
+            return a.Controller()->path;
+        })
+        .About(
+            "the animation controller file inside content/ (states and their clips); empty "
+            "plays nothing");
 }
 
 int Animator::StringToHash(std::string_view name) {
@@ -61,8 +66,9 @@ void Animator::ApplyController(std::shared_ptr<const AnimatorController> control
     std::string why;
     if (controller && !controller->IsConsistent(why)) {
         assert(!"Animator::SetController: the controller's indices are out of range");
-        GetRuntime().GetLog().Error("Animator on '{}': controller {} is inconsistent ({}); not used",
-                                    Object().Name(), controller->path, why);
+        GetRuntime().GetLog().Error(
+            "Animator on '{}': controller {} is inconsistent ({}); not used", Object().Name(),
+            controller->path, why);
         controller.reset();
     }
     RestoreRest();
@@ -74,8 +80,9 @@ void Animator::ApplyController(std::shared_ptr<const AnimatorController> control
     if (!_controller) return;
     for (const AnimatorParameterDef& p : _controller->parameters)
         _parameters.push_back({p.type == AnimatorParameterType::Float ? p.defaultFloat
-                               : p.type == AnimatorParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f)
-                                                                       : 0.0f,
+                               : p.type == AnimatorParameterType::Bool
+                                   ? (p.defaultBool ? 1.0f : 0.0f)
+                                   : 0.0f,
                                0.0f});
     const StateBehaviourRegistry& registry = StateBehaviourRegistry::Global();
     for (const AnimatorLayerDef& layer : _controller->layers) {
@@ -96,9 +103,13 @@ void Animator::Rebind() {
     _bound = false;
 }
 
-void Animator::OnEnable() { GetRuntime().Animation().AddAnimator(*this); }
+void Animator::OnEnable() {
+    GetRuntime().Animation().AddAnimator(*this);
+}
 
-void Animator::OnDisable() { GetRuntime().Animation().RemoveAnimator(*this); }
+void Animator::OnDisable() {
+    GetRuntime().Animation().RemoveAnimator(*this);
+}
 
 void Animator::Bind() {
     _bound = true;
@@ -140,9 +151,10 @@ void Animator::WarnUnknown(int id, const char* what) const {
 #ifndef NDEBUG
     if (std::find(_warnedIds.begin(), _warnedIds.end(), id) != _warnedIds.end()) return;
     _warnedIds.push_back(id);
-    GetRuntime().GetLog().Warn("Animator on '{}': no {} with id {} in {}; ignored", Object().Name(), what, id,
-                               _controller ? (_controller->path.empty() ? "its controller" : _controller->path)
-                                           : "(no controller)");
+    GetRuntime().GetLog().Warn(
+        "Animator on '{}': no {} with id {} in {}; ignored", Object().Name(), what, id,
+        _controller ? (_controller->path.empty() ? "its controller" : _controller->path)
+                    : "(no controller)");
 #else
     (void)id;
     (void)what;
@@ -200,7 +212,8 @@ void Animator::SetBool(int id, bool value) {
 bool Animator::GetBool(int id) const {
     // Triggers read as bools too: set until consumed.
     const int t = _controller ? _controller->FindParameter(id) : -1;
-    if (t >= 0 && _controller->parameters[static_cast<size_t>(t)].type == AnimatorParameterType::Trigger)
+    if (t >= 0 &&
+        _controller->parameters[static_cast<size_t>(t)].type == AnimatorParameterType::Trigger)
         return _parameters[static_cast<size_t>(t)].value != 0.0f;
     const int i = Parameter(id, AnimatorParameterType::Bool);
     return i >= 0 && _parameters[static_cast<size_t>(i)].value != 0.0f;
@@ -239,17 +252,21 @@ void Animator::Play(int stateHash) {
 int Animator::CurrentStateHash(int layer) const {
     if (!_controller || layer < 0 || layer >= LayerCount()) return 0;
     const LayerRun& run = _layers[static_cast<size_t>(layer)];
-    return _controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(run.state)].hash;
+    return _controller->layers[static_cast<size_t>(layer)]
+        .states[static_cast<size_t>(run.state)]
+        .hash;
 }
 
 bool Animator::IsInTransition(int layer) const {
-    return _controller && layer >= 0 && layer < LayerCount() && _layers[static_cast<size_t>(layer)].from >= 0;
+    return _controller && layer >= 0 && layer < LayerCount() &&
+           _layers[static_cast<size_t>(layer)].from >= 0;
 }
 
 float Animator::NormalizedTime(int layer) const {
     if (!_controller || layer < 0 || layer >= LayerCount()) return 0.0f;
     const LayerRun& run = _layers[static_cast<size_t>(layer)];
-    const auto& state = _controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(run.state)];
+    const auto& state =
+        _controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(run.state)];
     return run.stateSeconds / state.LengthSeconds();
 }
 
@@ -257,11 +274,19 @@ bool Animator::ConditionsHold(const AnimatorTransitionDef& t) const {
     for (const AnimatorConditionDef& c : t.conditions) {
         const float v = _parameters[static_cast<size_t>(c.parameter)].value;
         switch (c.op) {
-            case AnimatorConditionOp::Greater: if (!(v > c.threshold)) return false; break;
-            case AnimatorConditionOp::Less: if (!(v < c.threshold)) return false; break;
+            case AnimatorConditionOp::Greater:
+                if (!(v > c.threshold)) return false;
+                break;
+            case AnimatorConditionOp::Less:
+                if (!(v < c.threshold)) return false;
+                break;
             case AnimatorConditionOp::True:
-            case AnimatorConditionOp::Trigger: if (v == 0.0f) return false; break;
-            case AnimatorConditionOp::False: if (v != 0.0f) return false; break;
+            case AnimatorConditionOp::Trigger:
+                if (v == 0.0f) return false;
+                break;
+            case AnimatorConditionOp::False:
+                if (v != 0.0f) return false;
+                break;
         }
     }
     return true;
@@ -269,16 +294,20 @@ bool Animator::ConditionsHold(const AnimatorTransitionDef& t) const {
 
 void Animator::Report(int layer, int state, bool enter) {
     const LayerRun& run = _layers[static_cast<size_t>(layer)];
-    const int hash = _controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].hash;
+    const int hash =
+        _controller->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].hash;
     for (const auto& b : _states[static_cast<size_t>(run.stateBase + state)].behaviours) {
-        if (enter) b->OnStateEnter(*this, hash, layer);
-        else b->OnStateExit(*this, hash, layer);
+        if (enter)
+            b->OnStateEnter(*this, hash, layer);
+        else
+            b->OnStateExit(*this, hash, layer);
     }
 }
 
 void Animator::StartTransition(int layer, const AnimatorTransitionDef& t) {
     for (const AnimatorConditionDef& c : t.conditions)
-        if (c.op == AnimatorConditionOp::Trigger) _parameters[static_cast<size_t>(c.parameter)].value = 0.0f;
+        if (c.op == AnimatorConditionOp::Trigger)
+            _parameters[static_cast<size_t>(c.parameter)].value = 0.0f;
     LayerRun& run = _layers[static_cast<size_t>(layer)];
     run.from = t.durationSeconds > 0 ? run.state : -1;
     run.fromSeconds = run.stateSeconds;
@@ -300,7 +329,9 @@ void Animator::Tick(float dt) {
     if (!_bound) Bind();
     const AnimatorController& controller = *_controller;
     auto speedOf = [&](const AnimatorStateDef& s) {
-        return s.speed * (s.speedParameter >= 0 ? _parameters[static_cast<size_t>(s.speedParameter)].value : 1.0f);
+        return s.speed * (s.speedParameter >= 0
+                              ? _parameters[static_cast<size_t>(s.speedParameter)].value
+                              : 1.0f);
     };
     for (int l = 0; l < LayerCount(); ++l) {
         const AnimatorLayerDef& def = controller.layers[static_cast<size_t>(l)];
@@ -325,9 +356,9 @@ void Animator::Tick(float dt) {
         const AnimatorTransitionDef* chosen = nullptr;
         for (int pass = 0; pass < 2 && !chosen; ++pass) {
             for (const AnimatorTransitionDef& t : def.transitions) {
-                const bool candidate = pass == 0
-                                           ? t.from == AnimatorTransitionDef::kAnyState && t.to != run.state
-                                           : t.from == run.state;
+                const bool candidate =
+                    pass == 0 ? t.from == AnimatorTransitionDef::kAnyState && t.to != run.state
+                              : t.from == run.state;
                 if (!candidate) continue;
                 if (t.hasExitTime && normalized < t.exitTime) continue;
                 if (!ConditionsHold(t)) continue;
@@ -361,12 +392,15 @@ void Animator::EvaluatePose() {
         if (run.from >= 0) {
             // Cross-fade: a state without a clip fades the layer in or out instead.
             const AnimatorStateDef& previous = def.states[static_cast<size_t>(run.from)];
-            const float t = run.blendDuration > 0 ? std::clamp(run.blendSeconds / run.blendDuration, 0.0f, 1.0f) : 1.0f;
+            const float t = run.blendDuration > 0
+                                ? std::clamp(run.blendSeconds / run.blendDuration, 0.0f, 1.0f)
+                                : 1.0f;
             from = Pose{};
             if (previous.clip) previous.clip->Sample(run.fromSeconds, from);
             if (previous.clip && current.clip) {
                 for (int b = 0; b < kBoneCount; ++b)
-                    from[static_cast<size_t>(b)] = Blend(from[static_cast<size_t>(b)], to[static_cast<size_t>(b)], t);
+                    from[static_cast<size_t>(b)] =
+                        Blend(from[static_cast<size_t>(b)], to[static_cast<size_t>(b)], t);
                 layerPose = &from;
             } else if (previous.clip) {
                 layerPose = &from;
@@ -380,14 +414,16 @@ void Animator::EvaluatePose() {
         for (int b = 0; b < kBoneCount; ++b) {
             if (!(def.mask & (1u << b))) continue;
             BonePose& out = result[static_cast<size_t>(b)];
-            out = weight >= 1.0f ? (*layerPose)[static_cast<size_t>(b)] : Blend(out, (*layerPose)[static_cast<size_t>(b)], weight);
+            out = weight >= 1.0f ? (*layerPose)[static_cast<size_t>(b)]
+                                 : Blend(out, (*layerPose)[static_cast<size_t>(b)], weight);
         }
     }
     for (int b = 0; b < kBoneCount; ++b) {
         const BoneBinding& bone = _bones[static_cast<size_t>(b)];
         if (!bone.transform) continue;
         const BonePose& offset = result[static_cast<size_t>(b)];
-        bone.transform->SetLocalPose(bone.restPosition + offset.position, bone.restRotation * offset.rotation,
+        bone.transform->SetLocalPose(bone.restPosition + offset.position,
+                                     bone.restRotation * offset.rotation,
                                      bone.restScale * offset.scale);
     }
 }

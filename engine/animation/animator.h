@@ -98,22 +98,22 @@ private:
     friend class AnimationSystem;
 
     struct ParameterRun {
-        float value = 0.0f;      // floats; bools and triggers as 0 / 1
-        float velocity = 0.0f;   // of the damped SetFloat
+        float value = 0.0f;     // floats; bools and triggers as 0 / 1
+        float velocity = 0.0f;  // of the damped SetFloat
     };
     struct StateRun {
         std::vector<std::unique_ptr<StateBehaviour>> behaviours;
     };
     struct LayerRun {
-        int state = 0;             // current, or destination while blending
+        int state = 0;  // current, or destination while blending
         float stateSeconds = 0.0f;
-        int from = -1;             // source state while blending, else -1
+        int from = -1;  // source state while blending, else -1
         float fromSeconds = 0.0f;
-        float blendSeconds = 0.0f;     // into the transition
+        float blendSeconds = 0.0f;  // into the transition
         float blendDuration = 0.0f;
-        int reported = -1;         // the state whose enter was last reported, -1 none
-        bool reportPending = true; // enter (and leave) reports owed at the next update
-        int stateBase = 0;         // index of the layer's first state in _states
+        int reported = -1;          // the state whose enter was last reported, -1 none
+        bool reportPending = true;  // enter (and leave) reports owed at the next update
+        int stateBase = 0;          // index of the layer's first state in _states
     };
     struct BoneBinding {
         Transform* transform = nullptr;
@@ -145,7 +145,7 @@ private:
     std::array<BoneBinding, kBoneCount> _bones{};
     bool _bound = false;
     bool _ticking = false;
-    int _slot = -1;       // index in the animation system's list
+    int _slot = -1;  // index in the animation system's list
     mutable std::vector<int> _warnedIds;
 };
 

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "engine/core/read_file.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/core/read_file.h"
 #include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
 
@@ -30,7 +30,8 @@ public:
     bool Failed() const { return _failed; }
 
     // Reports keys other than `allowed`; false when `value` is not an object.
-    bool Object(const Json& value, const std::string& pointer, std::initializer_list<std::string_view> allowed) {
+    bool Object(const Json& value, const std::string& pointer,
+                std::initializer_list<std::string_view> allowed) {
         if (!value.is_object()) {
             Error(pointer, "expected an object");
             return false;
@@ -38,8 +39,10 @@ public:
         for (const auto& [key, unused] : value.items()) {
             if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
             std::string names;
-            for (std::string_view a : allowed) names += (names.empty() ? "" : ", ") + std::string(a);
-            Error(pointer + "/" + Escape(key), "unknown field \"" + key + "\" (expected one of: " + names + ")");
+            for (std::string_view a : allowed)
+                names += (names.empty() ? "" : ", ") + std::string(a);
+            Error(pointer + "/" + Escape(key),
+                  "unknown field \"" + key + "\" (expected one of: " + names + ")");
         }
         return true;
     }
@@ -57,8 +60,8 @@ public:
         return it->get<std::string>();
     }
     // An optional number within [min, max]; `fallback` when absent or wrong.
-    float Number(const Json& object, const std::string& pointer, const char* key, float fallback, float min,
-                 float max) {
+    float Number(const Json& object, const std::string& pointer, const char* key, float fallback,
+                 float min, float max) {
         auto it = object.find(key);
         if (it == object.end()) return fallback;
         if (!it->is_number()) {
@@ -115,24 +118,38 @@ void ReadParameters(Reader& r, const Json& root, AnimatorController& c) {
         AnimatorParameterDef def;
         def.name = r.Name(p, at, "name");
         const std::string type = r.Name(p, at, "type");
-        if (type == "float") def.type = AnimatorParameterType::Float;
-        else if (type == "bool") def.type = AnimatorParameterType::Bool;
-        else if (type == "trigger") def.type = AnimatorParameterType::Trigger;
-        else if (!type.empty()) r.Error(at + "/type", "unknown parameter type \"" + type + "\" (expected float, bool or trigger)");
+        if (type == "float")
+            def.type = AnimatorParameterType::Float;
+        else if (type == "bool")
+            def.type = AnimatorParameterType::Bool;
+        else if (type == "trigger")
+            def.type = AnimatorParameterType::Trigger;
+        else if (!type.empty())
+            r.Error(at + "/type",
+                    "unknown parameter type \"" + type + "\" (expected float, bool or trigger)");
         if (auto d = p.find("default"); d != p.end()) {
-            if (def.type == AnimatorParameterType::Float && d->is_number() && detail::NumberOutOfRange(*d))
+            if (def.type == AnimatorParameterType::Float && d->is_number() &&
+                detail::NumberOutOfRange(*d))
                 r.Error(at + "/default", detail::NumberOutOfRange(*d));
-            else if (def.type == AnimatorParameterType::Float && d->is_number()) def.defaultFloat = d->get<float>();
-            else if (def.type == AnimatorParameterType::Bool && d->is_boolean()) def.defaultBool = d->get<bool>();
-            else if (def.type == AnimatorParameterType::Trigger) r.Error(at + "/default", "a trigger has no default");
-            else r.Error(at + "/default", def.type == AnimatorParameterType::Float ? "expected a number" : "expected a bool");
+            else if (def.type == AnimatorParameterType::Float && d->is_number())
+                def.defaultFloat = d->get<float>();
+            else if (def.type == AnimatorParameterType::Bool && d->is_boolean())
+                def.defaultBool = d->get<bool>();
+            else if (def.type == AnimatorParameterType::Trigger)
+                r.Error(at + "/default", "a trigger has no default");
+            else
+                r.Error(at + "/default", def.type == AnimatorParameterType::Float
+                                             ? "expected a number"
+                                             : "expected a bool");
         }
         if (def.name.empty()) continue;
         def.hash = Animator::StringToHash(def.name);
         for (const AnimatorParameterDef& other : c.parameters) {
-            if (other.name == def.name) r.Error(at + "/name", "parameter \"" + def.name + "\" is declared twice");
+            if (other.name == def.name)
+                r.Error(at + "/name", "parameter \"" + def.name + "\" is declared twice");
             else if (other.hash == def.hash)
-                r.Error(at + "/name", "parameter \"" + def.name + "\" has the same hash as \"" + other.name + "\"; rename one");
+                r.Error(at + "/name", "parameter \"" + def.name + "\" has the same hash as \"" +
+                                          other.name + "\"; rename one");
         }
         c.parameters.push_back(std::move(def));
     }
@@ -154,7 +171,8 @@ void ReadStates(Reader& r, const Json& layer, const std::string& at, const Anima
                 AnimatorLayerDef& def) {
     auto it = layer.find("states");
     if (it == layer.end() || !it->is_array() || it->empty()) {
-        r.Error(it == layer.end() ? at : at + "/states", "a layer needs a non-empty list of \"states\"");
+        r.Error(it == layer.end() ? at : at + "/states",
+                "a layer needs a non-empty list of \"states\"");
         return;
     }
     const Json& states = *it;
@@ -175,8 +193,10 @@ void ReadStates(Reader& r, const Json& layer, const std::string& at, const Anima
                 r.Error(sat + "/clip", "expected a clip name");
             } else if (!(state.clip = FindClip(clip->get<std::string>()))) {
                 std::string names;
-                for (const AnimationClip& known : AllClips()) names += (names.empty() ? "" : ", ") + std::string(known.name);
-                r.Error(sat + "/clip", "unknown clip \"" + clip->get<std::string>() + "\" (known: " + names + ")");
+                for (const AnimationClip& known : AllClips())
+                    names += (names.empty() ? "" : ", ") + std::string(known.name);
+                r.Error(sat + "/clip",
+                        "unknown clip \"" + clip->get<std::string>() + "\" (known: " + names + ")");
             }
         }
         state.speed = r.Number(s, sat, "speed", 1.0f, -100.0f, 100.0f);
@@ -184,7 +204,8 @@ void ReadStates(Reader& r, const Json& layer, const std::string& at, const Anima
             const std::string name = sp->is_string() ? sp->get<std::string>() : std::string();
             state.speedParameter = FindParameterByName(c, name);
             if (state.speedParameter < 0 ||
-                c.parameters[static_cast<size_t>(state.speedParameter)].type != AnimatorParameterType::Float) {
+                c.parameters[static_cast<size_t>(state.speedParameter)].type !=
+                    AnimatorParameterType::Float) {
                 r.Error(sat + "/speedParameter", "expected the name of a float parameter");
                 state.speedParameter = -1;
             }
@@ -196,7 +217,8 @@ void ReadStates(Reader& r, const Json& layer, const std::string& at, const Anima
                 if (!name.is_string()) {
                     r.Error(bat, "expected a state behaviour name");
                 } else if (!StateBehaviourRegistry::Global().Has(name.get<std::string>())) {
-                    r.Error(bat, "unknown state behaviour \"" + name.get<std::string>() + "\" (not registered)");
+                    r.Error(bat, "unknown state behaviour \"" + name.get<std::string>() +
+                                     "\" (not registered)");
                 } else {
                     state.behaviours.push_back(name.get<std::string>());
                 }
@@ -214,7 +236,8 @@ void ReadCondition(Reader& r, const Json& json, const std::string& at, const Ani
     const std::string op = r.Name(json, at, "op");
     if (parameter.empty() || op.empty()) return;
     cond.parameter = FindParameterByName(c, parameter);
-    if (cond.parameter < 0) return r.Error(at + "/parameter", "unknown parameter \"" + parameter + "\"");
+    if (cond.parameter < 0)
+        return r.Error(at + "/parameter", "unknown parameter \"" + parameter + "\"");
     const AnimatorParameterType type = c.parameters[static_cast<size_t>(cond.parameter)].type;
     struct OpName {
         const char* name;
@@ -231,16 +254,20 @@ void ReadCondition(Reader& r, const Json& json, const std::string& at, const Ani
     const OpName* found = nullptr;
     for (const OpName& o : kOps)
         if (op == o.name) found = &o;
-    if (!found) return r.Error(at + "/op", "unknown op \"" + op + "\" (expected greater, less, true, false or trigger)");
+    if (!found)
+        return r.Error(at + "/op", "unknown op \"" + op +
+                                       "\" (expected greater, less, true, false or trigger)");
     if (found->type != type) {
         static constexpr const char* kFits[] = {"greater or less", "true or false", "trigger"};
-        return r.Error(at + "/op", "\"" + op + "\" does not fit " + parameter + "; use " + kFits[static_cast<int>(type)]);
+        return r.Error(at + "/op", "\"" + op + "\" does not fit " + parameter + "; use " +
+                                       kFits[static_cast<int>(type)]);
     }
     cond.op = found->op;
     auto value = json.find("value");
     if (type == AnimatorParameterType::Float) {
         if (value == json.end() || !value->is_number())
-            return r.Error(value == json.end() ? at : at + "/value", "a float condition needs a number \"value\"");
+            return r.Error(value == json.end() ? at : at + "/value",
+                           "a float condition needs a number \"value\"");
         if (const char* why = detail::NumberOutOfRange(*value)) return r.Error(at + "/value", why);
         cond.threshold = value->get<float>();
     } else if (value != json.end()) {
@@ -249,8 +276,8 @@ void ReadCondition(Reader& r, const Json& json, const std::string& at, const Ani
     t.conditions.push_back(cond);
 }
 
-void ReadTransitions(Reader& r, const Json& layer, const std::string& at, const AnimatorController& c,
-                     AnimatorLayerDef& def) {
+void ReadTransitions(Reader& r, const Json& layer, const std::string& at,
+                     const AnimatorController& c, AnimatorLayerDef& def) {
     const Json* list = r.Array(layer, at, "transitions");
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) {
@@ -265,7 +292,8 @@ void ReadTransitions(Reader& r, const Json& layer, const std::string& at, const 
         } else if (!from.empty() && (t.from = FindState(def, from)) < 0) {
             r.Error(tat + "/from", "no state \"" + from + "\" in this layer (or use \"any\")");
         }
-        if (!to.empty() && (t.to = FindState(def, to)) < 0) r.Error(tat + "/to", "no state \"" + to + "\" in this layer");
+        if (!to.empty() && (t.to = FindState(def, to)) < 0)
+            r.Error(tat + "/to", "no state \"" + to + "\" in this layer");
         if (const Json* conditions = r.Array(json, tat, "conditions"))
             for (size_t k = 0; k < conditions->size(); ++k)
                 ReadCondition(r, (*conditions)[k], tat + "/conditions/" + std::to_string(k), c, t);
@@ -277,7 +305,9 @@ void ReadTransitions(Reader& r, const Json& layer, const std::string& at, const 
         const bool hasConditions = json.contains("conditions") && json["conditions"].is_array() &&
                                    !json["conditions"].empty();
         if (!hasConditions && !t.hasExitTime)
-            r.Error(tat, "a transition needs \"conditions\" or an \"exitTime\" (it would fire every frame)");
+            r.Error(
+                tat,
+                "a transition needs \"conditions\" or an \"exitTime\" (it would fire every frame)");
         def.transitions.push_back(std::move(t));
     }
 }
@@ -285,14 +315,17 @@ void ReadTransitions(Reader& r, const Json& layer, const std::string& at, const 
 void ReadLayers(Reader& r, const Json& root, AnimatorController& c) {
     auto it = root.find("layers");
     if (it == root.end() || !it->is_array() || it->empty()) {
-        r.Error(it == root.end() ? "" : "/layers", "a controller needs a non-empty list of \"layers\"");
+        r.Error(it == root.end() ? "" : "/layers",
+                "a controller needs a non-empty list of \"layers\"");
         return;
     }
     const Json& layers = *it;
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string at = "/layers/" + std::to_string(i);
         const Json& json = layers[i];
-        if (!r.Object(json, at, {"name", "weight", "mask", "defaultState", "states", "transitions"})) continue;
+        if (!r.Object(json, at,
+                      {"name", "weight", "mask", "defaultState", "states", "transitions"}))
+            continue;
         AnimatorLayerDef layer;
         layer.name = r.Name(json, at, "name");
         for (const AnimatorLayerDef& other : c.layers)
@@ -306,10 +339,12 @@ void ReadLayers(Reader& r, const Json& root, AnimatorController& c) {
         if (const Json* mask = r.Array(json, at, "mask")) {
             layer.mask = 0;
             for (size_t b = 0; b < mask->size(); ++b) {
-                const int bone = (*mask)[b].is_string() ? BoneIndex((*mask)[b].get<std::string>()) : -1;
+                const int bone =
+                    (*mask)[b].is_string() ? BoneIndex((*mask)[b].get<std::string>()) : -1;
                 if (bone < 0) {
                     r.Error(at + "/mask/" + std::to_string(b),
-                            "expected a part name (" + Join({"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) + ")");
+                            "expected a part name (" +
+                                Join({"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) + ")");
                     continue;
                 }
                 layer.mask |= static_cast<BoneMask>(1u << bone);
@@ -335,8 +370,10 @@ void ReadLayers(Reader& r, const Json& root, AnimatorController& c) {
                 for (const AnimatorStateDef& other : c.layers[b].states) {
                     if (&other == &state) break;
                     if (other.hash == state.hash && other.name != state.name)
-                        r.Error("/layers/" + std::to_string(a) + "/states/" + std::to_string(s) + "/name",
-                                "state \"" + state.name + "\" has the same hash as \"" + other.name + "\"; rename one");
+                        r.Error("/layers/" + std::to_string(a) + "/states/" + std::to_string(s) +
+                                    "/name",
+                                "state \"" + state.name + "\" has the same hash as \"" +
+                                    other.name + "\"; rename one");
                 }
         }
 }
@@ -345,7 +382,8 @@ void ReadLayers(Reader& r, const Json& root, AnimatorController& c) {
 
 // [SECTION] Entry points
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, const std::string& file,
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json,
+                                                                 const std::string& file,
                                                                  Problems& problems) {
     Reader r(file, problems);
     auto controller = std::make_shared<AnimatorController>();
@@ -357,7 +395,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
     return controller;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file,
+std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_view text,
+                                                                 const std::string& file,
                                                                  Problems& problems) {
     Json json;
     if (!ParseJson(text, file, json, problems, /*allowComments=*/true)) return nullptr;
@@ -365,8 +404,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string_vie
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadAsset(const std::filesystem::path& file,
-                                                                  const std::string& contentPath, Assets&,
-                                                                  Problems& problems) {
+                                                                  const std::string& contentPath,
+                                                                  Assets&, Problems& problems) {
     // Only a regular file of a sane size: a FIFO named by mistake would hang the load.
     constexpr size_t kMaxControllerFileBytes = 4 * 1024 * 1024;
     std::string text, whyNot;
@@ -395,7 +434,8 @@ bool AnimatorController::IsConsistent(std::string& why) const {
             }
         }
         for (const AnimatorTransitionDef& t : layer.transitions) {
-            if (!inRange(t.to, 0, stateCount) || !inRange(t.from, AnimatorTransitionDef::kAnyState, stateCount)) {
+            if (!inRange(t.to, 0, stateCount) ||
+                !inRange(t.from, AnimatorTransitionDef::kAnyState, stateCount)) {
                 why += "transition state";
                 return false;
             }

@@ -114,12 +114,14 @@ public:
 
     // The asset loader's entry (see engine/scene/assets.h).
     static std::shared_ptr<AnimatorController> LoadAsset(const std::filesystem::path& file,
-                                                         const std::string& contentPath, Assets& assets,
-                                                         Problems& problems);
+                                                         const std::string& contentPath,
+                                                         Assets& assets, Problems& problems);
     // Reads a controller from JSON text; null with problems (naming `file`) when bad.
-    static std::shared_ptr<AnimatorController> FromText(std::string_view text, const std::string& file,
+    static std::shared_ptr<AnimatorController> FromText(std::string_view text,
+                                                        const std::string& file,
                                                         Problems& problems);
-    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& json, const std::string& file,
+    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& json,
+                                                        const std::string& file,
                                                         Problems& problems);
 
     // Index of the parameter with that hash, or -1.

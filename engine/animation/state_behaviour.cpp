@@ -21,7 +21,8 @@ void StateBehaviourRegistry::Add(std::string_view name, Factory factory) {
 }
 
 bool StateBehaviourRegistry::Has(std::string_view name) const {
-    return std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.name == name; });
+    return std::any_of(_entries.begin(), _entries.end(),
+                       [&](const Entry& e) { return e.name == name; });
 }
 
 std::unique_ptr<StateBehaviour> StateBehaviourRegistry::Create(std::string_view name) const {

@@ -58,6 +58,6 @@ private:
 
 // One line beside a state behaviour class, in its own .cpp and inside its
 // namespace: registers it under its class name, as controller files write it.
-#define TIDYROW_STATE_BEHAVIOUR(Type)                                                          \
-    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStateBehaviour_)(  \
+#define TIDYROW_STATE_BEHAVIOUR(Type)                                                         \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStateBehaviour_)( \
         [] { ::engine::StateBehaviourRegistry::Global().Register<Type>(#Type); })

@@ -15,7 +15,9 @@ namespace engine {
 namespace {
 
 // Slider to gain: a square law is close to how loud people hear it.
-float Curve(float volume) { return volume * volume; }
+float Curve(float volume) {
+    return volume * volume;
+}
 
 // The float as the shortest decimal that reads back as it (0.49, not 0.49000000953674316).
 double TraceNumber(float value) {
@@ -26,15 +28,20 @@ double TraceNumber(float value) {
     return shortest;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
 
 const char* AudioBusName(AudioBus bus) {
     switch (bus) {
-        case AudioBus::Master: return "master";
-        case AudioBus::Effects: return "effects";
-        case AudioBus::Music: return "music";
+        case AudioBus::Master:
+            return "master";
+        case AudioBus::Effects:
+            return "effects";
+        case AudioBus::Music:
+            return "music";
     }
     return "master";
 }
@@ -69,7 +76,9 @@ void Audio::PlayMusic(std::shared_ptr<const Sound> sound, float fadeInSeconds, f
     _music = std::move(sound);
     _musicFadeIn = fadeInSeconds;
     if (_trace.Active())
-        _trace.Record("music", {{"action", "play"}, {"sound", _music->Path()}, {"fade", TraceNumber(fadeInSeconds)}});
+        _trace.Record(
+            "music",
+            {{"action", "play"}, {"sound", _music->Path()}, {"fade", TraceNumber(fadeInSeconds)}});
     // Without an output the music is remembered: one attached later (the
     // window's mixer opens after the first scene has loaded) starts it.
     if (!_output) {
@@ -83,8 +92,9 @@ void Audio::StopMusic(float fadeOutSeconds) {
     if (!_music) return;
     fadeOutSeconds = std::isfinite(fadeOutSeconds) ? std::max(fadeOutSeconds, 0.0f) : 0.0f;
     if (_trace.Active())
-        _trace.Record("music",
-                      {{"action", "stop"}, {"sound", _music->Path()}, {"fade", TraceNumber(fadeOutSeconds)}});
+        _trace.Record(
+            "music",
+            {{"action", "stop"}, {"sound", _music->Path()}, {"fade", TraceNumber(fadeOutSeconds)}});
     _music.reset();
     if (_output) _output->StopMusic(fadeOutSeconds);
 }
@@ -107,9 +117,13 @@ float Audio::EffectGain(float volume) const {
     return Curve(Volume(AudioBus::Master)) * Curve(Volume(AudioBus::Effects)) * volume;
 }
 
-float Audio::MusicGain() const { return Curve(Volume(AudioBus::Music)) * _musicVolume; }
+float Audio::MusicGain() const {
+    return Curve(Volume(AudioBus::Music)) * _musicVolume;
+}
 
-void Audio::ApplyMaster() { _output->SetMasterGain(_muted ? 0.0f : Curve(Volume(AudioBus::Master))); }
+void Audio::ApplyMaster() {
+    _output->SetMasterGain(_muted ? 0.0f : Curve(Volume(AudioBus::Master)));
+}
 
 void Audio::UseSettings(Prefs& prefs, const AudioSettings& given) {
     struct Slider {
@@ -143,11 +157,13 @@ const Sound* Audio::Cue(std::string_view contentPath, Assets& assets, bool optio
     // An optional cue the content does not have is no problem worth a line.
     std::string whyNot;
     const auto file = optional ? assets.Resolve(contentPath, whyNot) : std::nullopt;
-    if (!optional || (file && std::filesystem::exists(*file))) sound = assets.Get<Sound>(contentPath, problems);
+    if (!optional || (file && std::filesystem::exists(*file)))
+        sound = assets.Get<Sound>(contentPath, problems);
     if (!sound && !optional) {
         std::string why;
         for (const Problem& p : problems) why += (why.empty() ? "" : "; ") + p.ToString();
-        _log.Warn("audio: the sound {} cannot be played: {}", contentPath, why.empty() ? "it is not there" : why);
+        _log.Warn("audio: the sound {} cannot be played: {}", contentPath,
+                  why.empty() ? "it is not there" : why);
     } else if (!sound) {
         for (const Problem& p : problems) _log.Warn("audio: {}", p.ToString());
     }

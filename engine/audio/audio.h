@@ -73,7 +73,8 @@ public:
     // Plays `sound` as the music, looping, fading in over `fadeInSeconds` (and
     // the music before it out over the same time). The same sound again does nothing.
     // The sound is kept alive while it is the music.
-    void PlayMusic(std::shared_ptr<const Sound> sound, float fadeInSeconds = 0.0f, float volume = 1.0f);
+    void PlayMusic(std::shared_ptr<const Sound> sound, float fadeInSeconds = 0.0f,
+                   float volume = 1.0f);
     // Fades the music out over `fadeOutSeconds` (0: stops at once). Nothing when none plays.
     void StopMusic(float fadeOutSeconds = 0.0f);
     // The music playing (or fading in), null for none.
@@ -127,7 +128,8 @@ private:
     float _musicVolume = 1.0f;
     float _musicFadeIn = 0.0f;
     int _effectsStarted = 0;
-    std::map<std::string, std::shared_ptr<const Sound>, std::less<>> _cues;  // null: not in the content
+    std::map<std::string, std::shared_ptr<const Sound>, std::less<>>
+        _cues;  // null: not in the content
 };
 
 const char* AudioBusName(AudioBus bus);

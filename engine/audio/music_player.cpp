@@ -8,8 +8,7 @@ namespace engine {
 TIDYROW_COMPONENT(MusicPlayer);
 
 void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
-    f.Add("sound", &MusicPlayer::sound).Required()
-        .About("the music, a sound file inside content/");
+    f.Add("sound", &MusicPlayer::sound).Required().About("the music, a sound file inside content/");
     f.Add("volume", &MusicPlayer::volume)
         .About("its level under the player's music volume, 0 (silent) to 1");
     f.Add("fadeInSeconds", &MusicPlayer::fadeInSeconds)

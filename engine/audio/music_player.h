@@ -10,10 +10,10 @@ namespace engine {
 
 class MusicPlayer : public Behaviour {
 public:
-    SoundRef sound;              // designer-set, required
-    float volume = 1.0f;         // its level under the music volume, 0..1
-    float fadeInSeconds = 1.0f;  // seconds, ≥ 0
-    float fadeOutSeconds = 0.5f; // seconds, ≥ 0
+    SoundRef sound;               // designer-set, required
+    float volume = 1.0f;          // its level under the music volume, 0..1
+    float fadeInSeconds = 1.0f;   // seconds, ≥ 0
+    float fadeOutSeconds = 0.5f;  // seconds, ≥ 0
 
     static void Describe(Fields<MusicPlayer>& f);
 

@@ -18,9 +18,13 @@ namespace {
 constexpr int kMusicChannels = 2;
 constexpr int kEffectsTag = 1;
 
-int MixVolume(float gain) { return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float gain) {
+    return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
-int Milliseconds(float seconds) { return static_cast<int>(std::lround(std::max(seconds, 0.0f) * 1000.0f)); }
+int Milliseconds(float seconds) {
+    return static_cast<int>(std::lround(std::max(seconds, 0.0f) * 1000.0f));
+}
 
 // The ALSA library prints a dozen lines of its own to stderr when it finds no
 // device; the game says it once, in its log. SDL loads the library at run time,
@@ -33,7 +37,8 @@ void QuietAlsa() {
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!alsa) return false;
-        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
         if (setHandler) setHandler(&DropAlsaLine);
         // Kept loaded: the handler must stay while SDL uses the library.
         return setHandler != nullptr;
@@ -81,8 +86,9 @@ SdlAudio::~SdlAudio() {
 Mix_Chunk* SdlAudio::ChunkFor(const Sound& sound) {
     if (auto it = _converted.find(sound.Id()); it != _converted.end()) return it->second.chunk;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(sound.Channels()), sound.SampleRate(),
-                          _deviceFormat, static_cast<Uint8>(_deviceChannels), _deviceRate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(sound.Channels()),
+                          sound.SampleRate(), _deviceFormat, static_cast<Uint8>(_deviceChannels),
+                          _deviceRate) < 0)
         return nullptr;
     Converted converted;
     const size_t bytes = sound.Samples().size() * sizeof(int16_t);
@@ -93,7 +99,8 @@ Mix_Chunk* SdlAudio::ChunkFor(const Sound& sound) {
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
     converted.bytes.resize(cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes);
     // The chunk points into our buffer, which stays put while the map holds it.
-    converted.chunk = Mix_QuickLoad_RAW(converted.bytes.data(), static_cast<Uint32>(converted.bytes.size()));
+    converted.chunk =
+        Mix_QuickLoad_RAW(converted.bytes.data(), static_cast<Uint32>(converted.bytes.size()));
     if (!converted.chunk) return nullptr;
     return _converted.emplace(sound.Id(), std::move(converted)).first->second.chunk;
 }
@@ -146,9 +153,12 @@ void SdlAudio::StopMusic(float fadeOutSeconds) {
 
 void SdlAudio::SetMusicGain(float gain) {
     _musicGain = gain;
-    if (Mix_FadingChannel(_musicChannel) == MIX_NO_FADING) Mix_Volume(_musicChannel, MixVolume(gain));
+    if (Mix_FadingChannel(_musicChannel) == MIX_NO_FADING)
+        Mix_Volume(_musicChannel, MixVolume(gain));
 }
 
-void SdlAudio::SetMasterGain(float gain) { Mix_MasterVolume(MixVolume(gain)); }
+void SdlAudio::SetMasterGain(float gain) {
+    Mix_MasterVolume(MixVolume(gain));
+}
 
 }  // namespace engine

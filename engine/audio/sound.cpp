@@ -16,13 +16,15 @@ namespace engine {
 namespace {
 
 uint32_t Le32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
 uint16_t Le16(const std::string& b, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 uint64_t NextId() {
@@ -34,8 +36,8 @@ uint64_t NextId() {
 // from offset `at` (false when it cannot). Headers are read a few bytes at a
 // time and the samples straight into the sound, so a file is never held twice.
 template <class Read>
-bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samplesOut, int& rateOut, int& channelsOut,
-              std::string& why) {
+bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samplesOut, int& rateOut,
+              int& channelsOut, std::string& why) {
     char header[12];
     if (fileSize < 12 || !read(0, 12, header) || std::memcmp(header, "RIFF", 4) != 0 ||
         std::memcmp(header + 8, "WAVE", 4) != 0) {
@@ -67,8 +69,8 @@ bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samples
             rate = static_cast<int>(Le32(fmt, 4));
             bits = Le16(fmt, 14);
             if (format != 1 || bits != 16) {
-                why = "only 16-bit PCM is read (format " + std::to_string(format) + ", " + std::to_string(bits) +
-                      " bits)";
+                why = "only 16-bit PCM is read (format " + std::to_string(format) + ", " +
+                      std::to_string(bits) + " bits)";
                 return false;
             }
             if (channels != 1 && channels != 2) {
@@ -86,13 +88,15 @@ bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samples
                 return false;
             }
             const size_t frameBytes = 2u * static_cast<size_t>(channels);
-            const size_t count = static_cast<size_t>(size) / frameBytes * static_cast<size_t>(channels);
+            const size_t count =
+                static_cast<size_t>(size) / frameBytes * static_cast<size_t>(channels);
             if (count == 0) {
                 why = "the sound has no samples";
                 return false;
             }
             std::vector<int16_t> samples(count);
-            if (!read(body, count * sizeof(int16_t), reinterpret_cast<char*>(samples.data()))) break;
+            if (!read(body, count * sizeof(int16_t), reinterpret_cast<char*>(samples.data())))
+                break;
             if constexpr (std::endian::native != std::endian::little)
                 for (int16_t& v : samples) {
                     const auto u = static_cast<uint16_t>(v);
@@ -129,12 +133,13 @@ bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
         std::memcpy(into, bytes.data() + at, n);
         return true;
     };
-    if (!ParseWav(bytes.size(), read, out._samples, out._sampleRate, out._channels, why)) return false;
+    if (!ParseWav(bytes.size(), read, out._samples, out._sampleRate, out._channels, why))
+        return false;
     return true;
 }
 
-std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int sampleRate, int channels,
-                                          std::string path) {
+std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int sampleRate,
+                                          int channels, std::string path) {
     auto s = std::make_shared<Sound>();
     s->_samples = std::move(samples);
     s->_sampleRate = sampleRate;
@@ -143,19 +148,22 @@ std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int samp
     return s;
 }
 
-std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file, const std::string& contentPath, Assets&,
+std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
+                                        const std::string& contentPath, Assets&,
                                         Problems& problems) {
     std::error_code ec;
     // Only a regular file of sane size: a FIFO or a device named as a sound must not hang the game.
     if (!std::filesystem::is_regular_file(file, ec)) {
-        problems.push_back({contentPath, "", ec || !std::filesystem::exists(file, ec) ? "no such sound file"
-                                                                                      : "not a regular file"});
+        problems.push_back({contentPath, "",
+                            ec || !std::filesystem::exists(file, ec) ? "no such sound file"
+                                                                     : "not a regular file"});
         return nullptr;
     }
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxFileBytes) {
-        problems.push_back({contentPath, "", "the sound file is larger than " + std::to_string(kMaxFileBytes >> 20) +
-                                                 " MB"});
+        problems.push_back(
+            {contentPath, "",
+             "the sound file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"});
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);
@@ -189,7 +197,8 @@ void FieldTraits<SoundRef>::Read(SoundRef& out, const Json& v, LoadContext& ctx)
     auto sound = ctx.GetAssets().Get<Sound>(path, problems);
     if (!sound) {
         for (const Problem& p : problems)
-            ctx.Error(p.file == path && p.pointer.empty() ? "sound " + path + ": " + p.reason : "sound " + p.ToString());
+            ctx.Error(p.file == path && p.pointer.empty() ? "sound " + path + ": " + p.reason
+                                                          : "sound " + p.ToString());
         if (problems.empty()) ctx.Error("sound " + path + " cannot be loaded");
         return;
     }

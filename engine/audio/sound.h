@@ -27,8 +27,12 @@ public:
     int SampleRate() const { return _sampleRate; }
     int Channels() const { return _channels; }
     // Sample frames (one sample per channel each).
-    size_t FrameCount() const { return _channels > 0 ? _samples.size() / static_cast<size_t>(_channels) : 0; }
-    double DurationSeconds() const { return _sampleRate > 0 ? static_cast<double>(FrameCount()) / _sampleRate : 0.0; }
+    size_t FrameCount() const {
+        return _channels > 0 ? _samples.size() / static_cast<size_t>(_channels) : 0;
+    }
+    double DurationSeconds() const {
+        return _sampleRate > 0 ? static_cast<double>(FrameCount()) / _sampleRate : 0.0;
+    }
     // Interleaved signed 16-bit samples.
     const std::vector<int16_t>& Samples() const { return _samples; }
     // The loudest sample, 0..1 of full scale.
@@ -39,12 +43,13 @@ public:
     // Decodes a WAVE file's bytes; false with `why` when they are not one we read.
     static bool FromWav(const std::string& bytes, Sound& out, std::string& why);
     // A sound made in code (tests, generated cues).
-    static std::shared_ptr<Sound> FromSamples(std::vector<int16_t> samples, int sampleRate, int channels,
-                                              std::string path = {});
+    static std::shared_ptr<Sound> FromSamples(std::vector<int16_t> samples, int sampleRate,
+                                              int channels, std::string path = {});
 
     // The Assets loader: reads and decodes the file; null with problems when it is bad.
-    static std::shared_ptr<Sound> LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                            Assets& assets, Problems& problems);
+    static std::shared_ptr<Sound> LoadAsset(const std::filesystem::path& file,
+                                            const std::string& contentPath, Assets& assets,
+                                            Problems& problems);
 
     Sound();
 

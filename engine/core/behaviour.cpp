@@ -37,6 +37,8 @@ void Behaviour::StopAllRoutines() {
     }
 }
 
-const Time& Behaviour::GetTime() const { return GetRuntime().GetTime(); }
+const Time& Behaviour::GetTime() const {
+    return GetRuntime().GetTime();
+}
 
 }  // namespace engine

@@ -50,8 +50,8 @@ private:
     friend class Component;
     bool _started = false;
     bool _queuedForStart = false;
-    int _updateSlot = -1;                 // index in the runtime's update list
-    RoutineHandleList _routines;          // routines this behaviour started
+    int _updateSlot = -1;         // index in the runtime's update list
+    RoutineHandleList _routines;  // routines this behaviour started
 };
 
 }  // namespace engine

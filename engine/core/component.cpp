@@ -8,9 +8,13 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return _object->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return _object->GetTransform();
+}
 
-Runtime& Component::GetRuntime() const { return _object->GetRuntime(); }
+Runtime& Component::GetRuntime() const {
+    return _object->GetRuntime();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled || _refused) return;
@@ -31,12 +35,14 @@ void Component::ObjectActivated() {
     if (!_awoken) {
         // A designer reference left out would be read by the first Update: the
         // component stays off instead, and the rest of the scene goes on.
-        if (std::string unset = ComponentRegistry::Global().UnsetRequiredReferences(*this); !unset.empty()) {
+        if (std::string unset = ComponentRegistry::Global().UnsetRequiredReferences(*this);
+            !unset.empty()) {
             _refused = true;
             _enabled = false;
             const std::string_view type = ComponentRegistry::Global().NameOf(typeid(*this));
-            GetRuntime().GetLog().Error("{} on '{}': required reference {} is not set; the {} stays off",
-                                        type, _object->Name(), unset, type);
+            GetRuntime().GetLog().Error(
+                "{} on '{}': required reference {} is not set; the {} stays off", type,
+                _object->Name(), unset, type);
             return;
         }
         _awoken = true;

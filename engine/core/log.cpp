@@ -11,20 +11,28 @@ namespace engine {
 namespace {
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warn: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warn:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -38,7 +46,8 @@ Log::Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr) : _t
             sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_st>(logFile.string()));
         } catch (const std::exception& e) {
             // No log file is no reason to stop the game.
-            fmt::print(stderr, "tidyrow: cannot open log file {}: {}\n", logFile.string(), e.what());
+            fmt::print(stderr, "tidyrow: cannot open log file {}: {}\n", logFile.string(),
+                       e.what());
         }
     }
     _logger = std::make_shared<spdlog::logger>("tidyrow", sinks.begin(), sinks.end());
@@ -47,13 +56,17 @@ Log::Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr) : _t
     _logger->flush_on(spdlog::level::warn);
 }
 
-Log::~Log() { Flush(); }
+Log::~Log() {
+    Flush();
+}
 
 void Log::Write(LogLevel level, const std::string& message) {
     _logger->log(ToSpd(level), message);
     if (_trace.Active()) _trace.Record("log", {{"level", LevelName(level)}, {"message", message}});
 }
 
-void Log::Flush() { _logger->flush(); }
+void Log::Flush() {
+    _logger->flush();
+}
 
 }  // namespace engine

@@ -29,8 +29,12 @@ Vec3 ToEulerDegrees(Quat rotation);
 // Identity when `forward` is (near) zero.
 Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 
-inline float SqrMagnitude(Vec2 v) { return v.x * v.x + v.y * v.y; }
-inline float SqrMagnitude(Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float SqrMagnitude(Vec2 v) {
+    return v.x * v.x + v.y * v.y;
+}
+inline float SqrMagnitude(Vec3 v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
 
 // A vector whose squared length is below this counts as the zero vector.
 constexpr float kZeroVectorSqrEpsilon = 9.9999994e-11f;

@@ -16,7 +16,9 @@ namespace engine {
 
 namespace {
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ ReadFileStatus ReadRegularFile(const std::filesystem::path& path, size_t maxByte
         return ReadFileStatus::Missing;
     }
     if (!std::filesystem::is_regular_file(status)) {
-        whyNot = std::filesystem::is_directory(status) ? "not a regular file (a folder)" : "not a regular file";
+        whyNot = std::filesystem::is_directory(status) ? "not a regular file (a folder)"
+                                                       : "not a regular file";
         return ReadFileStatus::NotRegular;
     }
     std::ifstream in(path, std::ios::binary);

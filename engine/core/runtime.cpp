@@ -39,10 +39,12 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     std::filesystem::create_directories(_options.dataDir, ec);
 
     _trace = std::make_unique<Trace>(_time);
-    _log = std::make_unique<Log>(*_trace, _options.logToFile && !ec ? _options.dataDir / "tidyrow.log"
-                                                                     : std::filesystem::path(),
-                                 _options.logToStderr);
-    if (ec) _log->Warn("cannot create the data folder {}: {}", _options.dataDir.string(), ec.message());
+    _log = std::make_unique<Log>(
+        *_trace,
+        _options.logToFile && !ec ? _options.dataDir / "tidyrow.log" : std::filesystem::path(),
+        _options.logToStderr);
+    if (ec)
+        _log->Warn("cannot create the data folder {}: {}", _options.dataDir.string(), ec.message());
     // The lines after a failed write are lost; say so while it happens, not only at the end.
     _trace->onWriteFailed = [log = _log.get()](const std::string& why) { log->Error("{}", why); };
     if (!_options.traceFile.empty() && !_trace->OpenFile(_options.traceFile))
@@ -77,7 +79,9 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _activeScene->GoLive();
 }
 
-Runtime::~Runtime() { Shutdown(); }
+Runtime::~Runtime() {
+    Shutdown();
+}
 
 void Runtime::Shutdown() {
     if (_shutDown) return;
@@ -109,8 +113,9 @@ void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
     }
     if (_activationDepth > 0 || (_activeScene && _activeScene->_unloading)) {
         assert(!"SwapActiveScene inside Awake/OnEnable/OnDisable/OnDestroy: use LoadScene (end of frame)");
-        _log->Error("SwapActiveScene to '{}' inside an activation or unload: ignored; use LoadScene",
-                    scene->Name());
+        _log->Error(
+            "SwapActiveScene to '{}' inside an activation or unload: ignored; use LoadScene",
+            scene->Name());
         return;
     }
     if (_activeScene) _activeScene->Unload();
@@ -142,7 +147,9 @@ void Runtime::AddStartupHook(StartupHook hook) {
     StartupHooks().push_back(std::move(hook));
 }
 
-void Runtime::ClearStartupHooks() { StartupHooks().clear(); }
+void Runtime::ClearStartupHooks() {
+    StartupHooks().clear();
+}
 
 void Runtime::RunStartupHooks() {
     detail::RunStaticRegistrations();

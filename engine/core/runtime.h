@@ -48,10 +48,10 @@ struct RuntimeOptions {
     // The player's data folder (prefs, log). Empty: $XDG_DATA_HOME/tidyrow or
     // ~/.local/share/tidyrow.
     std::filesystem::path dataDir;
-    uint64_t seed = 0;            // 0: seeded from the wall clock
-    bool device = false;          // emulate a phone: no keyboard, not a development build
-    bool ios = false;             // with device: the phone is an iOS one (IsIOS answers yes)
-    bool logToFile = true;        // tidyrow.log in the data folder
+    uint64_t seed = 0;      // 0: seeded from the wall clock
+    bool device = false;    // emulate a phone: no keyboard, not a development build
+    bool ios = false;       // with device: the phone is an iOS one (IsIOS answers yes)
+    bool logToFile = true;  // tidyrow.log in the data folder
     bool logToStderr = true;
     std::filesystem::path traceFile;  // empty: no trace file (the in-memory trace still works)
     // Asynchronous scene loads switch at the end of the frame that asked for
@@ -123,15 +123,15 @@ public:
     // The application is quitting or going to the background: raised by
     // SuspendApplication (the windowed loop calls it when the window loses the
     // focus or the system sends the game away) and once more when the run ends
-    // (Shutdown, or the runtime's destruction), before anything of it goes. The last moment to save what
-    // lives only in memory; handlers may run more than once per run.
+    // (Shutdown, or the runtime's destruction), before anything of it goes. The last moment to save
+    // what lives only in memory; handlers may run more than once per run.
     Event<> OnApplicationSuspend;
     void SuspendApplication() { OnApplicationSuspend.Raise(); }
 
-    // Ends the run: raises OnApplicationSuspend, unloads the scenes, saves what the prefs still hold (or logs
-    // what could not be saved) and closes the trace file, so the caller can then
-    // ask GetTrace().WriteFailed() whether the trace is whole. No frame may run
-    // after it; calling it again does nothing.
+    // Ends the run: raises OnApplicationSuspend, unloads the scenes, saves what the prefs still
+    // hold (or logs what could not be saved) and closes the trace file, so the caller can then ask
+    // GetTrace().WriteFailed() whether the trace is whole. No frame may run after it; calling it
+    // again does nothing.
     void Shutdown();
 
     // Called inside Frame: after the clock advances (input for this frame), and
@@ -201,6 +201,6 @@ private:
 
 // One line beside a start-up hook, in its own .cpp: `Function` (void(Runtime&))
 // runs once before the first scene of every runtime.
-#define TIDYROW_STARTUP_HOOK(Function)                                                        \
-    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStartupHook_)(    \
+#define TIDYROW_STARTUP_HOOK(Function)                                                     \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowStartupHook_)( \
         [] { ::engine::Runtime::AddStartupHook(Function); })

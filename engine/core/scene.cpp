@@ -28,7 +28,8 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent, bool act
     } else {
         _roots.push_back(&ref);
     }
-    if (_live && !_unloading && activeSelf && ref.ParentActiveInHierarchy()) ref.PropagateActive(true);
+    if (_live && !_unloading && activeSelf && ref.ParentActiveInHierarchy())
+        ref.PropagateActive(true);
     return ref;
 }
 
@@ -99,7 +100,9 @@ void Scene::AddRoot(SceneObject& object) {
     if (std::find(_roots.begin(), _roots.end(), &object) == _roots.end()) _roots.push_back(&object);
 }
 
-void Scene::RemoveRoot(SceneObject& object) { std::erase(_roots, &object); }
+void Scene::RemoveRoot(SceneObject& object) {
+    std::erase(_roots, &object);
+}
 
 void Scene::MoveTo(SceneObject& root, Scene& target) {
     std::vector<SceneObject*> subtree;

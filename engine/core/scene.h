@@ -17,7 +17,7 @@ namespace engine {
 class Runtime;
 
 struct SceneSettings {
-    Vec3 gravity{0.0f, -9.81f, 0.0f};  // the physics gravity vector, m/s²
+    Vec3 gravity{0.0f, -9.81f, 0.0f};          // the physics gravity vector, m/s²
     Color ambient{0.55f, 0.62f, 0.72f, 1.0f};  // sky light
     Color clearColor{0.62f, 0.80f, 0.95f, 1.0f};
 };
@@ -38,7 +38,8 @@ public:
 
     // Makes an object at the top of the scene or under `parent` (which must be of
     // this scene). In a live scene an active object is activated at once.
-    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr, bool activeSelf = true);
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr,
+                              bool activeSelf = true);
 
     const std::vector<SceneObject*>& Roots() const { return _roots; }
     size_t ObjectCount() const { return _objects.size(); }

@@ -19,13 +19,17 @@ SceneObject::~SceneObject() {
     _scene->GetRuntime().Objects().Remove(_handle);
 }
 
-Runtime& SceneObject::GetRuntime() const { return _scene->GetRuntime(); }
+Runtime& SceneObject::GetRuntime() const {
+    return _scene->GetRuntime();
+}
 
 SceneObject* SceneObject::Parent() const {
     return _transform.Parent() ? &_transform.Parent()->Object() : nullptr;
 }
 
-bool SceneObject::SceneIsLive() const { return _scene->IsLive() && !_scene->_unloading; }
+bool SceneObject::SceneIsLive() const {
+    return _scene->IsLive() && !_scene->_unloading;
+}
 
 bool SceneObject::ParentActiveInHierarchy() const {
     const SceneObject* p = Parent();

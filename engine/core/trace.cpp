@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Trace::~Trace() { CloseFile(); }
+Trace::~Trace() {
+    CloseFile();
+}
 
 bool Trace::OpenFile(const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -76,7 +78,8 @@ void Trace::Fail(int error) {
     if (_writeFailed) return;
     _writeFailed = true;
     _writeError = "cannot write the trace file " + _path.string() + " (" +
-                  (error != 0 ? std::strerror(error) : "unknown error") + "): it is cut short (first failed write at frame " +
+                  (error != 0 ? std::strerror(error) : "unknown error") +
+                  "): it is cut short (first failed write at frame " +
                   std::to_string(_time.FrameCount()) + ")";
     if (onWriteFailed) onWriteFailed(_writeError);
 }

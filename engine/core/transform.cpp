@@ -42,7 +42,9 @@ const Mat4& Transform::LocalToWorld() const {
     return _world;
 }
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorld()[3]); }
+Vec3 Transform::Position() const {
+    return Vec3(LocalToWorld()[3]);
+}
 
 void Transform::SetPosition(Vec3 world) {
     if (_parent) {
@@ -72,8 +74,9 @@ Vec3 Transform::LossyScale() const {
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent && parent->IsChildOf(*this)) {
         assert(!"SetParent: the new parent is this object or below it");
-        _owner->GetRuntime().GetLog().Error("SetParent: '{}' cannot go under itself or its child '{}': ignored",
-                                            _owner->Name(), parent->Object().Name());
+        _owner->GetRuntime().GetLog().Error(
+            "SetParent: '{}' cannot go under itself or its child '{}': ignored", _owner->Name(),
+            parent->Object().Name());
         return;
     }
     const Vec3 worldPosition = Position();
@@ -87,8 +90,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (keepWorldPose) {
         const Vec3 parentScale = _parent ? _parent->LossyScale() : Vec3(1.0f);
         for (int i = 0; i < 3; ++i)
-            _localScale[i] = std::abs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i]
-                                                                : worldScale[i];
+            _localScale[i] =
+                std::abs(parentScale[i]) > 1e-12f ? worldScale[i] / parentScale[i] : worldScale[i];
         _localRotation = _parent ? glm::normalize(glm::inverse(_parent->Rotation()) * worldRotation)
                                  : worldRotation;
         _localPosition = _parent ? _parent->InverseTransformPoint(worldPosition) : worldPosition;
@@ -109,9 +112,13 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-void Transform::AddWatcher(TransformWatcher* watcher) { _watchers.push_back(watcher); }
+void Transform::AddWatcher(TransformWatcher* watcher) {
+    _watchers.push_back(watcher);
+}
 
-void Transform::RemoveWatcher(TransformWatcher* watcher) { std::erase(_watchers, watcher); }
+void Transform::RemoveWatcher(TransformWatcher* watcher) {
+    std::erase(_watchers, watcher);
+}
 
 void Transform::MarkWorldDirty() {
     _worldDirty = true;

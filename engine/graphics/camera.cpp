@@ -40,8 +40,12 @@ Color Camera::BackgroundColor(const Scene& scene) const {
     return clearColor.a > 0.0f ? clearColor : scene.Settings().clearColor;
 }
 
-void Camera::OnEnable() { GetRuntime().Graphics()._cameras.Add(*this, _registrySlot); }
+void Camera::OnEnable() {
+    GetRuntime().Graphics()._cameras.Add(*this, _registrySlot);
+}
 
-void Camera::OnDisable() { GetRuntime().Graphics()._cameras.Remove(*this, _registrySlot); }
+void Camera::OnDisable() {
+    GetRuntime().Graphics()._cameras.Remove(*this, _registrySlot);
+}
 
 }  // namespace engine

@@ -79,8 +79,8 @@ public:
 
     // Room for components a pool's switched-off copies will list when taken
     // (negative: taken, or the pool is gone).
-    void KeepRoom(std::ptrdiff_t meshRenderers, std::ptrdiff_t lineRenderers, std::ptrdiff_t particleBursts,
-                  std::ptrdiff_t lights) {
+    void KeepRoom(std::ptrdiff_t meshRenderers, std::ptrdiff_t lineRenderers,
+                  std::ptrdiff_t particleBursts, std::ptrdiff_t lights) {
         _meshRenderers.KeepRoom(meshRenderers);
         _lineRenderers.KeepRoom(lineRenderers);
         _particleBursts.KeepRoom(particleBursts);
@@ -101,7 +101,8 @@ private:
     LiveList<ParticleBurst, false> _particleBursts;
 
     struct SharedEntry {
-        std::weak_ptr<const Material> asset;  // so a new file at a reused address is not taken for the old one
+        std::weak_ptr<const Material>
+            asset;  // so a new file at a reused address is not taken for the old one
         std::weak_ptr<Material> material;
     };
     std::unordered_map<const Material*, SharedEntry> _sharedMaterials;

@@ -14,8 +14,9 @@ Light::~Light() {
 void Light::Describe(Fields<Light>& f) {
     // "type" names the component itself in scene files.
     f.Add("lightType", &Light::type)
-        .About("Directional shines everywhere along the object's forward axis (the sun); Spot a "
-               "cone; Point all around")
+        .About(
+            "Directional shines everywhere along the object's forward axis (the sun); Spot a "
+            "cone; Point all around")
         .Add("color", &Light::color)
         .About("the light's colour as seen on screen")
         .Add("intensity", &Light::intensity)
@@ -28,8 +29,12 @@ void Light::Describe(Fields<Light>& f) {
         .About("directional lights: may be the sun that casts the shadows (the first such one is)");
 }
 
-void Light::OnEnable() { GetRuntime().Graphics()._lights.Add(*this, _registrySlot); }
+void Light::OnEnable() {
+    GetRuntime().Graphics()._lights.Add(*this, _registrySlot);
+}
 
-void Light::OnDisable() { GetRuntime().Graphics()._lights.Remove(*this, _registrySlot); }
+void Light::OnDisable() {
+    GetRuntime().Graphics()._lights.Remove(*this, _registrySlot);
+}
 
 }  // namespace engine

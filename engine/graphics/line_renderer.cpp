@@ -16,8 +16,9 @@ LineRenderer::~LineRenderer() {
 
 void LineRenderer::Describe(Fields<LineRenderer>& f) {
     f.Add("points", &LineRenderer::points)
-        .About("the corners of the line, in metres: world positions, or local to the object with "
-               "useWorldSpace off")
+        .About(
+            "the corners of the line, in metres: world positions, or local to the object with "
+            "useWorldSpace off")
         .Add("width", &LineRenderer::width)
         .About("the ribbon's width in metres")
         .Add("color", &LineRenderer::color)
@@ -28,13 +29,15 @@ void LineRenderer::Describe(Fields<LineRenderer>& f) {
         .About("points are world positions; off, they move and turn with the object");
 }
 
-void LineRenderer::SetPositionCount(int count) { points.resize(count < 0 ? 0 : static_cast<size_t>(count)); }
+void LineRenderer::SetPositionCount(int count) {
+    points.resize(count < 0 ? 0 : static_cast<size_t>(count));
+}
 
 void LineRenderer::SetPosition(int index, Vec3 point) {
     if (index < 0 || index >= PositionCount()) {
         assert(!"LineRenderer::SetPosition: index out of range");
-        GetRuntime().GetLog().Error("LineRenderer on '{}': SetPosition({}) with {} points", Object().Name(),
-                                    index, PositionCount());
+        GetRuntime().GetLog().Error("LineRenderer on '{}': SetPosition({}) with {} points",
+                                    Object().Name(), index, PositionCount());
         return;
     }
     points[static_cast<size_t>(index)] = point;
@@ -48,10 +51,16 @@ Vec3 LineRenderer::GetPosition(int index) const {
     return points[static_cast<size_t>(index)];
 }
 
-void LineRenderer::SetPositions(const std::vector<Vec3>& newPoints) { points.assign(newPoints.begin(), newPoints.end()); }
+void LineRenderer::SetPositions(const std::vector<Vec3>& newPoints) {
+    points.assign(newPoints.begin(), newPoints.end());
+}
 
-void LineRenderer::OnEnable() { GetRuntime().Graphics()._lineRenderers.Add(*this, _registrySlot); }
+void LineRenderer::OnEnable() {
+    GetRuntime().Graphics()._lineRenderers.Add(*this, _registrySlot);
+}
 
-void LineRenderer::OnDisable() { GetRuntime().Graphics()._lineRenderers.Remove(*this, _registrySlot); }
+void LineRenderer::OnDisable() {
+    GetRuntime().Graphics()._lineRenderers.Remove(*this, _registrySlot);
+}
 
 }  // namespace engine

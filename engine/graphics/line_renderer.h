@@ -12,11 +12,11 @@ namespace engine {
 
 class LineRenderer : public Component {
 public:
-    std::vector<Vec3> points;    // in world space, or the object's local space
-    float width = 0.1f;          // metres
+    std::vector<Vec3> points;  // in world space, or the object's local space
+    float width = 0.1f;        // metres
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
-    bool loop = false;           // joins the last point back to the first
-    bool useWorldSpace = true;   // false: points move with the object
+    bool loop = false;          // joins the last point back to the first
+    bool useWorldSpace = true;  // false: points move with the object
 
     ~LineRenderer() override;
     static void Describe(Fields<LineRenderer>& f);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/animation/animator.h"
@@ -22,9 +22,12 @@ constexpr uintmax_t kMaxMaterialFileBytes = 1024 * 1024;
 // Collects the problems of one value in the shape the field readers report them.
 class MaterialReadContext : public LoadContext {
 public:
-    MaterialReadContext(const std::string& file, Problems& problems) : _file(file), _problems(problems) {}
+    MaterialReadContext(const std::string& file, Problems& problems)
+        : _file(file), _problems(problems) {}
     void At(std::string pointer) { _pointer = std::move(pointer); }
-    void Error(std::string reason) override { _problems.push_back({_file, _pointer, std::move(reason)}); }
+    void Error(std::string reason) override {
+        _problems.push_back({_file, _pointer, std::move(reason)});
+    }
     void DeferObject(std::string, std::function<void(SceneObject&)>) override {
         Error("a material cannot refer to scene objects");
     }
@@ -44,7 +47,9 @@ private:
 };
 
 // One step of a JSON pointer ("~" and "/" escaped as the pointer syntax wants).
-std::string PointerOf(std::string_view key) { return "/" + PointerToken(key); }
+std::string PointerOf(std::string_view key) {
+    return "/" + PointerToken(key);
+}
 
 // A texture path must stay inside content/ and name a file that is there.
 void CheckTexturePath(const nlohmann::json& v, const std::string& pointer, const std::string& file,
@@ -73,7 +78,8 @@ void CheckTexturePath(const nlohmann::json& v, const std::string& pointer, const
 bool ReadFiniteFloat(const nlohmann::json& v, float& out) {
     if (!v.is_number()) return false;
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     out = static_cast<float>(d);
     return true;
 }
@@ -85,8 +91,9 @@ bool ReadVec2(const nlohmann::json& v, Vec2& out) {
 
 // "name": "path" or {"path": "path", "scale": [x, y], "offset": [x, y]}; a null
 // or empty path is no texture (a scale or offset may still be given).
-void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json& v, const std::string& at,
-                      const std::string& file, const Assets* assets, Problems& problems) {
+void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json& v,
+                      const std::string& at, const std::string& file, const Assets* assets,
+                      Problems& problems) {
     std::string path;
     if (v.is_string()) {
         if (v.get_ref<const std::string&>().empty()) return;
@@ -95,7 +102,8 @@ void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json
         return;
     }
     if (!v.is_object()) {
-        problems.push_back({file, at, "expected a texture path or {\"path\", \"scale\", \"offset\"}"});
+        problems.push_back(
+            {file, at, "expected a texture path or {\"path\", \"scale\", \"offset\"}"});
         return;
     }
     Vec2 scale(1.0f), offset(0.0f);
@@ -103,14 +111,19 @@ void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json
     for (const auto& [key, value] : v.items()) {
         const std::string where = at + PointerOf(key);
         if (key == "path") {
-            if (value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())) continue;
+            if (value.is_null() ||
+                (value.is_string() && value.get_ref<const std::string&>().empty()))
+                continue;
             CheckTexturePath(value, where, file, assets, problems, path);
         } else if (key == "scale") {
-            if (!(hasScale = ReadVec2(value, scale))) problems.push_back({file, where, "expected [x, y]"});
+            if (!(hasScale = ReadVec2(value, scale)))
+                problems.push_back({file, where, "expected [x, y]"});
         } else if (key == "offset") {
-            if (!(hasOffset = ReadVec2(value, offset))) problems.push_back({file, where, "expected [x, y]"});
+            if (!(hasOffset = ReadVec2(value, offset)))
+                problems.push_back({file, where, "expected [x, y]"});
         } else {
-            problems.push_back({file, where, "unknown key of a texture (expected path, scale, offset)"});
+            problems.push_back(
+                {file, where, "unknown key of a texture (expected path, scale, offset)"});
         }
     }
     if (!path.empty()) m.SetTexture(name, std::move(path));
@@ -120,7 +133,9 @@ void ReadTextureEntry(Material& m, const std::string& name, const nlohmann::json
 
 }  // namespace
 
-int Material::PropertyToId(std::string_view name) { return Animator::StringToHash(name); }
+int Material::PropertyToId(std::string_view name) {
+    return Animator::StringToHash(name);
+}
 
 int Material::MainTextureId() {
     static const int id = PropertyToId(kMainTexture);
@@ -167,7 +182,9 @@ float Material::GetFloat(int id, float fallback) const {
     return f ? f->value : fallback;
 }
 
-bool Material::HasFloat(int id) const { return FindFloat(id) != nullptr; }
+bool Material::HasFloat(int id) const {
+    return FindFloat(id) != nullptr;
+}
 
 void Material::SetFloat(std::string_view name, float value) {
     const int id = PropertyToId(name);
@@ -238,7 +255,8 @@ void Material::SetTexture(int id, std::string contentPath) {
 
 size_t Material::TextureCount() const {
     return static_cast<size_t>(
-        std::count_if(_textures.begin(), _textures.end(), [](const TextureProperty& t) { return !t.path.empty(); }));
+        std::count_if(_textures.begin(), _textures.end(),
+                      [](const TextureProperty& t) { return !t.path.empty(); }));
 }
 
 Vec2 Material::GetTextureScale(int id) const {
@@ -270,7 +288,8 @@ void Material::EnableKeyword(std::string_view keyword) {
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
-    if (std::erase_if(_keywords, [&](const std::string& k) { return k == keyword; }) > 0) ++_version;
+    if (std::erase_if(_keywords, [&](const std::string& k) { return k == keyword; }) > 0)
+        ++_version;
 }
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
@@ -305,17 +324,21 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
             for (const auto& [name, v] : value.items()) {
                 float number = 0.0f;
                 if (!ReadFiniteFloat(v, number)) {
-                    problems.push_back({file, at + PointerOf(name), "expected a number (finite, within float range)"});
+                    problems.push_back({file, at + PointerOf(name),
+                                        "expected a number (finite, within float range)"});
                     continue;
                 }
                 m.SetFloat(name, number);
             }
         } else if (key == "textures") {
             if (!value.is_object()) {
-                problems.push_back({file, at, "expected an object of name: texture path or {path, scale, offset}"});
+                problems.push_back(
+                    {file, at,
+                     "expected an object of name: texture path or {path, scale, offset}"});
                 continue;
             }
-            for (const auto& [name, v] : value.items()) ReadTextureEntry(m, name, v, at + PointerOf(name), file, assets, problems);
+            for (const auto& [name, v] : value.items())
+                ReadTextureEntry(m, name, v, at + PointerOf(name), file, assets, problems);
         } else if (key == "keywords") {
             if (!value.is_array()) {
                 problems.push_back({file, at, "expected a list of keyword names"});
@@ -323,14 +346,17 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 if (!value[i].is_string() || value[i].get<std::string>().empty()) {
-                    problems.push_back({file, at + "/" + std::to_string(i), "expected a keyword name"});
+                    problems.push_back(
+                        {file, at + "/" + std::to_string(i), "expected a keyword name"});
                     continue;
                 }
-                if (!m.IsKeywordEnabled(value[i].get<std::string>())) m._keywords.push_back(value[i].get<std::string>());
+                if (!m.IsKeywordEnabled(value[i].get<std::string>()))
+                    m._keywords.push_back(value[i].get<std::string>());
             }
         } else {
             problems.push_back(
-                {file, at, "unknown material field (expected color, texture, floats, textures, keywords)"});
+                {file, at,
+                 "unknown material field (expected color, texture, floats, textures, keywords)"});
         }
     }
     if (problems.size() != before) return false;
@@ -338,8 +364,9 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
     return true;
 }
 
-std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                              Assets& assets, Problems& problems) {
+std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file,
+                                              const std::string& contentPath, Assets& assets,
+                                              Problems& problems) {
     // Only a plain file of a sensible size: a pipe or a device would block or never end.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -348,8 +375,9 @@ std::shared_ptr<Material> Material::LoadAsset(const std::filesystem::path& file,
     }
     const auto size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxMaterialFileBytes) {
-        problems.push_back({contentPath, "", "the material file is larger than " +
-                                                 std::to_string(kMaxMaterialFileBytes / 1024) + " KB"});
+        problems.push_back({contentPath, "",
+                            "the material file is larger than " +
+                                std::to_string(kMaxMaterialFileBytes / 1024) + " KB"});
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);

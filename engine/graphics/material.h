@@ -52,7 +52,9 @@ public:
     const std::string& MainTexture() const { return GetTexture(MainTextureId()); }
 
     // The float, or `fallback` when the material has none by that name or id.
-    float GetFloat(std::string_view name, float fallback = 0.0f) const { return GetFloat(PropertyToId(name), fallback); }
+    float GetFloat(std::string_view name, float fallback = 0.0f) const {
+        return GetFloat(PropertyToId(name), fallback);
+    }
     float GetFloat(int id, float fallback = 0.0f) const;
     bool HasFloat(std::string_view name) const { return HasFloat(PropertyToId(name)); }
     bool HasFloat(int id) const;
@@ -60,7 +62,9 @@ public:
     void SetFloat(int id, float value);
 
     // Content path of a texture ("_MainTex" is the main one); empty for none.
-    const std::string& GetTexture(std::string_view name) const { return GetTexture(PropertyToId(name)); }
+    const std::string& GetTexture(std::string_view name) const {
+        return GetTexture(PropertyToId(name));
+    }
     const std::string& GetTexture(int id) const;
     bool HasTexture(int id) const { return !GetTexture(id).empty(); }
     // A content path inside content/ (not checked here: a file that cannot be
@@ -70,13 +74,21 @@ public:
 
     // How often a texture repeats across the uvs (1, 1) and where it starts
     // (0, 0). Kept when the texture itself is changed or removed.
-    Vec2 GetTextureScale(std::string_view name) const { return GetTextureScale(PropertyToId(name)); }
+    Vec2 GetTextureScale(std::string_view name) const {
+        return GetTextureScale(PropertyToId(name));
+    }
     Vec2 GetTextureScale(int id) const;
-    void SetTextureScale(std::string_view name, Vec2 scale) { SetTextureScale(PropertyToId(name), scale, name); }
+    void SetTextureScale(std::string_view name, Vec2 scale) {
+        SetTextureScale(PropertyToId(name), scale, name);
+    }
     void SetTextureScale(int id, Vec2 scale) { SetTextureScale(id, scale, {}); }
-    Vec2 GetTextureOffset(std::string_view name) const { return GetTextureOffset(PropertyToId(name)); }
+    Vec2 GetTextureOffset(std::string_view name) const {
+        return GetTextureOffset(PropertyToId(name));
+    }
     Vec2 GetTextureOffset(int id) const;
-    void SetTextureOffset(std::string_view name, Vec2 offset) { SetTextureOffset(PropertyToId(name), offset, name); }
+    void SetTextureOffset(std::string_view name, Vec2 offset) {
+        SetTextureOffset(PropertyToId(name), offset, name);
+    }
     void SetTextureOffset(int id, Vec2 offset) { SetTextureOffset(id, offset, {}); }
 
     void EnableKeyword(std::string_view keyword);
@@ -114,16 +126,17 @@ public:
     // Reads a material from its JSON form:
     //   {"color": "#rrggbb" | [r,g,b(,a)], "texture": "path.png",
     //    "floats": {"name": number},
-    //    "textures": {"name": "path.png" | {"path": "path.png", "scale": [x, y], "offset": [x, y]}},
-    //    "keywords": ["NAME"]}
+    //    "textures": {"name": "path.png" | {"path": "path.png", "scale": [x, y], "offset": [x,
+    //    y]}}, "keywords": ["NAME"]}
     // Texture paths must name files inside content/ (checked when `assets` is
     // given). False, with one problem per fault and `out` untouched, on bad data.
-    static bool FromJson(const nlohmann::json& json, const std::string& file, const Assets* assets, Material& out,
-                         Problems& problems);
+    static bool FromJson(const nlohmann::json& json, const std::string& file, const Assets* assets,
+                         Material& out, Problems& problems);
 
     // The Assets loader: parses the file; null with problems when it is bad.
-    static std::shared_ptr<Material> LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                               Assets& assets, Problems& problems);
+    static std::shared_ptr<Material> LoadAsset(const std::filesystem::path& file,
+                                               const std::string& contentPath, Assets& assets,
+                                               Problems& problems);
 
 private:
     FloatProperty* FindFloat(int id);

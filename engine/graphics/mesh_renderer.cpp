@@ -19,14 +19,20 @@ int PrimitivePartCount(PrimitiveMesh mesh) {
         case PrimitiveMesh::Box:
         case PrimitiveMesh::RoundedBox:
         case PrimitiveMesh::Cylinder:
-        case PrimitiveMesh::Cone: return 2;
-        default: return 1;
+        case PrimitiveMesh::Cone:
+            return 2;
+        default:
+            return 1;
     }
 }
 
-Material* SharedMaterialList::operator[](int slot) const { return _renderer.SharedMaterial(slot); }
+Material* SharedMaterialList::operator[](int slot) const {
+    return _renderer.SharedMaterial(slot);
+}
 
-int SharedMaterialList::size() const { return _renderer.MaterialCount(); }
+int SharedMaterialList::size() const {
+    return _renderer.MaterialCount();
+}
 
 // A component goes through OnDisable before its scene frees it; this guards the
 // registry against a component freed some other way.
@@ -38,7 +44,8 @@ MeshRenderer::~MeshRenderer() {
 
 bool MeshRenderer::ReadMaterialPath(MeshRenderer& r, int slot, const Json& v, LoadContext& ctx) {
     // Problems of a list entry say which slot they are about.
-    const std::string where = r._slots.size() > 1 || slot > 0 ? "slot " + std::to_string(slot) + ": " : "";
+    const std::string where =
+        r._slots.size() > 1 || slot > 0 ? "slot " + std::to_string(slot) + ": " : "";
     if (v.is_null()) {
         r._slots[static_cast<size_t>(slot)] = Slot{};
         return true;
@@ -76,39 +83,46 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
         // Readers see one value at a time (and checking reuses one component for
         // many), so "material" alone sets the list to that one slot; a file
         // giving both gets "materials" (read after it).
-        .AddCustom("material", "material path (slot 0)", [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
-            if (v.is_null()) {
-                r._slots.clear();
-                return;
-            }
-            r._slots.resize(1);
-            if (!ReadMaterialPath(r, 0, v, ctx)) r._slots.clear();
-        })
+        .AddCustom("material", "material path (slot 0)",
+                   [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
+                       if (v.is_null()) {
+                           r._slots.clear();
+                           return;
+                       }
+                       r._slots.resize(1);
+                       if (!ReadMaterialPath(r, 0, v, ctx)) r._slots.clear();
+                   })
         .Writes([](const MeshRenderer& r) -> Json {
             if (r.MaterialCount() == 0 || r.MaterialPath(0).empty()) return nullptr;
             return r.MaterialPath(0);
         })
-        .About("the look of the whole shape, a material file inside content/; empty draws plain "
-               "white")
-        .AddCustom("materials", "list of material paths, one per slot",
-                   [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
-                       if (!v.is_array()) return ctx.Error("expected a list of material paths (or null for an empty slot)");
-                       if (v.size() > static_cast<size_t>(kMaxMaterials))
-                           return ctx.Error("at most " + std::to_string(kMaxMaterials) + " materials");
-                       r._slots.resize(v.size());
-                       bool ok = true;
-                       for (size_t i = 0; i < v.size(); ++i)
-                           ok = ReadMaterialPath(r, static_cast<int>(i), v[i], ctx) && ok;
-                       if (!ok) r._slots.clear();
-                   })
+        .About(
+            "the look of the whole shape, a material file inside content/; empty draws plain "
+            "white")
+        .AddCustom(
+            "materials", "list of material paths, one per slot",
+            [](MeshRenderer& r, const Json& v, LoadContext& ctx) {
+                if (!v.is_array())
+                    return ctx.Error(
+                        "expected a list of material paths (or null for an empty slot)");
+                if (v.size() > static_cast<size_t>(kMaxMaterials))
+                    return ctx.Error("at most " + std::to_string(kMaxMaterials) + " materials");
+                r._slots.resize(v.size());
+                bool ok = true;
+                for (size_t i = 0; i < v.size(); ++i)
+                    ok = ReadMaterialPath(r, static_cast<int>(i), v[i], ctx) && ok;
+                if (!ok) r._slots.clear();
+            })
         .Writes([](const MeshRenderer& r) -> Json {
             Json paths = Json::array();
             for (int i = 0; i < r.MaterialCount(); ++i)
-                paths.push_back(r.MaterialPath(i).empty() ? Json(nullptr) : Json(r.MaterialPath(i)));
+                paths.push_back(r.MaterialPath(i).empty() ? Json(nullptr)
+                                                          : Json(r.MaterialPath(i)));
             return paths;
         })
-        .About("one material per part of the shape (the top of a box, the caps of a cylinder); "
-               "null leaves a part plain white; wins over material");
+        .About(
+            "one material per part of the shape (the top of a box, the caps of a cylinder); "
+            "null leaves a part plain white; wins over material");
 }
 
 // [SECTION] Slots
@@ -123,8 +137,9 @@ const MeshRenderer::Slot* MeshRenderer::SlotAt(int slot) const {
 
 void MeshRenderer::SetMaterialCount(int count) {
     if (count < 0 || count > kMaxMaterials) {
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': {} material slots asked for (0..{}); clamped",
-                                    Object().Name(), count, kMaxMaterials);
+        GetRuntime().GetLog().Error(
+            "MeshRenderer on '{}': {} material slots asked for (0..{}); clamped", Object().Name(),
+            count, kMaxMaterials);
         count = std::clamp(count, 0, kMaxMaterials);
     }
     _slots.resize(static_cast<size_t>(count));
@@ -156,11 +171,12 @@ const std::string& MeshRenderer::MaterialPath(int slot) const {
     return s ? s->path : kNoPath;
 }
 
-void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::string contentPath, int slot) {
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::string contentPath,
+                                     int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
         assert(!"MeshRenderer::SetSharedMaterial: slot out of range");
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{}); ignored", Object().Name(), slot,
-                                    kMaxMaterials - 1);
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{}); ignored",
+                                    Object().Name(), slot, kMaxMaterials - 1);
         return;
     }
     if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
@@ -172,8 +188,8 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::st
 
 bool MeshRenderer::SetMaterial(std::string_view contentPath, int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{})", Object().Name(), slot,
-                                    kMaxMaterials - 1);
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{})",
+                                    Object().Name(), slot, kMaxMaterials - 1);
         return false;
     }
     Problems problems;
@@ -182,14 +198,16 @@ bool MeshRenderer::SetMaterial(std::string_view contentPath, int slot) {
         for (const Problem& p : problems) GetRuntime().GetLog().Error("{}", p.ToString());
         return false;
     }
-    SetSharedMaterial(GetRuntime().Graphics().SharedMaterialFor(material), std::string(contentPath), slot);
+    SetSharedMaterial(GetRuntime().Graphics().SharedMaterialFor(material), std::string(contentPath),
+                      slot);
     return true;
 }
 
 Material& MeshRenderer::MaterialInstance(int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
         assert(!"MeshRenderer::MaterialInstance: slot out of range");
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {}; slot 0 used", Object().Name(), slot);
+        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {}; slot 0 used",
+                                    Object().Name(), slot);
         slot = 0;
     }
     if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
@@ -218,6 +236,8 @@ void MeshRenderer::OnEnable() {
     GetRuntime().Graphics()._meshRenderers.Add(*this, _registrySlot);
 }
 
-void MeshRenderer::OnDisable() { GetRuntime().Graphics()._meshRenderers.Remove(*this, _registrySlot); }
+void MeshRenderer::OnDisable() {
+    GetRuntime().Graphics()._meshRenderers.Remove(*this, _registrySlot);
+}
 
 }  // namespace engine

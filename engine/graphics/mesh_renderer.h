@@ -42,9 +42,9 @@ enum class PrimitiveMesh { Box, RoundedBox, Cylinder, Cone, Sphere, Capsule, Pla
 template <>
 struct EnumNames<PrimitiveMesh> {
     static constexpr std::pair<PrimitiveMesh, const char*> kNames[] = {
-        {PrimitiveMesh::Box, "Box"},         {PrimitiveMesh::RoundedBox, "RoundedBox"},
+        {PrimitiveMesh::Box, "Box"},           {PrimitiveMesh::RoundedBox, "RoundedBox"},
         {PrimitiveMesh::Cylinder, "Cylinder"}, {PrimitiveMesh::Cone, "Cone"},
-        {PrimitiveMesh::Sphere, "Sphere"},   {PrimitiveMesh::Capsule, "Capsule"},
+        {PrimitiveMesh::Sphere, "Sphere"},     {PrimitiveMesh::Capsule, "Capsule"},
         {PrimitiveMesh::Plane, "Plane"}};
 };
 constexpr int kPrimitiveMeshCount = 7;
@@ -97,7 +97,8 @@ public:
     const std::string& MaterialPath(int slot = 0) const;
     // Puts `material` (null: none) in the slot, growing the list to reach it,
     // and drops the slot's own copy. Renderers given the same object share it.
-    void SetSharedMaterial(std::shared_ptr<Material> material, std::string contentPath = {}, int slot = 0);
+    void SetSharedMaterial(std::shared_ptr<Material> material, std::string contentPath = {},
+                           int slot = 0);
     // Shares the material file at `contentPath` (inside content/) in the slot.
     // False, with each problem logged and nothing changed, when it cannot be loaded.
     bool SetMaterial(std::string_view contentPath, int slot = 0);
@@ -120,7 +121,7 @@ private:
     friend class LiveList;
     struct Slot {
         std::shared_ptr<const Material> asset;  // the file as loaded, until the slot is bound
-        std::shared_ptr<Material> shared;       // the run-time material every user of the file shares
+        std::shared_ptr<Material> shared;  // the run-time material every user of the file shares
         std::string path;
         std::unique_ptr<Material> instance;
     };

@@ -36,7 +36,9 @@ void ParticleBurst::Play() {
     GetRuntime().GetTrace().Record("particles", {{"object", Object().Name()}});
 }
 
-void ParticleBurst::OnEnable() { GetRuntime().Graphics()._particleBursts.Add(*this, _registrySlot); }
+void ParticleBurst::OnEnable() {
+    GetRuntime().Graphics()._particleBursts.Add(*this, _registrySlot);
+}
 
 void ParticleBurst::OnDisable() {
     GetRuntime().Graphics()._particleBursts.Remove(*this, _registrySlot);

@@ -12,12 +12,12 @@ namespace engine {
 
 class ParticleBurst : public Component {
 public:
-    int count = 16;          // particles per play, 0..512
-    float lifetime = 0.8f;   // seconds each particle lives
-    float speed = 3.0f;      // metres per second at the start, random directions, upward-leaning
-    float size = 0.15f;      // metres across at the start; particles shrink as they age
+    int count = 16;         // particles per play, 0..512
+    float lifetime = 0.8f;  // seconds each particle lives
+    float speed = 3.0f;     // metres per second at the start, random directions, upward-leaning
+    float size = 0.15f;     // metres across at the start; particles shrink as they age
     Color color{1.0f, 0.92f, 0.45f, 1.0f};
-    float gravity = 6.0f;    // metres per second² pulling down; 0 floats
+    float gravity = 6.0f;  // metres per second² pulling down; 0 floats
 
     static constexpr int kMaxCountPerPlay = 512;
 

@@ -43,17 +43,22 @@ std::optional<QualityLevel> ParseQualityLevel(std::string_view name) {
 
 const char* QualityLevelName(QualityLevel level) {
     switch (level) {
-        case QualityLevel::Low: return "low";
-        case QualityLevel::Medium: return "medium";
-        case QualityLevel::High: return "high";
+        case QualityLevel::Low:
+            return "low";
+        case QualityLevel::Medium:
+            return "medium";
+        case QualityLevel::High:
+            return "high";
     }
     return "high";
 }
 
 bool IsSoftwareRenderer(std::string_view glRenderer) {
     std::string lower(glRenderer);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* name : {"llvmpipe", "softpipe", "software", "swrast", "swiftshader", "lavapipe"})
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    for (const char* name :
+         {"llvmpipe", "softpipe", "software", "swrast", "swiftshader", "lavapipe"})
         if (lower.find(name) != std::string::npos) return true;
     return false;
 }

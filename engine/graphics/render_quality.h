@@ -19,12 +19,13 @@ enum class QualityLevel { Low, Medium, High };
 
 struct RenderQuality {
     QualityLevel level = QualityLevel::High;
-    bool shadows = true;          // the sun's shadow map (a scene's light must also ask for shadows)
-    int shadowMapSize = 2048;     // texels a side
-    bool softShadows = true;      // nine filtered taps; otherwise one
-    bool perPixelLighting = true; // otherwise lit at the vertices, shadows and textures still per pixel
-    int multisamples = 4;         // 0 (none) or a power of two
-    float resolutionScale = 1.0f; // 0.5..1 of the window's pixels a side for the 3D picture
+    bool shadows = true;       // the sun's shadow map (a scene's light must also ask for shadows)
+    int shadowMapSize = 2048;  // texels a side
+    bool softShadows = true;   // nine filtered taps; otherwise one
+    bool perPixelLighting =
+        true;              // otherwise lit at the vertices, shadows and textures still per pixel
+    int multisamples = 4;  // 0 (none) or a power of two
+    float resolutionScale = 1.0f;  // 0.5..1 of the window's pixels a side for the 3D picture
 
     // The settings of a level.
     static RenderQuality For(QualityLevel level);

@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
+float Clamp1(float v) {
+    return std::clamp(v, -1.0f, 1.0f);
+}
 }  // namespace
 
 const Input::Axis* Input::FindAxis(const std::vector<Axis>& axes, std::string_view name) {
@@ -29,7 +31,9 @@ float Input::ScreenAxis(std::string_view name) const {
     return a ? a->value : 0.0f;
 }
 
-void Input::SetScreenAxis(std::string_view name, float value) { WriteAxis(_screenAxes, name, value); }
+void Input::SetScreenAxis(std::string_view name, float value) {
+    WriteAxis(_screenAxes, name, value);
+}
 
 float Input::KeyAxis(std::string_view name) const {
     ++_keyAxisReads;
@@ -38,7 +42,9 @@ float Input::KeyAxis(std::string_view name) const {
     return a ? a->value : 0.0f;
 }
 
-void Input::SetKeyAxis(std::string_view name, float value) { WriteAxis(_keyAxes, name, value); }
+void Input::SetKeyAxis(std::string_view name, float value) {
+    WriteAxis(_keyAxes, name, value);
+}
 
 const Input::Button* Input::FindButton(std::string_view name) const {
     for (const Button& b : _buttons)

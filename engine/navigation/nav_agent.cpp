@@ -16,7 +16,8 @@ namespace engine {
 
 TIDYROW_COMPONENT(NavAgent);
 
-static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef), "Detour was built with 64-bit polygon refs");
+static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef),
+              "Detour was built with 64-bit polygon refs");
 
 namespace {
 
@@ -32,7 +33,9 @@ constexpr float kMovedMetres = 1e-3f;
 // Turn only while moving at least this fast, so a halted agent keeps its heading.
 constexpr float kTurnMinSpeed = 0.05f;
 
-Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
+Vec3 ToVec3(const float* p) {
+    return Vec3(p[0], p[1], p[2]);
+}
 
 }  // namespace
 
@@ -70,8 +73,8 @@ bool NavAgent::LocateOnMesh() {
     const Vec3 here = GetTransform().Position();
     dtPolyRef ref = 0;
     float nearest[3];
-    const dtStatus status = query->findNearestPoly(&here.x, &_navigation->Settings().snapHalfExtents.x,
-                                                   &_navigation->Filter(), &ref, nearest);
+    const dtStatus status = query->findNearestPoly(
+        &here.x, &_navigation->Settings().snapHalfExtents.x, &_navigation->Filter(), &ref, nearest);
     if (dtStatusFailed(status) || ref == 0) return false;
     _poly = ref;
     _position = ToVec3(nearest);
@@ -85,20 +88,23 @@ bool NavAgent::PlanTo(Vec3 destination) {
     const dtQueryFilter& filter = _navigation->Filter();
     dtPolyRef endRef = 0;
     float end[3];
-    dtStatus status =
-        query->findNearestPoly(&destination.x, &_navigation->Settings().snapHalfExtents.x, &filter, &endRef, end);
+    dtStatus status = query->findNearestPoly(
+        &destination.x, &_navigation->Settings().snapHalfExtents.x, &filter, &endRef, end);
     if (dtStatusFailed(status) || endRef == 0) return false;
 
     int count = 0;
-    status = query->findPath(_poly, endRef, &_position.x, end, &filter, _path.data(), &count, kMaxPathPolygons);
+    status = query->findPath(_poly, endRef, &_position.x, end, &filter, _path.data(), &count,
+                             kMaxPathPolygons);
     if (dtStatusFailed(status) || count == 0) return false;
     _pathCount = count;
-    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || _path[static_cast<size_t>(count - 1)] != endRef;
+    const bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) ||
+                         _path[static_cast<size_t>(count - 1)] != endRef;
     _target = ToVec3(end);
     if (partial) {
         // The best the mesh allows: the point of the last polygon nearest the goal.
         float closest[3];
-        if (dtStatusSucceed(query->closestPointOnPoly(_path[static_cast<size_t>(count - 1)], end, closest, nullptr)))
+        if (dtStatusSucceed(query->closestPointOnPoly(_path[static_cast<size_t>(count - 1)], end,
+                                                      closest, nullptr)))
             _target = ToVec3(closest);
     }
     _status = partial ? PathStatus::Partial : PathStatus::Complete;
@@ -111,8 +117,8 @@ float NavAgent::RemainingDistance() const {
     float corners[kMeasureCorners * 3];
     unsigned char flags[kMeasureCorners];
     int count = 0;
-    _navigation->Query()->findStraightPath(&_position.x, &_target.x, _path.data(), _pathCount, corners, flags,
-                                           nullptr, &count, kMeasureCorners);
+    _navigation->Query()->findStraightPath(&_position.x, &_target.x, _path.data(), _pathCount,
+                                           corners, flags, nullptr, &count, kMeasureCorners);
     if (count == 0) return glm::distance(_position, _target);
     float length = 0.0f;
     Vec3 previous = _position;
@@ -136,8 +142,10 @@ bool NavAgent::MergeVisited(const PolyRef* visited, int visitedCount) {
             if (_path[static_cast<size_t>(j)] != visited[i]) continue;
             const int walked = visitedCount - 1 - i;
             const int keep = std::min(_pathCount - j, kMaxPathPolygons - walked);
-            std::copy_backward(_path.begin() + j, _path.begin() + j + keep, _path.begin() + walked + keep);
-            for (int k = 0; k < walked; ++k) _path[static_cast<size_t>(k)] = visited[visitedCount - 1 - k];
+            std::copy_backward(_path.begin() + j, _path.begin() + j + keep,
+                               _path.begin() + walked + keep);
+            for (int k = 0; k < walked; ++k)
+                _path[static_cast<size_t>(k)] = visited[visitedCount - 1 - k];
             _pathCount = walked + keep;
             return true;
         }
@@ -174,8 +182,8 @@ void NavAgent::Step(float dt) {
     float corners[kSteerCorners * 3];
     unsigned char flags[kSteerCorners];
     int count = 0;
-    query->findStraightPath(&_position.x, &_target.x, _path.data(), _pathCount, corners, flags, nullptr, &count,
-                            kSteerCorners);
+    query->findStraightPath(&_position.x, &_target.x, _path.data(), _pathCount, corners, flags,
+                            nullptr, &count, kSteerCorners);
     Vec3 next = _target;
     bool nextFound = false;
     bool endInSight = false;
@@ -215,13 +223,15 @@ void NavAgent::Step(float dt) {
     if (!_stopped && nextFound) {
         float wanted = std::max(speed, 0.0f);
         if (endInSight)
-            wanted = std::min(wanted, acceleration > 0 ? std::sqrt(2.0f * acceleration * brakeDistance)
-                                                       : brakeDistance / dt);
+            wanted =
+                std::min(wanted, acceleration > 0 ? std::sqrt(2.0f * acceleration * brakeDistance)
+                                                  : brakeDistance / dt);
         const Vec3 toNext = next - _position;
         if (SqrMagnitude(toNext) > kZeroVectorSqrEpsilon) desired = glm::normalize(toNext) * wanted;
     }
     Vec3 change = desired - _velocity;
-    const float maxChange = acceleration > 0 ? acceleration * dt : std::numeric_limits<float>::max();
+    const float maxChange =
+        acceleration > 0 ? acceleration * dt : std::numeric_limits<float>::max();
     const float changeLength = glm::length(change);
     if (changeLength > maxChange) change *= maxChange / changeLength;
     _velocity += change;
@@ -243,8 +253,9 @@ void NavAgent::Step(float dt) {
     float result[3];
     dtPolyRef visited[kMaxVisited];
     int visitedCount = 0;
-    const dtStatus status = query->moveAlongSurface(_poly, &_position.x, &wantedPosition.x, &_navigation->Filter(),
-                                                    result, visited, &visitedCount, kMaxVisited);
+    const dtStatus status =
+        query->moveAlongSurface(_poly, &_position.x, &wantedPosition.x, &_navigation->Filter(),
+                                result, visited, &visitedCount, kMaxVisited);
     if (dtStatusFailed(status) || visitedCount == 0) return ResetPath();
     Vec3 moved = ToVec3(result);
     _poly = visited[visitedCount - 1];

@@ -20,11 +20,11 @@ enum class PathStatus { Complete, Partial, Invalid };
 
 class NavAgent : public Component {
 public:
-    float speed = 3.5f;             // top speed, m/s
-    float acceleration = 8.0f;      // m/s², also used to brake
-    float angularSpeed = 120.0f;    // turn speed, degrees/s
-    float radius = 0.5f;            // metres (the mesh is carved for Navigation::Settings().agentRadius)
-    float height = 2.0f;            // metres
+    float speed = 3.5f;           // top speed, m/s
+    float acceleration = 8.0f;    // m/s², also used to brake
+    float angularSpeed = 120.0f;  // turn speed, degrees/s
+    float radius = 0.5f;  // metres (the mesh is carved for Navigation::Settings().agentRadius)
+    float height = 2.0f;  // metres
     float stoppingDistance = 0.0f;  // metres short of the destination where the agent halts
 
     static void Describe(Fields<NavAgent>& f) {
@@ -35,8 +35,9 @@ public:
             .Add("angularSpeed", &NavAgent::angularSpeed)
             .About("turning speed in degrees per second")
             .Add("radius", &NavAgent::radius)
-            .About("metres the agent keeps from walls (the mesh is carved for the game's agent "
-                   "radius)")
+            .About(
+                "metres the agent keeps from walls (the mesh is carved for the game's agent "
+                "radius)")
             .Add("height", &NavAgent::height)
             .About("the agent's height in metres")
             .Add("stoppingDistance", &NavAgent::stoppingDistance)
@@ -92,11 +93,11 @@ private:
 
     std::array<PolyRef, kMaxPathPolygons> _path{};
     int _pathCount = 0;
-    PolyRef _poly = 0;       // the polygon under the agent
-    Vec3 _position{0.0f};    // the agent's point on the mesh
-    Vec3 _lastWritten{0.0f}; // the object's position as the agent last left it
-    Vec3 _destination{0.0f}; // as asked, before snapping
-    Vec3 _target{0.0f};      // the end of the path on the mesh
+    PolyRef _poly = 0;        // the polygon under the agent
+    Vec3 _position{0.0f};     // the agent's point on the mesh
+    Vec3 _lastWritten{0.0f};  // the object's position as the agent last left it
+    Vec3 _destination{0.0f};  // as asked, before snapping
+    Vec3 _target{0.0f};       // the end of the path on the mesh
     Vec3 _velocity{0.0f};
     PathStatus _status = PathStatus::Invalid;
     bool _hasPath = false;

@@ -105,11 +105,13 @@ void AddBox(NavGeometry& geometry, const NavStatic& box, float maxSlopeDegrees) 
     };
     const bool walkable = box.kind == NavStaticKind::Walkable;
     const Vec3 topNormal = glm::normalize(glm::cross(c[7] - c[2], c[6] - c[2]) * -1.0f);
-    const bool topWalkable = walkable && std::abs(topNormal.y) >= std::cos(maxSlopeDegrees * kDegToRad);
+    const bool topWalkable =
+        walkable && std::abs(topNormal.y) >= std::cos(maxSlopeDegrees * kDegToRad);
     for (int f = 0; f < 6; ++f) {
         const unsigned char area = (f == 0 && topWalkable) ? RC_WALKABLE_AREA : RC_NULL_AREA;
-        geometry.tris.insert(geometry.tris.end(), {base + kFaces[f][0], base + kFaces[f][1], base + kFaces[f][2],
-                                                   base + kFaces[f][0], base + kFaces[f][2], base + kFaces[f][3]});
+        geometry.tris.insert(geometry.tris.end(),
+                             {base + kFaces[f][0], base + kFaces[f][1], base + kFaces[f][2],
+                              base + kFaces[f][0], base + kFaces[f][2], base + kFaces[f][3]});
         geometry.areas.insert(geometry.areas.end(), {area, area});
     }
     if (topWalkable) geometry.anyWalkable = true;
@@ -136,7 +138,8 @@ void AddBox(NavGeometry& geometry, const NavStatic& box, float maxSlopeDegrees) 
 // Recast's messages, kept for whoever logs them (the build may run on the loader thread).
 class BuildContext : public rcContext {
 public:
-    explicit BuildContext(std::vector<std::string>& messages) : rcContext(true), _messages(messages) {
+    explicit BuildContext(std::vector<std::string>& messages)
+        : rcContext(true), _messages(messages) {
         enableTimer(false);
     }
 
@@ -194,7 +197,8 @@ NavGeometry GatherNavGeometry(Scene& scene, const NavBuildSettings& s) {
 // [SECTION] Building
 
 NavMeshData::NavMeshData(NavMeshData&& other) noexcept
-    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0)),
+    : data(std::exchange(other.data, nullptr)),
+      size(std::exchange(other.size, 0)),
       polygons(std::exchange(other.polygons, 0)) {}
 
 NavMeshData& NavMeshData::operator=(NavMeshData&& other) noexcept {
@@ -207,15 +211,17 @@ NavMeshData& NavMeshData::operator=(NavMeshData&& other) noexcept {
     return *this;
 }
 
-NavMeshData::~NavMeshData() { dtFree(data); }
+NavMeshData::~NavMeshData() {
+    dtFree(data);
+}
 
 unsigned char* NavMeshData::Release() {
     size = 0;
     return std::exchange(data, nullptr);
 }
 
-NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& s, std::string& error,
-                             std::vector<std::string>& messages) {
+NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& s,
+                             std::string& error, std::vector<std::string>& messages) {
     NavMeshData result;
     if (!geometry.anyWalkable) return result;  // an empty mesh: no agent finds a path
     const int vertCount = static_cast<int>(geometry.verts.size() / 3);
@@ -253,17 +259,19 @@ NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings
     };
 
     b.solid = rcAllocHeightfield();
-    if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!b.solid || !rcCreateHeightfield(&ctx, *b.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
         return fail("the height field");
-    if (!rcRasterizeTriangles(&ctx, geometry.verts.data(), vertCount, geometry.tris.data(), geometry.areas.data(),
-                              triCount, *b.solid, cfg.walkableClimb))
+    if (!rcRasterizeTriangles(&ctx, geometry.verts.data(), vertCount, geometry.tris.data(),
+                              geometry.areas.data(), triCount, *b.solid, cfg.walkableClimb))
         return fail("rasterising");
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *b.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *b.solid);
 
     b.compact = rcAllocCompactHeightfield();
-    if (!b.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *b.solid, *b.compact))
+    if (!b.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb,
+                                                 *b.solid, *b.compact))
         return fail("the compact height field");
     // Carve obstacles before eroding, so agents keep their radius from them too.
     // The floor under an obstacle goes, as does its own top: nobody walks on it.
@@ -271,16 +279,18 @@ NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings
     for (const NavGeometry::Footprint& f : geometry.obstacles) {
         std::vector<float> hull;
         for (const Vec3& p : f.hull) hull.insert(hull.end(), {p.x, p.y, p.z});
-        rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(f.hull.size()), f.minY - climb, f.maxY + cfg.ch,
-                             RC_NULL_AREA, *b.compact);
+        rcMarkConvexPolyArea(&ctx, hull.data(), static_cast<int>(f.hull.size()), f.minY - climb,
+                             f.maxY + cfg.ch, RC_NULL_AREA, *b.compact);
     }
     if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *b.compact))
         return fail("eroding");
     if (!rcBuildDistanceField(&ctx, *b.compact)) return fail("the distance field");
-    if (!rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+    if (!rcBuildRegions(&ctx, *b.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail("regions");
 
     b.contours = rcAllocContourSet();
-    if (!b.contours || !rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours))
+    if (!b.contours ||
+        !rcBuildContours(&ctx, *b.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.contours))
         return fail("contours");
     b.polyMesh = rcAllocPolyMesh();
     if (!b.polyMesh || !rcBuildPolyMesh(&ctx, *b.contours, cfg.maxVertsPerPoly, *b.polyMesh))
@@ -292,10 +302,12 @@ NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings
 
     rcPolyMesh& pm = *b.polyMesh;
     if (pm.npolys == 0) {
-        messages.emplace_back("no walkable area is left once obstacles and clearance are taken out");
+        messages.emplace_back(
+            "no walkable area is left once obstacles and clearance are taken out");
         return result;
     }
-    for (int i = 0; i < pm.npolys; ++i) pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag : 0;
+    for (int i = 0; i < pm.npolys; ++i)
+        pm.flags[i] = pm.areas[i] == RC_WALKABLE_AREA ? kNavWalkableFlag : 0;
 
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof(params));
@@ -327,13 +339,15 @@ NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings
 
 // [SECTION] Baked files
 
-std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir, const std::string& scenePath) {
+std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir,
+                                       const std::string& scenePath) {
     std::filesystem::path file = contentDir / scenePath;
     file.replace_extension(kExtension);
     return file;
 }
 
-BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir, const std::string& scenePath) {
+BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir,
+                                  const std::string& scenePath) {
     BakedNavMeshFile file;
     file.path = std::filesystem::path(scenePath).replace_extension(kExtension).generic_string();
     const std::filesystem::path path = BakedNavMeshPath(contentDir, scenePath);
@@ -343,7 +357,8 @@ BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir, const
     file.found = true;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxFileBytes) {
-        file.problem = ec ? "cannot read it: " + ec.message() : "it is larger than any navigation mesh";
+        file.problem =
+            ec ? "cannot read it: " + ec.message() : "it is larger than any navigation mesh";
         return file;
     }
     std::ifstream in(path, std::ios::binary);
@@ -385,7 +400,9 @@ bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry,
     const unsigned char* source = bytes.data() + kHeaderBytes;
     if (hash != geometry.sourceHash || sourceSize != geometry.source.size() ||
         std::memcmp(source, geometry.source.data(), sourceSize) != 0) {
-        whyNot = "it is stale (the scene's navigation boxes or the build settings changed since it was baked)";
+        whyNot =
+            "it is stale (the scene's navigation boxes or the build settings changed since it was "
+            "baked)";
         return false;
     }
     const unsigned char* data = source + sourceSize;
@@ -414,8 +431,8 @@ bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry,
     return true;
 }
 
-bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry, const NavMeshData& mesh,
-                       std::string& error) {
+bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry,
+                       const NavMeshData& mesh, std::string& error) {
     std::vector<unsigned char> bytes;
     bytes.reserve(kHeaderBytes + geometry.source.size() + static_cast<size_t>(mesh.size));
     bytes.insert(bytes.end(), kMagic, kMagic + sizeof(kMagic));
@@ -429,12 +446,14 @@ bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geo
 
     std::filesystem::path temporary = file;
     // Two builds may bake the same scene at once: each writes a file of its own.
-    const size_t unique = std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
-                          static_cast<size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const size_t unique =
+        std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+        static_cast<size_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     temporary += ".tmp" + std::to_string(unique);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+        if (!out.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size())) ||
             !out.flush()) {
             error = "cannot write " + temporary.string();
             std::error_code ec;

@@ -63,22 +63,24 @@ struct NavMeshData {
 // Builds the mesh: safe on any thread (it touches no runtime service).
 // Empty data with no error when nothing walkable is left; `error` names the
 // step that failed otherwise. Recast's warnings are added to `messages`.
-NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& settings, std::string& error,
-                             std::vector<std::string>& messages);
+NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings& settings,
+                             std::string& error, std::vector<std::string>& messages);
 
 // The baked file of a scene (content path) in a content folder.
-std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir, const std::string& scenePath);
+std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir,
+                                       const std::string& scenePath);
 
 // A baked file as read from disk, not yet checked against its scene.
 struct BakedNavMeshFile {
-    std::string path;                // content path of the file, for messages
-    bool found = false;              // false: missing (or not a regular file)
+    std::string path;    // content path of the file, for messages
+    bool found = false;  // false: missing (or not a regular file)
     std::vector<unsigned char> bytes;
-    std::string problem;             // why it could not be read, when found
+    std::string problem;  // why it could not be read, when found
 };
 
 // Reads the file beside the scene; safe on the loader thread.
-BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir, const std::string& scenePath);
+BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir,
+                                  const std::string& scenePath);
 
 // The mesh of a baked file whose input matches `geometry`; false with the
 // reason (stale, damaged, another format) otherwise.
@@ -87,7 +89,7 @@ bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry,
 
 // Writes a baked file (through a temporary file, so a reader never sees half
 // of one). False with the reason on failure.
-bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry, const NavMeshData& mesh,
-                       std::string& error);
+bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry,
+                       const NavMeshData& mesh, std::string& error);
 
 }  // namespace engine

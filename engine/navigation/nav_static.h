@@ -30,10 +30,15 @@ public:
 
     static void Describe(Fields<NavStatic>& f) {
         f.Add("kind", &NavStatic::kind)
-            .About("Walkable: the box's top is ground agents walk on; Obstacle: the walkable ground is cut around it").Add("center", &NavStatic::center)
-                .About("the box's centre in metres, in the object's local space").Add("size", &NavStatic::size)
-                    .About("the box's full size in metres, in the object's local space; each side "
-                           "above 0");
+            .About(
+                "Walkable: the box's top is ground agents walk on; Obstacle: the walkable ground "
+                "is cut around it")
+            .Add("center", &NavStatic::center)
+            .About("the box's centre in metres, in the object's local space")
+            .Add("size", &NavStatic::size)
+            .About(
+                "the box's full size in metres, in the object's local space; each side "
+                "above 0");
     }
 
     // The eight corners in world space: bit 0 picks +x, bit 1 +y, bit 2 +z.

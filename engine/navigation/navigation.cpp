@@ -1,8 +1,8 @@
 #include "engine/navigation/navigation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -22,7 +22,8 @@
 
 namespace engine {
 
-static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef), "Detour was built with 64-bit polygon refs");
+static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef),
+              "Detour was built with 64-bit polygon refs");
 
 // [SECTION] Mesh ownership
 
@@ -62,7 +63,9 @@ Navigation::Navigation(Runtime& runtime) : _runtime(runtime) {}
 
 Navigation::~Navigation() = default;
 
-bool Navigation::HasMesh() const { return _mesh != nullptr; }
+bool Navigation::HasMesh() const {
+    return _mesh != nullptr;
+}
 
 bool Navigation::LowestPoint(float& y) const {
     if (!_mesh) return false;
@@ -70,7 +73,9 @@ bool Navigation::LowestPoint(float& y) const {
     return true;
 }
 
-const dtNavMeshQuery* Navigation::Query() const { return _mesh ? _mesh->query : nullptr; }
+const dtNavMeshQuery* Navigation::Query() const {
+    return _mesh ? _mesh->query : nullptr;
+}
 
 const dtQueryFilter& Navigation::Filter() const {
     static const dtQueryFilter kNoMesh;
@@ -104,39 +109,43 @@ bool Navigation::FindNearestPoint(Vec3 point, Vec3 halfExtents, Vec3& onMesh) co
     return true;
 }
 
-PathStatus Navigation::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners) const {
+PathStatus Navigation::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners,
+                                int maxCorners) const {
     corners.clear();
     if (!_mesh) return PathStatus::Invalid;
     const dtNavMeshQuery& query = *_mesh->query;
     const dtQueryFilter& filter = _mesh->filter;
     dtPolyRef startRef = 0, endRef = 0;
     float from[3], to[3];
-    if (dtStatusFailed(query.findNearestPoly(&start.x, &_settings.snapHalfExtents.x, &filter, &startRef, from)) ||
+    if (dtStatusFailed(query.findNearestPoly(&start.x, &_settings.snapHalfExtents.x, &filter,
+                                             &startRef, from)) ||
         startRef == 0)
         return PathStatus::Invalid;
-    if (dtStatusFailed(query.findNearestPoly(&end.x, &_settings.snapHalfExtents.x, &filter, &endRef, to)) ||
+    if (dtStatusFailed(
+            query.findNearestPoly(&end.x, &_settings.snapHalfExtents.x, &filter, &endRef, to)) ||
         endRef == 0)
         return PathStatus::Invalid;
 
     std::array<dtPolyRef, NavAgent::kMaxPathPolygons> path;
     int pathCount = 0;
-    const dtStatus found = query.findPath(startRef, endRef, from, to, &filter, path.data(), &pathCount,
-                                          NavAgent::kMaxPathPolygons);
+    const dtStatus found = query.findPath(startRef, endRef, from, to, &filter, path.data(),
+                                          &pathCount, NavAgent::kMaxPathPolygons);
     if (dtStatusFailed(found) || pathCount == 0) return PathStatus::Invalid;
     const dtPolyRef last = path[static_cast<size_t>(pathCount - 1)];
     const bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || last != endRef;
     // A partial way ends at the point of its last polygon nearest the goal.
     if (partial) {
         float closest[3];
-        if (dtStatusFailed(query.closestPointOnPoly(last, to, closest, nullptr))) return PathStatus::Invalid;
+        if (dtStatusFailed(query.closestPointOnPoly(last, to, closest, nullptr)))
+            return PathStatus::Invalid;
         std::copy(closest, closest + 3, to);
     }
 
     std::array<float, kMaxPathCorners * 3> points;
     int count = 0;
     const int wanted = std::clamp(maxCorners, 1, kMaxPathCorners);
-    if (dtStatusFailed(query.findStraightPath(from, to, path.data(), pathCount, points.data(), nullptr, nullptr,
-                                              &count, wanted)) ||
+    if (dtStatusFailed(query.findStraightPath(from, to, path.data(), pathCount, points.data(),
+                                              nullptr, nullptr, &count, wanted)) ||
         count == 0)
         return PathStatus::Invalid;
     for (int i = 0; i < count; ++i) {
@@ -148,7 +157,9 @@ PathStatus Navigation::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners
 
 // [SECTION] Building
 
-void Navigation::UseBakedFile(BakedNavMeshFile file) { _bakedFile = std::move(file); }
+void Navigation::UseBakedFile(BakedNavMeshFile file) {
+    _bakedFile = std::move(file);
+}
 
 void Navigation::Build(Scene& scene) {
     ClearMesh();
@@ -181,7 +192,8 @@ void Navigation::Build(Scene& scene) {
         }
         whyNot = "Detour cannot load it";
     }
-    log.Info("navigation: {} cannot be used: {}; the mesh is rebuilt on the loader thread", baked->path, whyNot);
+    log.Info("navigation: {} cannot be used: {}; the mesh is rebuilt on the loader thread",
+             baked->path, whyNot);
     StartRebuild(std::move(geometry), baked->path);
     if (_runtime.Options().reproducibleLoads) FinishRebuild();
 }
@@ -216,8 +228,8 @@ void Navigation::TakeRebuilt() {
     }
     if (!job->mesh.data) return;
     if (Install(std::move(job->mesh), NavMeshSource::Rebuilt))
-        log.Info("navigation: the mesh was rebuilt ({} polygons); `tidyrow bake` stores it in {}", _polygonCount,
-                 job->bakedPath);
+        log.Info("navigation: the mesh was rebuilt ({} polygons); `tidyrow bake` stores it in {}",
+                 _polygonCount, job->bakedPath);
 }
 
 bool Navigation::Install(NavMeshData data, NavMeshSource source) {
@@ -232,9 +244,11 @@ bool Navigation::Install(NavMeshData data, NavMeshSource source) {
     const int polygons = data.polygons;
     const int size = data.size;
     // The mesh owns the data from here, even when init fails.
-    if (dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA))) return fail("loading the mesh");
+    if (dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA)))
+        return fail("loading the mesh");
     mesh->query = dtAllocNavMeshQuery();
-    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->navMesh, kMaxSearchNodes))) return fail("the path query");
+    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->navMesh, kMaxSearchNodes)))
+        return fail("the path query");
     mesh->filter.setIncludeFlags(kNavWalkableFlag);
     mesh->filter.setExcludeFlags(0);
 
@@ -244,7 +258,8 @@ bool Navigation::Install(NavMeshData data, NavMeshSource source) {
     for (int i = 0; i < navMesh.getMaxTiles(); ++i) {
         const dtMeshTile* tile = navMesh.getTile(i);
         if (!tile || !tile->header) continue;
-        for (int v = 0; v < tile->header->vertCount; ++v) lowest = std::min(lowest, tile->verts[v * 3 + 1]);
+        for (int v = 0; v < tile->header->vertCount; ++v)
+            lowest = std::min(lowest, tile->verts[v * 3 + 1]);
         for (int v = 0; v < tile->header->detailVertCount; ++v)
             lowest = std::min(lowest, tile->detailVerts[v * 3 + 1]);
     }

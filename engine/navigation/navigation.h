@@ -37,11 +37,11 @@ enum class NavMeshSource {
 // How the mesh is voxelised and which agent it is carved for. Agents of every
 // size share one mesh: walls keep `agentRadius` of clearance.
 struct NavBuildSettings {
-    float cellSize = 0.2f;             // metres across one voxel (x and z)
-    float cellHeight = 0.1f;           // metres of one voxel (y)
-    float agentRadius = 0.5f;          // metres kept clear of walls and obstacles
-    float agentHeight = 2.0f;          // metres of headroom a walkable floor needs
-    float agentMaxClimb = 0.4f;        // metres of step an agent walks up or down
+    float cellSize = 0.2f;       // metres across one voxel (x and z)
+    float cellHeight = 0.1f;     // metres of one voxel (y)
+    float agentRadius = 0.5f;    // metres kept clear of walls and obstacles
+    float agentHeight = 2.0f;    // metres of headroom a walkable floor needs
+    float agentMaxClimb = 0.4f;  // metres of step an agent walks up or down
     float agentMaxSlopeDegrees = 45.0f;
     // Half size of the box, in metres, searched for the nearest mesh point when a
     // position is off the mesh (destinations, agents placed beside it).
@@ -99,7 +99,8 @@ public:
     // with no corners, when either point has no mesh near it. Allocates nothing
     // once `corners` has the capacity.
     static constexpr int kMaxPathCorners = 64;
-    PathStatus FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners, int maxCorners = kMaxPathCorners) const;
+    PathStatus FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners,
+                        int maxCorners = kMaxPathCorners) const;
     // Number of agents currently registered (enabled and active).
     size_t AgentCount() const { return _agentCount; }
 

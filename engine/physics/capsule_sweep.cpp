@@ -318,7 +318,8 @@ struct RayHit {
     D3 normal{0.0};
 };
 
-void RaySphere(const D3& o, const D3& d, double length, const D3& center, double radius, RayHit& best) {
+void RaySphere(const D3& o, const D3& d, double length, const D3& center, double radius,
+               RayHit& best) {
     const D3 q = o - center;
     const double b = glm::dot(q, d);
     const double c = glm::dot(q, q) - radius * radius;
@@ -330,7 +331,8 @@ void RaySphere(const D3& o, const D3& d, double length, const D3& center, double
     best = {t, UnitOr(o + d * t - center, -d)};
 }
 
-void RayCapsule(const D3& o, const D3& d, double length, const D3& a, const D3& b, double radius, RayHit& best) {
+void RayCapsule(const D3& o, const D3& d, double length, const D3& a, const D3& b, double radius,
+                RayHit& best) {
     const D3 w = b - a;
     const double dd = glm::dot(w, w);
     if (dd > 1e-18) {
@@ -408,7 +410,8 @@ bool CastBox(const Minkowski& m, const D3& o, const D3& d, double length, RayHit
         for (int i = 0; i < count && onFace; ++i) {
             if (i == entered) continue;
             const Facet& f = facets[static_cast<size_t>(i)];
-            onFace = std::abs(glm::dot(f.normal, under)) <= f.extent + kFaceSlack * (1.0 + f.extent);
+            onFace =
+                std::abs(glm::dot(f.normal, under)) <= f.extent + kFaceSlack * (1.0 + f.extent);
         }
         if (onFace) {
             hit = {tIn, normal};
@@ -437,7 +440,8 @@ bool CastParallelogram(const Minkowski& m, const D3& o, const D3& d, double leng
         const double t = (side * m.radius - along) / rate;
         if (t >= 0.0 && t <= length) {
             const D3 under = o + d * t - normal * (side * m.radius) - m.c;
-            const double g00 = glm::dot(m.g[0], m.g[0]), g01 = glm::dot(m.g[0], m.g[1]), g11 = glm::dot(m.g[1], m.g[1]);
+            const double g00 = glm::dot(m.g[0], m.g[0]), g01 = glm::dot(m.g[0], m.g[1]),
+                         g11 = glm::dot(m.g[1], m.g[1]);
             const double r0 = glm::dot(m.g[0], under), r1 = glm::dot(m.g[1], under);
             const double det = g00 * g11 - g01 * g01;
             const double s0 = (r0 * g11 - r1 * g01) / det, s1 = (r1 * g00 - r0 * g01) / det;
@@ -514,21 +518,23 @@ void PrepareSolid(const RoundedSolid& solid, float capsuleHalfSegment, PreparedS
     prepared = Shape(capsuleHalfSegment, solid);
 }
 
-bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length, const RoundedSolid& solid,
-                  CapsuleContact& contact) {
+bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length,
+                  const RoundedSolid& solid, CapsuleContact& contact) {
     return SweepFrom(Make(capsule, solid), direction, length, contact);
 }
 
-bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction, float length,
-                  CapsuleContact& contact) {
+bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction,
+                  float length, CapsuleContact& contact) {
     return SweepFrom(At(solid, centre, radius), direction, length, contact);
 }
 
-bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth, Vec3& out) {
+bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth,
+                    Vec3& out) {
     return OverlapFrom(Make(capsule, solid), depth, out);
 }
 
-bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float& depth, Vec3& out) {
+bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float& depth,
+                    Vec3& out) {
     return OverlapFrom(At(solid, centre, radius), depth, out);
 }
 

@@ -40,10 +40,11 @@ struct PreparedSolid {
         double extent = 0.0;
     };
     Form form = Form::Point;
-    glm::dvec3 c{0.0};                 // centre (relative to the capsule's once placed)
-    std::array<glm::dvec3, 4> g{};     // half generators: the zonotope is c + sum of s_k g_k, |s_k| <= 1
+    glm::dvec3 c{0.0};  // centre (relative to the capsule's once placed)
+    std::array<glm::dvec3, 4>
+        g{};  // half generators: the zonotope is c + sum of s_k g_k, |s_k| <= 1
     int n = 0;
-    double radius = 0.0;               // the solid's rounding (plus the capsule's radius once placed)
+    double radius = 0.0;  // the solid's rounding (plus the capsule's radius once placed)
     std::array<glm::dvec3, 3> axes{};  // box forms: unit axes of the box part
     glm::dvec3 half{0.0};              // box forms: its half extents
     double h = 0.0;                    // swept box: the capsule's half segment, along +y
@@ -61,15 +62,16 @@ struct CapsuleContact {
 // Sweeps the capsule along unit `direction` for `length` metres (>= 0). True
 // with the first contact; a capsule that starts overlapping the solid touches it
 // at distance 0, with the normal that pushes it out.
-bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length, const RoundedSolid& solid,
-                  CapsuleContact& contact);
+bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length,
+                  const RoundedSolid& solid, CapsuleContact& contact);
 // The same for a capsule of `radius` centred at `centre` (its half segment the prepared one).
-bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction, float length,
-                  CapsuleContact& contact);
+bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction,
+                  float length, CapsuleContact& contact);
 
 // True when the capsule overlaps the solid: `depth` (metres, > 0) along unit
 // `out` separates them. False when they are apart or only touch.
-bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth, Vec3& out);
+bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth,
+                    Vec3& out);
 bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float& depth, Vec3& out);
 
 // The signed gap between the capsule and the solid (negative: the depth they

@@ -67,7 +67,8 @@ constexpr float kLostMetres = 1e5f;
 
 bool Lost(Vec3 p) {
     // Written so that a NaN is lost too.
-    return !(std::abs(p.x) <= kLostMetres && std::abs(p.y) <= kLostMetres && std::abs(p.z) <= kLostMetres);
+    return !(std::abs(p.x) <= kLostMetres && std::abs(p.y) <= kLostMetres &&
+             std::abs(p.z) <= kLostMetres);
 }
 
 Vec3 Horizontal(Vec3 v) {
@@ -111,9 +112,11 @@ struct CharacterMover::Pass {
     UprightCapsule Skinned(Vec3 centre) const { return {centre, halfSegment, skinnedRadius}; }
 
     // The shape Bullet gives a box, sphere or capsule: a core and its margin.
-    static bool ExactShape(const ColliderProxy& proxy, const btTransform& pose, RoundedSolid& solid) {
+    static bool ExactShape(const ColliderProxy& proxy, const btTransform& pose,
+                           RoundedSolid& solid) {
         solid.center = FromBt(pose.getOrigin());
-        for (int i = 0; i < 3; ++i) solid.axes[static_cast<size_t>(i)] = FromBt(pose.getBasis().getColumn(i));
+        for (int i = 0; i < 3; ++i)
+            solid.axes[static_cast<size_t>(i)] = FromBt(pose.getBasis().getColumn(i));
         switch (proxy.size.kind) {
             case ColliderShape::Kind::Box: {
                 const auto* box = static_cast<const btBoxShape*>(proxy.shape.get());
@@ -147,7 +150,8 @@ struct CharacterMover::Pass {
             NearbySolid entry;
             entry.object = object;
             RoundedSolid shape;
-            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy, object->getWorldTransform(), shape);
+            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy,
+                                                   object->getWorldTransform(), shape);
             if (entry.exact) PrepareSolid(shape, pass.halfSegment, entry.solid);
             entry.aabbMin = FromBt(proxy->m_aabbMin);
             entry.aabbMax = FromBt(proxy->m_aabbMax);
@@ -160,7 +164,8 @@ struct CharacterMover::Pass {
     // Every solid the skinned capsule at `centre` could meet within `reach` metres.
     void Gather(Vec3 centre, float reach) const {
         nearby.clear();
-        const Vec3 half = Vec3(skinnedRadius, halfSegment + skinnedRadius, skinnedRadius) + Vec3(reach);
+        const Vec3 half =
+            Vec3(skinnedRadius, halfSegment + skinnedRadius, skinnedRadius) + Vec3(reach);
         GatherCallback gather(*this);
         bullet.getBroadphase()->aabbTest(ToBt(centre - half), ToBt(centre + half), gather);
     }
@@ -181,14 +186,16 @@ struct CharacterMover::Pass {
     };
 
     // Bullet's sweep of the skinned capsule against one solid.
-    bool BulletSweep(const btCollisionObject* object, Vec3 origin, Vec3 direction, float swept, Hit& hit) const {
+    bool BulletSweep(const btCollisionObject* object, Vec3 origin, Vec3 direction, float swept,
+                     Hit& hit) const {
         const btVector3 a = ToBt(origin);
         const btVector3 b = ToBt(origin + direction * swept);
         SweepCallback result(a, b, ToBt(direction));
         const btQuaternion upright(0, 0, 0, 1);
-        btCollisionWorld::objectQuerySingle(skinned, btTransform(upright, a), btTransform(upright, b),
-                                            const_cast<btCollisionObject*>(object), object->getCollisionShape(),
-                                            object->getWorldTransform(), result, 0);
+        btCollisionWorld::objectQuerySingle(
+            skinned, btTransform(upright, a), btTransform(upright, b),
+            const_cast<btCollisionObject*>(object), object->getCollisionShape(),
+            object->getWorldTransform(), result, 0);
         if (!result.hasHit()) return false;
         hit.distance = result.m_closestHitFraction * swept;
         hit.normal = glm::normalize(FromBt(result.m_hitNormalWorld));
@@ -209,7 +216,8 @@ struct CharacterMover::Pass {
             Hit candidate;
             if (solid.exact) {
                 CapsuleContact contact;
-                if (!SweepCapsule(solid.solid, origin, skinnedRadius, direction, swept, contact)) continue;
+                if (!SweepCapsule(solid.solid, origin, skinnedRadius, direction, swept, contact))
+                    continue;
                 candidate.distance = contact.distance;
                 candidate.normal = contact.normal;
                 // Met no further than the start: the capsule touches the
@@ -228,7 +236,8 @@ struct CharacterMover::Pass {
             if (glm::dot(candidate.normal, direction) > -kAlongSurfaceDot) continue;
             if (found && candidate.distance >= hit.distance) continue;
             if (solid.exact)
-                candidate.point = CapsuleSupport(Skinned(origin + direction * candidate.distance), candidate.normal);
+                candidate.point = CapsuleSupport(Skinned(origin + direction * candidate.distance),
+                                                 candidate.normal);
             hit = candidate;
             found = true;
         }
@@ -243,8 +252,12 @@ struct CharacterMover::Pass {
         const float to = centre.y + halfSegment + skinnedRadius + height;
         for (const NearbySolid& solid : nearby) {
             if (solid.aabbMax.y <= from || solid.aabbMin.y >= to) continue;
-            if (solid.aabbMax.x <= centre.x - skinnedRadius || solid.aabbMin.x >= centre.x + skinnedRadius) continue;
-            if (solid.aabbMax.z <= centre.z - skinnedRadius || solid.aabbMin.z >= centre.z + skinnedRadius) continue;
+            if (solid.aabbMax.x <= centre.x - skinnedRadius ||
+                solid.aabbMin.x >= centre.x + skinnedRadius)
+                continue;
+            if (solid.aabbMax.z <= centre.z - skinnedRadius ||
+                solid.aabbMin.z >= centre.z + skinnedRadius)
+                continue;
             return true;
         }
         return false;
@@ -409,7 +422,8 @@ struct CharacterMover::Pass {
 
     // How deep the real capsule at `centre` overlaps one solid; false when it does not.
     bool Overlap(const NearbySolid& solid, Vec3 centre, float& depth, Vec3& out) const {
-        if (solid.exact) return CapsuleOverlap(solid.solid, centre, skinnedRadius - skin, depth, out);
+        if (solid.exact)
+            return CapsuleOverlap(solid.solid, centre, skinnedRadius - skin, depth, out);
         btCollisionObject& self = mover._proxy->object;
         const btTransform kept = self.getWorldTransform();
         self.setWorldTransform(btTransform(btQuaternion(0, 0, 0, 1), ToBt(centre)));
@@ -516,7 +530,8 @@ void CharacterMover::OnDisable() {
 CollisionFlags CharacterMover::Move(Vec3 step) {
     if (!IsActiveAndEnabled() || !_world) return CollisionFlags::None;
     // A step that is no number (a division by a zero frame time) moves nothing.
-    if (!(std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z))) step = Vec3(0.0f);
+    if (!(std::isfinite(step.x) && std::isfinite(step.y) && std::isfinite(step.z)))
+        step = Vec3(0.0f);
     PhysicsWorld& world = *_world;
     // Sweep against where everything stands now, this capsule included.
     world.SyncPoses();
@@ -576,7 +591,8 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
             Vec3 flat = recovered;
             CollisionFlags flatFlags = CollisionFlags::None;
             pass.Walk(flat, across, rise, fall, 0.0f, flatFlags);
-            if (glm::length(Horizontal(flat - recovered)) > glm::length(Horizontal(pos - recovered)) + kRestMetres) {
+            if (glm::length(Horizontal(flat - recovered)) >
+                glm::length(Horizontal(pos - recovered)) + kRestMetres) {
                 pos = flat;
                 flags = flatFlags;
             }
@@ -585,7 +601,8 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
 
     const float centreToRealSole = pass.centreToSole - skin;
     bool caught = false;
-    if (lost || (!HasFlag(flags, CollisionFlags::Below) && FellOutOfTheLevel(pos.y - centreToRealSole))) {
+    if (lost ||
+        (!HasFlag(flags, CollisionFlags::Below) && FellOutOfTheLevel(pos.y - centreToRealSole))) {
         // Set down just above the ground nearest the place it last stood, and
         // settled onto it in this same move.
         const Vec3 from = pos;
@@ -598,8 +615,10 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
         pass.Down(pos, 2.0f * kPutBackLiftMetres, flags, steep, ground);
         caught = true;
         GetRuntime().GetLog().Warn(
-            "'{}' fell out of the level at ({:.1f}, {:.1f}, {:.1f}); put back at ({:.1f}, {:.1f}, {:.1f})",
-            Object().Name(), from.x, from.y - centreToRealSole, from.z, pos.x, pos.y - centreToRealSole, pos.z);
+            "'{}' fell out of the level at ({:.1f}, {:.1f}, {:.1f}); put back at ({:.1f}, {:.1f}, "
+            "{:.1f})",
+            Object().Name(), from.x, from.y - centreToRealSole, from.z, pos.x,
+            pos.y - centreToRealSole, pos.z);
     }
 
     const Vec3 displacement = pos - start;
@@ -636,7 +655,8 @@ bool CharacterMover::FellOutOfTheLevel(float sole) const {
 
 Vec3 CharacterMover::WhereToPutBack() const {
     Vec3 onMesh;
-    if (GetRuntime().GetNavigation().FindNearestPoint(_lastStood, kPutBackSearchHalfMetres, onMesh)) return onMesh;
+    if (GetRuntime().GetNavigation().FindNearestPoint(_lastStood, kPutBackSearchHalfMetres, onMesh))
+        return onMesh;
     // No mesh near: where it stood is ground too.
     return _lastStood;
 }
@@ -645,18 +665,23 @@ Vec3 CharacterMover::WhereToPutBack() const {
 
 void CharacterMover::Describe(Fields<CharacterMover>& f) {
     DescribeCollider(f, /*withTrigger=*/false);
-    f.AddCustom("radius", "number > 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
-        float radius;
-        if (ReadPositive(radius, v, ctx, "radius")) m.SetRadius(radius);
-    }).Writes(&CharacterMover::Radius)
+    f.AddCustom("radius", "number > 0",
+                [](CharacterMover& m, const Json& v, LoadContext& ctx) {
+                    float radius;
+                    if (ReadPositive(radius, v, ctx, "radius")) m.SetRadius(radius);
+                })
+        .Writes(&CharacterMover::Radius)
         .About("metres from the capsule's axis to its side");
-    f.AddCustom("height", "number >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
-        if (!v.is_number()) return ctx.Error("expected a number (height)");
-        const float height = v.get<float>();
-        if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
-        m.SetHeight(height);
-    }).Writes(&CharacterMover::Height)
-        .About("the capsule's whole height in metres, caps included (never less than the diameter)");
+    f.AddCustom("height", "number >= 0",
+                [](CharacterMover& m, const Json& v, LoadContext& ctx) {
+                    if (!v.is_number()) return ctx.Error("expected a number (height)");
+                    const float height = v.get<float>();
+                    if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
+                    m.SetHeight(height);
+                })
+        .Writes(&CharacterMover::Height)
+        .About(
+            "the capsule's whole height in metres, caps included (never less than the diameter)");
     f.AddCustom("stepOffset", "metres >= 0",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
                     if (!v.is_number()) return ctx.Error("expected a number (stepOffset)");
@@ -676,12 +701,14 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                 })
         .Writes(&CharacterMover::slopeLimit)
         .About("the steepest slope, in degrees, the mover walks up; steeper is a wall");
-    f.AddCustom("skinWidth", "metres >= 0", [](CharacterMover& m, const Json& v, LoadContext& ctx) {
-        if (!v.is_number()) return ctx.Error("expected a number (skinWidth)");
-        const float value = v.get<float>();
-        if (!(value >= 0.0f)) return ctx.Error("skinWidth must not be negative");
-        m.skinWidth = value;
-    }).Writes(&CharacterMover::skinWidth)
+    f.AddCustom("skinWidth", "metres >= 0",
+                [](CharacterMover& m, const Json& v, LoadContext& ctx) {
+                    if (!v.is_number()) return ctx.Error("expected a number (skinWidth)");
+                    const float value = v.get<float>();
+                    if (!(value >= 0.0f)) return ctx.Error("skinWidth must not be negative");
+                    m.skinWidth = value;
+                })
+        .Writes(&CharacterMover::skinWidth)
         .About("metres kept between the capsule and what it rests on; 0 keeps none");
     f.AddCustom("safetyNetDepth", "metres >= 0 (0: off)",
                 [](CharacterMover& m, const Json& v, LoadContext& ctx) {
@@ -691,8 +718,9 @@ void CharacterMover::Describe(Fields<CharacterMover>& f) {
                     m.safetyNetDepth = value;
                 })
         .Writes(&CharacterMover::safetyNetDepth)
-        .About("metres below its lowest ground at which a fallen mover is put back on the "
-               "navigation mesh where it last stood; 0 turns the net off");
+        .About(
+            "metres below its lowest ground at which a fallen mover is put back on the "
+            "navigation mesh where it last stood; 0 turns the net off");
 }
 
 }  // namespace engine

@@ -85,7 +85,7 @@ private:
     bool _grounded = false;
     CollisionFlags _flags = CollisionFlags::None;
     bool _hasStood = false;
-    Vec3 _lastStood{0.0f};   // where the object stood after its last move on the ground
+    Vec3 _lastStood{0.0f};     // where the object stood after its last move on the ground
     float _lowestSole = 0.0f;  // the lowest its capsule stood since it was switched on
 };
 

@@ -212,10 +212,12 @@ ColliderShape BoxCollider::WorldShape(Vec3 absScale) const {
 
 void BoxCollider::Describe(Fields<BoxCollider>& f) {
     DescribeCollider(f);
-    f.AddCustom("size", "[x, y, z], each > 0", [](BoxCollider& c, const Json& v, LoadContext& ctx) {
-        Vec3 size;
-        if (ReadPositive(size, v, ctx, "size")) c.SetSize(size);
-    }).Writes(&BoxCollider::Size)
+    f.AddCustom("size", "[x, y, z], each > 0",
+                [](BoxCollider& c, const Json& v, LoadContext& ctx) {
+                    Vec3 size;
+                    if (ReadPositive(size, v, ctx, "size")) c.SetSize(size);
+                })
+        .Writes(&BoxCollider::Size)
         .About("the box's full width, height and depth in the object's local units, each above 0");
 }
 
@@ -234,10 +236,12 @@ ColliderShape SphereCollider::WorldShape(Vec3 absScale) const {
 
 void SphereCollider::Describe(Fields<SphereCollider>& f) {
     DescribeCollider(f);
-    f.AddCustom("radius", "number > 0", [](SphereCollider& c, const Json& v, LoadContext& ctx) {
-        float radius;
-        if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    }).Writes([](const auto& c) { return c.Radius(); })
+    f.AddCustom("radius", "number > 0",
+                [](SphereCollider& c, const Json& v, LoadContext& ctx) {
+                    float radius;
+                    if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
+                })
+        .Writes([](const auto& c) { return c.Radius(); })
         .About("the sphere's radius in local units, scaled by the object's largest scale");
 }
 
@@ -259,19 +263,24 @@ ColliderShape CapsuleCollider::WorldShape(Vec3 absScale) const {
 
 void CapsuleCollider::Describe(Fields<CapsuleCollider>& f) {
     DescribeCollider(f);
-    f.AddCustom("radius", "number > 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
-        float radius;
-        if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
-    }).Writes([](const auto& c) { return c.Radius(); })
+    f.AddCustom("radius", "number > 0",
+                [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
+                    float radius;
+                    if (ReadPositive(radius, v, ctx, "radius")) c.SetRadius(radius);
+                })
+        .Writes([](const auto& c) { return c.Radius(); })
         .About("the capsule's radius in local units, scaled by the larger of the x and z scales");
-    f.AddCustom("height", "number >= 0", [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
-        if (!v.is_number()) return ctx.Error("expected a number (height)");
-        const float height = v.get<float>();
-        if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
-        c.SetHeight(height);
-    }).Writes(&CapsuleCollider::Height)
-        .About("the capsule's whole length along local y, caps included; less than the diameter "
-               "makes a sphere");
+    f.AddCustom("height", "number >= 0",
+                [](CapsuleCollider& c, const Json& v, LoadContext& ctx) {
+                    if (!v.is_number()) return ctx.Error("expected a number (height)");
+                    const float height = v.get<float>();
+                    if (!(height >= 0.0f)) return ctx.Error("height must not be negative");
+                    c.SetHeight(height);
+                })
+        .Writes(&CapsuleCollider::Height)
+        .About(
+            "the capsule's whole length along local y, caps included; less than the diameter "
+            "makes a sphere");
 }
 
 }  // namespace engine

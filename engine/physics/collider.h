@@ -73,8 +73,9 @@ protected:
             f.AddCustom("isTrigger", "bool",
                         [](T& c, const Json& v, LoadContext& ctx) { ReadIsTrigger(c, v, ctx); })
                 .Writes(&T::IsTrigger)
-                .About("a trigger only reports what enters it (pickups, zones); off, it is solid "
-                       "and stops the hero");
+                .About(
+                    "a trigger only reports what enters it (pickups, zones); off, it is solid "
+                    "and stops the hero");
         f.AddCustom("center", "[x, y, z]",
                     [](T& c, const Json& v, LoadContext& ctx) { ReadCenter(c, v, ctx); })
             .Writes(&T::Center)

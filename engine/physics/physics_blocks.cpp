@@ -18,7 +18,8 @@ constexpr std::size_t kHeader = 16;
 constexpr std::size_t kKeptSizes = 64;
 
 #if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every block is its own allocation, so a use after the free is still caught.
+// Under the address sanitizer every block is its own allocation, so a use after the free is still
+// caught.
 constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;
@@ -31,7 +32,9 @@ FreeBlock* gFree[kKeptSizes] = {};
 // The loader thread may make shapes while the main thread steps the world.
 std::mutex gMutex;
 
-std::size_t StepOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+std::size_t StepOf(std::size_t size) {
+    return (size + kStep - 1) / kStep;
+}
 
 void* Fresh(std::size_t step) {
     auto* header = static_cast<std::size_t*>(::operator new(kHeader + step * kStep));
@@ -67,7 +70,9 @@ void Release(void* p) {
 
 // What the library asks its allocator for an aligned object of `size` bytes
 // (it adds room to align the block itself and to remember where it began).
-constexpr std::size_t Requested(std::size_t size) { return size + sizeof(void*) + 15; }
+constexpr std::size_t Requested(std::size_t size) {
+    return size + sizeof(void*) + 15;
+}
 
 }  // namespace
 

@@ -57,7 +57,8 @@ public:
 // A solid collider near a moving character mover, gathered once per move.
 struct NearbySolid {
     const btCollisionObject* object = nullptr;
-    PreparedSolid solid;  // its shape as Bullet models it, ready for the mover's capsule, when `exact`
+    PreparedSolid
+        solid;  // its shape as Bullet models it, ready for the mover's capsule, when `exact`
     bool exact = false;  // false: swept and tested with Bullet's general algorithms
     Vec3 aabbMin{0.0f};  // its bounds in the broadphase
     Vec3 aabbMax{0.0f};

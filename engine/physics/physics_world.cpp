@@ -86,7 +86,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     _reports.reserve(64);
     // The broadphase trees' traversal stacks, which their first pair test of a
     // moved volume would grow in the middle of a frame.
-    for (btDbvt& tree : _bullet->broadphase.m_sets) tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
+    for (btDbvt& tree : _bullet->broadphase.m_sets)
+        tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
 }
 
 PhysicsWorld::~PhysicsWorld() {

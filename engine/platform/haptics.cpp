@@ -6,9 +6,12 @@ namespace engine {
 
 const char* HapticName(HapticImpact impact) {
     switch (impact) {
-        case HapticImpact::Light: return "light";
-        case HapticImpact::Medium: return "medium";
-        case HapticImpact::Heavy: return "heavy";
+        case HapticImpact::Light:
+            return "light";
+        case HapticImpact::Medium:
+            return "medium";
+        case HapticImpact::Heavy:
+            return "heavy";
     }
     return "light";
 }

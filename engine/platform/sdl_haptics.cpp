@@ -10,7 +10,9 @@ SdlHaptics::SdlHaptics(Haptics& haptics, SdlInput& input) : _haptics(haptics), _
     _haptics.onPlay = [this](HapticImpact impact) { Play(impact); };
 }
 
-SdlHaptics::~SdlHaptics() { _haptics.onPlay = nullptr; }
+SdlHaptics::~SdlHaptics() {
+    _haptics.onPlay = nullptr;
+}
 
 void SdlHaptics::Play(HapticImpact impact) {
     SDL_GameController* pad = _input.Gamepad();
@@ -20,7 +22,8 @@ void SdlHaptics::Play(HapticImpact impact) {
         Uint32 milliseconds;
     };
     // Light is a tick, medium a bump, heavy a thud.
-    static constexpr Rumble kRumbles[3] = {{0x2800, 0x4800, 40}, {0x6000, 0x8000, 90}, {0xD000, 0xFFFF, 160}};
+    static constexpr Rumble kRumbles[3] = {
+        {0x2800, 0x4800, 40}, {0x6000, 0x8000, 90}, {0xD000, 0xFFFF, 160}};
     const Rumble& r = kRumbles[static_cast<int>(impact)];
     SDL_GameControllerRumble(pad, r.low, r.high, r.milliseconds);
 }

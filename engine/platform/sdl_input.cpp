@@ -48,9 +48,13 @@ SdlInput::Events SdlInput::Pump(bool paused) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-            case SDL_APP_TERMINATING: events.quit = true; break;
+            case SDL_APP_TERMINATING:
+                events.quit = true;
+                break;
             // A phone sends the game away: the same as losing the focus.
-            case SDL_APP_WILLENTERBACKGROUND: events.focusLost = true; break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                events.focusLost = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.focusLost = true;
                 break;
@@ -59,12 +63,14 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                 if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) events.pauseToggled = true;
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11) _window.ToggleFullScreen();
                 if (!_device && !paused &&
-                    (e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                    (e.key.keysym.scancode == SDL_SCANCODE_SPACE ||
+                     e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
                      e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
                     _fireKey = true;
                 break;
             case SDL_KEYUP:
-                if (e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                if (e.key.keysym.scancode == SDL_SCANCODE_SPACE ||
+                    e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
                     e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
                     if (_fireKey) _fireTapped = true;
                     _fireKey = false;
@@ -78,10 +84,12 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                 if (which == SDL_TOUCH_MOUSEID) break;
                 float x = 0, y = 0;
                 if (e.type == SDL_MOUSEMOTION) {
-                    _window.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), x, y);
+                    _window.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y),
+                                     x, y);
                     PointerMove(kMouse, {x, y});
                 } else if (e.button.button == SDL_BUTTON_LEFT) {
-                    _window.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y), x, y);
+                    _window.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
+                                     x, y);
                     if (e.type == SDL_MOUSEBUTTONDOWN) {
                         PointerDown(kMouse, {x, y}, paused);
                     } else {
@@ -91,27 +99,33 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                 break;
             }
             case SDL_FINGERDOWN:
-                PointerDown(static_cast<int64_t>(e.tfinger.fingerId), FingerToPixels(e.tfinger.x, e.tfinger.y), paused);
+                PointerDown(static_cast<int64_t>(e.tfinger.fingerId),
+                            FingerToPixels(e.tfinger.x, e.tfinger.y), paused);
                 break;
             case SDL_FINGERMOTION:
-                PointerMove(static_cast<int64_t>(e.tfinger.fingerId), FingerToPixels(e.tfinger.x, e.tfinger.y));
+                PointerMove(static_cast<int64_t>(e.tfinger.fingerId),
+                            FingerToPixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERUP:
-                PointerUp(static_cast<int64_t>(e.tfinger.fingerId), FingerToPixels(e.tfinger.x, e.tfinger.y), events);
+                PointerUp(static_cast<int64_t>(e.tfinger.fingerId),
+                          FingerToPixels(e.tfinger.x, e.tfinger.y), events);
                 break;
             case SDL_CONTROLLERDEVICEADDED: {
                 if (_device) break;
                 const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
-                const bool known = std::any_of(_pads.begin(), _pads.end(), [id](SDL_GameController* pad) {
-                    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
-                });
+                const bool known =
+                    std::any_of(_pads.begin(), _pads.end(), [id](SDL_GameController* pad) {
+                        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id;
+                    });
                 if (!known)
-                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) _pads.push_back(pad);
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                        _pads.push_back(pad);
                 break;
             }
             case SDL_CONTROLLERDEVICEREMOVED:
                 for (auto it = _pads.begin(); it != _pads.end(); ++it) {
-                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) ==
+                        e.cdevice.which) {
                         SDL_GameControllerClose(*it);
                         _pads.erase(it);
                         break;
@@ -129,12 +143,23 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                             _firePad = true;
                         }
                         break;
-                    case SDL_CONTROLLER_BUTTON_START: events.pauseToggled = true; break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_UP: if (!paused) _focusStep.y += 1.0f; break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: if (!paused) _focusStep.y -= 1.0f; break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (!paused) _focusStep.x -= 1.0f; break;
-                    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (!paused) _focusStep.x += 1.0f; break;
-                    default: break;
+                    case SDL_CONTROLLER_BUTTON_START:
+                        events.pauseToggled = true;
+                        break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                        if (!paused) _focusStep.y += 1.0f;
+                        break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                        if (!paused) _focusStep.y -= 1.0f;
+                        break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                        if (!paused) _focusStep.x -= 1.0f;
+                        break;
+                    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                        if (!paused) _focusStep.x += 1.0f;
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_CONTROLLERBUTTONUP:
@@ -145,7 +170,8 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                     _firePad = false;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return events;
@@ -176,7 +202,8 @@ void SdlInput::PointerMove(int64_t id, Vec2 p) {
 void SdlInput::PointerUp(int64_t id, Vec2 p, Events& events) {
     if (_held.active && _held.id == id) {
         // Pressed when let go over the same button, so a press can be taken back by sliding off.
-        if (buttonAt && buttonAt(p) == _held.button && _pressed.size() < 8) _pressed.push_back(_held.button);
+        if (buttonAt && buttonAt(p) == _held.button && _pressed.size() < 8)
+            _pressed.push_back(_held.button);
         _held = {};
     }
     if (_resume.active && _resume.id == id) {
@@ -218,8 +245,11 @@ void SdlInput::Apply(Runtime& runtime) {
         const Vec2 d = (s.knob - s.centre) / s.radius;
         if (glm::length(d) >= kStickDeadZone) axis = d;
     } else if (SDL_GameController* pad = Gamepad()) {
-        const Vec2 raw(static_cast<float>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f,
-                       -static_cast<float>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f);
+        const Vec2 raw(
+            static_cast<float>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) /
+                32767.0f,
+            -static_cast<float>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)) /
+                32767.0f);
         const float length = glm::length(raw);
         if (length >= kGamepadDeadZone) axis = raw * (std::min(length, 1.0f) / length);
     }
@@ -246,7 +276,8 @@ void SdlInput::Apply(Runtime& runtime) {
     }
 
     // The focus follows the D-pad, and drops once its button is no longer drawn.
-    if (moveFocus && (_focus || glm::length(_focusStep) > 0.0f)) _focus = moveFocus(_focus, _focusStep);
+    if (moveFocus && (_focus || glm::length(_focusStep) > 0.0f))
+        _focus = moveFocus(_focus, _focusStep);
     _focusStep = Vec2(0.0f);
 
     // Buttons the player pressed since the last frame, if they are still there.

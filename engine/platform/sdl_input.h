@@ -47,7 +47,7 @@ public:
         bool quit = false;
         bool pauseToggled = false;  // Esc
         bool focusLost = false;
-        bool resume = false;        // the pause panel's Resume was pressed
+        bool resume = false;  // the pause panel's Resume was pressed
     };
     // Reads every waiting SDL event. While paused, presses only reach Resume.
     Events Pump(bool paused);
@@ -86,8 +86,8 @@ private:
         bool active = false;
         ObjectHandle button;
     };
-    Press _held;       // a press that started on an interface button
-    Press _resume;     // a press that started on Resume
+    Press _held;    // a press that started on an interface button
+    Press _resume;  // a press that started on Resume
     struct {
         int64_t id = 0;
         bool active = false;
@@ -97,8 +97,8 @@ private:
     std::vector<_SDL_GameController*> _pads;
     bool _fireKey = false, _firePad = false, _fireTapped = false;
     ObjectHandle _focus;
-    Vec2 _focusStep{0.0f};      // D-pad pushes since the last frame
-    bool _focusHeld = false;    // A went down on the focused button
+    Vec2 _focusStep{0.0f};    // D-pad pushes since the last frame
+    bool _focusHeld = false;  // A went down on the focused button
 };
 
 }  // namespace engine

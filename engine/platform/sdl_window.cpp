@@ -23,18 +23,21 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (driver && SDL_strcmp(driver, invisible) == 0 && !(asked && SDL_strcmp(asked, invisible) == 0)) {
+        if (driver && SDL_strcmp(driver, invisible) == 0 &&
+            !(asked && SDL_strcmp(asked, invisible) == 0)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             error = std::string("no display to open a window on (only the '") + driver +
-                    "' video driver started); run with --headless, or start a display (for example under xvfb-run)";
+                    "' video driver started); run with --headless, or start a display (for example "
+                    "under xvfb-run)";
             return false;
         }
     }
     // Shrink to 90% of the usable screen, keeping the shape of the window.
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        const float fit = std::min({1.0f, 0.9f * static_cast<float>(usable.w) / static_cast<float>(width),
-                                    0.9f * static_cast<float>(usable.h) / static_cast<float>(height)});
+        const float fit =
+            std::min({1.0f, 0.9f * static_cast<float>(usable.w) / static_cast<float>(width),
+                      0.9f * static_cast<float>(usable.h) / static_cast<float>(height)});
         width = std::max(160, static_cast<int>(static_cast<float>(width) * fit));
         height = std::max(160, static_cast<int>(static_cast<float>(height) * fit));
     }
@@ -48,7 +51,8 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
     // when its quality asks for it, and the interface needs none.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (_window) {
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {
@@ -91,6 +95,8 @@ void SdlWindow::SetVSync(bool on) {
     SDL_GL_SetSwapInterval(wanted);
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(_window);
+}
 
 }  // namespace engine

@@ -71,10 +71,11 @@ Prefs::~Prefs() {
             const Value& v = _values.find(key)->second;
             if (!lost.empty()) lost += ", ";
             lost += "\"" + key + "\" = " +
-                    (v.type == Type::Int ? std::to_string(v.intValue) : fmt::format("{}", v.floatValue));
+                    (v.type == Type::Int ? std::to_string(v.intValue)
+                                         : fmt::format("{}", v.floatValue));
         }
-        _log.Error("prefs: closing without saving {} to {} ({}); the next start will not have {}", lost,
-                   _file.string(), _lastError, _waiting.size() == 1 ? "it" : "them");
+        _log.Error("prefs: closing without saving {} to {} ({}); the next start will not have {}",
+                   lost, _file.string(), _lastError, _waiting.size() == 1 ? "it" : "them");
     }
     Close();
 }
@@ -91,28 +92,34 @@ void Prefs::Open() {
         std::string moveWhy;
         if (!MoveAside(movedTo, moveWhy)) {
             // Never write over a file we could not keep: play on in memory.
-            _log.Error("prefs: {} is damaged ({}) and cannot be moved aside ({}); playing with defaults, "
-                       "nothing will be saved this session",
-                       _file.string(), why, moveWhy);
+            _log.Error(
+                "prefs: {} is damaged ({}) and cannot be moved aside ({}); playing with defaults, "
+                "nothing will be saved this session",
+                _file.string(), why, moveWhy);
             return;
         }
-        _log.Error("prefs: {} is damaged ({}); moved it to {} and started a fresh file with defaults",
-                   _file.string(), why, movedTo.string());
+        _log.Error(
+            "prefs: {} is damaged ({}); moved it to {} and started a fresh file with defaults",
+            _file.string(), why, movedTo.string());
         if (TryOpen(why) == OpenResult::Ok) return;
         Close();
         _values.clear();
-        _log.Error("prefs: cannot create a fresh {} ({}); keeping preferences in memory only, nothing will be "
-                   "saved this session",
-                   _file.string(), why);
+        _log.Error(
+            "prefs: cannot create a fresh {} ({}); keeping preferences in memory only, nothing "
+            "will be "
+            "saved this session",
+            _file.string(), why);
         return;
     }
 
     // Not damaged, only out of reach for writing (a read-only folder, a locked
     // file): the file stays as it is, and whatever it holds is still worth playing with.
     LoadReadOnlyCopy();
-    _log.Error("prefs: cannot open {} for writing ({}); keeping preferences in memory only ({} saved values "
-               "read), nothing will be saved this session",
-               _file.string(), why, _values.size());
+    _log.Error(
+        "prefs: cannot open {} for writing ({}); keeping preferences in memory only ({} saved "
+        "values "
+        "read), nothing will be saved this session",
+        _file.string(), why, _values.size());
 }
 
 Prefs::OpenResult Prefs::TryOpen(std::string& why) {
@@ -137,7 +144,8 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
     // Nothing is written before the file is known to be ours and whole: a
     // damaged file is moved aside exactly as it was found.
     std::string integrity;
-    if (!QueryText(_db, "PRAGMA integrity_check", integrity, rc)) return fail("integrity check failed");
+    if (!QueryText(_db, "PRAGMA integrity_check", integrity, rc))
+        return fail("integrity check failed");
     if (integrity != "ok") {
         why = "integrity check failed: " + integrity;
         return OpenResult::Damaged;
@@ -153,7 +161,8 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
 
     const bool fresh = applicationId == 0 && version == 0 && objects == 0;
     if (!fresh && applicationId != kApplicationId) {
-        why = "wrong schema: not a prefs file of this game (application id " + std::to_string(applicationId) + ")";
+        why = "wrong schema: not a prefs file of this game (application id " +
+              std::to_string(applicationId) + ")";
         return OpenResult::Damaged;
     }
     if (!fresh && version != kSchemaVersion) {
@@ -170,16 +179,21 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
     // storage. With synchronous FULL the log is synced at every commit, so a set
     // is durable once SetInt/SetFloat returns; closing folds the log back in.
     std::string mode;
-    if (!QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc)) return fail("cannot switch to the write-ahead log");
-    if (mode != "wal") _log.Warn("prefs: {} runs in journal mode {} (write-ahead log unavailable)", _file.string(), mode);
+    if (!QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc))
+        return fail("cannot switch to the write-ahead log");
+    if (mode != "wal")
+        _log.Warn("prefs: {} runs in journal mode {} (write-ahead log unavailable)", _file.string(),
+                  mode);
     if (!Exec(_db, "PRAGMA synchronous=FULL", rc)) return fail("cannot set synchronous writes");
 
     if (fresh) {
-        // A new (or empty) file. One transaction, so a crash here leaves an empty file, not half a schema.
-        const bool created = Exec(_db, "BEGIN IMMEDIATE", rc) && Exec(_db, kCreateSchema, rc) &&
-                             Exec(_db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc) &&
-                             Exec(_db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), rc) &&
-                             Exec(_db, "COMMIT", rc);
+        // A new (or empty) file. One transaction, so a crash here leaves an empty file, not half a
+        // schema.
+        const bool created =
+            Exec(_db, "BEGIN IMMEDIATE", rc) && Exec(_db, kCreateSchema, rc) &&
+            Exec(_db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc) &&
+            Exec(_db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), rc) &&
+            Exec(_db, "COMMIT", rc);
         if (!created) {
             const OpenResult r = fail("cannot create the prefs table");
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -191,8 +205,9 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
         (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
         (rc = sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr)) == SQLITE_OK &&
         (rc = sqlite3_prepare_v2(_db, "ROLLBACK", -1, &_rollback, nullptr)) == SQLITE_OK &&
-        (rc = sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
-                                 &_upsert, nullptr)) == SQLITE_OK;
+        (rc = sqlite3_prepare_v2(
+             _db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
+             &_upsert, nullptr)) == SQLITE_OK;
     if (!prepared) return fail("wrong schema");
     sqlite3_busy_timeout(_db, 0);
     return OpenResult::Ok;
@@ -203,12 +218,14 @@ Prefs::OpenResult Prefs::LoadAll(std::string& why) {
     if (!select.Prepared()) {
         const int rc = select.PrepareCode();
         why = "wrong schema: " + ErrorText(_db, rc);
-        return IsDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : OpenResult::Unusable;
+        return IsDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged
+                                                               : OpenResult::Unusable;
     }
     int rc;
     while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
         sqlite3_stmt* row = select.Get();
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_TEXT) {
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
+            sqlite3_column_type(row, 1) != SQLITE_TEXT) {
             why = "wrong schema: a row without a text key and type";
             return OpenResult::Damaged;
         }
@@ -234,7 +251,8 @@ Prefs::OpenResult Prefs::LoadAll(std::string& why) {
             value.type = Type::Float;
             value.floatValue = static_cast<float>(d);
         } else {
-            why = "wrong schema: key \"" + key + "\" has type \"" + type + "\" and a value that does not match it";
+            why = "wrong schema: key \"" + key + "\" has type \"" + type +
+                  "\" and a value that does not match it";
             return OpenResult::Damaged;
         }
         _values[std::move(key)] = value;
@@ -260,10 +278,12 @@ void Prefs::LoadReadOnlyCopy() {
     // made here): read a copy of the pair somewhere writable.
     if (LoadTemporaryCopy()) return;
     // The file alone, without its log.
-    if (LoadReadOnly(FileUri(_file) + "?immutable=1") && std::filesystem::file_size(_file.string() + "-wal", ec) > 0 &&
-        !ec)
-        _log.Warn("prefs: could not read the write-ahead log beside {}; the latest changes may be missing",
-                  _file.string());
+    if (LoadReadOnly(FileUri(_file) + "?immutable=1") &&
+        std::filesystem::file_size(_file.string() + "-wal", ec) > 0 && !ec)
+        _log.Warn(
+            "prefs: could not read the write-ahead log beside {}; the latest changes may be "
+            "missing",
+            _file.string());
 }
 
 bool Prefs::LoadReadOnly(const std::string& uri) {
@@ -273,10 +293,11 @@ bool Prefs::LoadReadOnly(const std::string& uri) {
     int64_t applicationId = 0;
     int64_t version = 0;
     std::string why;
-    const bool ours = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) && integrity == "ok" &&
+    const bool ours = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) &&
+                      integrity == "ok" &&
                       QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
-                      QueryInt(_db, "PRAGMA user_version", version, rc) && applicationId == kApplicationId &&
-                      version == kSchemaVersion;
+                      QueryInt(_db, "PRAGMA user_version", version, rc) &&
+                      applicationId == kApplicationId && version == kSchemaVersion;
     const bool loaded = ours && LoadAll(why) == OpenResult::Ok;
     if (!loaded) _values.clear();
     Close();
@@ -285,7 +306,8 @@ bool Prefs::LoadReadOnly(const std::string& uri) {
 
 bool Prefs::LoadTemporaryCopy() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "tidyrow-prefs-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "tidyrow-prefs-XXXXXX").string();
     if (ec || !mkdtemp(pattern.data())) return false;
     const std::filesystem::path folder = pattern;
     const std::filesystem::path copy = folder / "prefs.sqlite";
@@ -298,10 +320,11 @@ bool Prefs::LoadTemporaryCopy() {
         int rc = sqlite3_open_v2(copy.c_str(), &_db, SQLITE_OPEN_READWRITE, _vfs);
         std::string integrity, why;
         int64_t applicationId = 0, version = 0;
-        loaded = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) && integrity == "ok" &&
-                 QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
-                 QueryInt(_db, "PRAGMA user_version", version, rc) && applicationId == kApplicationId &&
-                 version == kSchemaVersion && LoadAll(why) == OpenResult::Ok;
+        loaded = rc == SQLITE_OK && QueryText(_db, "PRAGMA quick_check", integrity, rc) &&
+                 integrity == "ok" && QueryInt(_db, "PRAGMA application_id", applicationId, rc) &&
+                 QueryInt(_db, "PRAGMA user_version", version, rc) &&
+                 applicationId == kApplicationId && version == kSchemaVersion &&
+                 LoadAll(why) == OpenResult::Ok;
         if (!loaded) _values.clear();
         Close();
     }
@@ -327,10 +350,13 @@ int Prefs::GetInt(std::string_view key, int defaultValue) const {
 
 float Prefs::GetFloat(std::string_view key, float defaultValue) const {
     const auto it = _values.find(key);
-    return it != _values.end() && it->second.type == Type::Float ? it->second.floatValue : defaultValue;
+    return it != _values.end() && it->second.type == Type::Float ? it->second.floatValue
+                                                                 : defaultValue;
 }
 
-bool Prefs::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
 
 void Prefs::SetInt(std::string_view key, int value) {
     Value v;
@@ -342,7 +368,8 @@ void Prefs::SetInt(std::string_view key, int value) {
 void Prefs::SetFloat(std::string_view key, float value) {
     assert(!std::isnan(value) && "Prefs::SetFloat: NaN is not a value that can be saved");
     if (std::isnan(value)) {
-        _log.Error("prefs: SetFloat(\"{}\", NaN) ignored: NaN is not a value that can be saved", key);
+        _log.Error("prefs: SetFloat(\"{}\", NaN) ignored: NaN is not a value that can be saved",
+                   key);
         return;
     }
     Value v;
@@ -360,7 +387,8 @@ void Prefs::Set(std::string_view key, const Value& value) {
     }
     // In memory only: nothing is saved, so nothing is traced as saved.
     if (!_db) return;
-    if (std::find(_waiting.begin(), _waiting.end(), it->first) == _waiting.end()) _waiting.push_back(it->first);
+    if (std::find(_waiting.begin(), _waiting.end(), it->first) == _waiting.end())
+        _waiting.push_back(it->first);
     if (_batchDepth > 0) return;
     WriteWaiting();
 }
@@ -406,7 +434,8 @@ bool Prefs::WriteWaiting() {
     // fault (a full disk, another copy's lock) kept back, so nothing is lost
     // once it clears and a batch never lands in part.
     bool ok = StepAndReset(_begin) == SQLITE_DONE;
-    for (auto it = _waiting.begin(); ok && it != _waiting.end(); ++it) ok = WriteRow(*it, _values.find(*it)->second);
+    for (auto it = _waiting.begin(); ok && it != _waiting.end(); ++it)
+        ok = WriteRow(*it, _values.find(*it)->second);
     ok = ok && StepAndReset(_commit) == SQLITE_DONE;
     if (ok) {
         if (_writeFailureLogged) _log.Info("prefs: saving to {} works again", _file.string());
@@ -421,8 +450,9 @@ bool Prefs::WriteWaiting() {
     _lastError = sqlite3_errmsg(_db);
     if (!sqlite3_get_autocommit(_db)) StepAndReset(_rollback);
     if (!_writeFailureLogged) {
-        _log.Error("prefs: cannot save \"{}\" to {} ({}); keeping it in memory and trying again shortly",
-                   _waiting.back(), _file.string(), _lastError);
+        _log.Error(
+            "prefs: cannot save \"{}\" to {} ({}); keeping it in memory and trying again shortly",
+            _waiting.back(), _file.string(), _lastError);
         _writeFailureLogged = true;
     }
     return false;
@@ -433,7 +463,8 @@ void Prefs::TraceSaved(const std::string& key, const Value& value) {
     if (value.type == Type::Int) {
         _trace.Record("pref", {{"key", key}, {"type", kTypeInt}, {"value", value.intValue}});
     } else {
-        _trace.Record("pref", {{"key", key}, {"type", kTypeFloat}, {"value", TraceNumber(value.floatValue)}});
+        _trace.Record(
+            "pref", {{"key", key}, {"type", kTypeFloat}, {"value", TraceNumber(value.floatValue)}});
     }
 }
 

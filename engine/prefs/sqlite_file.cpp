@@ -10,11 +10,17 @@
 
 namespace engine::sqlite {
 
-Statement::Statement(sqlite3* db, const char* sql) { _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr); }
+Statement::Statement(sqlite3* db, const char* sql) {
+    _rc = sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr);
+}
 
-Statement::~Statement() { sqlite3_finalize(_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(_stmt);
+}
 
-bool Statement::Prepared() const { return _rc == SQLITE_OK; }
+bool Statement::Prepared() const {
+    return _rc == SQLITE_OK;
+}
 
 bool IsDamageCode(int rc) {
     const int primary = rc & 0xff;
@@ -75,7 +81,8 @@ std::string FileUri(const std::filesystem::path& file) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : file.string()) {
-        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain =
+            std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -96,13 +103,15 @@ std::string UtcTimestamp() {
     return text;
 }
 
-bool MoveAside(const std::filesystem::path& file, const std::string& tag, std::filesystem::path& movedTo,
-               std::string& why) {
+bool MoveAside(const std::filesystem::path& file, const std::string& tag,
+               std::filesystem::path& movedTo, std::string& why) {
     const std::string stamp = UtcTimestamp();
     const std::string base = file.string() + "." + tag + "-" + stamp;
     std::filesystem::path target = base;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec); ++n)
+    for (int n = 2; std::filesystem::exists(target, ec) ||
+                    std::filesystem::exists(target.string() + "-wal", ec);
+         ++n)
         target = base + "-" + std::to_string(n);
 
     std::filesystem::rename(file, target, ec);

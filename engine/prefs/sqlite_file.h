@@ -54,7 +54,7 @@ std::string UtcTimestamp();
 // Renames `file` to `<file>.<tag>-<stamp>` (a free name), and its -wal, -shm
 // and -journal companions with it: left behind, SQLite would replay them into
 // a fresh file; moved with it, the pair still opens as one database.
-bool MoveAside(const std::filesystem::path& file, const std::string& tag, std::filesystem::path& movedTo,
-               std::string& why);
+bool MoveAside(const std::filesystem::path& file, const std::string& tag,
+               std::filesystem::path& movedTo, std::string& why);
 
 }  // namespace engine::sqlite

@@ -35,7 +35,8 @@ std::vector<fs::path> SystemFontFolders() {
     std::vector<fs::path> folders = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
                                      "/usr/share/fonts/TTF", "/usr/share/fonts/truetype",
                                      "/usr/local/share/fonts"};
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) folders.push_back(fs::path(xdg) / "fonts");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        folders.push_back(fs::path(xdg) / "fonts");
     if (const char* home = std::getenv("HOME"); home && *home) {
         folders.push_back(fs::path(home) / ".local/share/fonts");
         folders.push_back(fs::path(home) / ".fonts");
@@ -63,8 +64,8 @@ fs::path FindInFolders(const std::string& name, const std::vector<fs::path>& fol
     return {};
 }
 
-fs::path FindFont(const std::vector<std::string>& names, const std::vector<fs::path>& folders, Assets& assets,
-                  Log& log) {
+fs::path FindFont(const std::vector<std::string>& names, const std::vector<fs::path>& folders,
+                  Assets& assets, Log& log) {
     for (const std::string& name : names) {
         if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
             // A path inside content/; never outside it.
@@ -107,7 +108,8 @@ FontFiles FindFontFiles(Assets& assets, Log& log) {
     std::vector<std::string> regular, bold;
     std::vector<fs::path> folders;
     std::string noList;
-    const fs::path listFile = assets.Resolve("fonts.json", noList).value_or(assets.ContentDir() / "fonts.json");
+    const fs::path listFile =
+        assets.Resolve("fonts.json", noList).value_or(assets.ContentDir() / "fonts.json");
     if (IsFile(listFile)) {
         std::ifstream in(listFile);
         const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
@@ -146,7 +148,9 @@ FontFiles FindFontFiles(Assets& assets, Log& log) {
 struct FontAtlas::Face {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
-    float ScaleFor(int pixelSize) const { return stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize)); }
+    float ScaleFor(int pixelSize) const {
+        return stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelSize));
+    }
 };
 
 FontAtlas::FontAtlas(Log& log) : _log(log) {}
@@ -173,7 +177,8 @@ const FontAtlas::Face* FontAtlas::FaceFor(FontStyle style) const {
 
 bool FontAtlas::Init(const FontFiles& files) {
     if (files.regular.empty()) {
-        _log.Error("no font found (content/fonts.json and the system font folders): text is not drawn");
+        _log.Error(
+            "no font found (content/fonts.json and the system font folders): text is not drawn");
         return false;
     }
     _fonts[0] = ReadFace(files.regular);
@@ -182,13 +187,15 @@ bool FontAtlas::Init(const FontFiles& files) {
         return false;
     }
     _fonts[1] = files.bold == files.regular ? nullptr : ReadFace(files.bold);
-    if (!_fonts[1] && files.bold != files.regular) _log.Warn("bold font {} cannot be read: using the regular one", files.bold.string());
+    if (!_fonts[1] && files.bold != files.regular)
+        _log.Warn("bold font {} cannot be read: using the regular one", files.bold.string());
 
     glGenTextures(1, &_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
     std::vector<unsigned char> zeros(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 zeros.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -232,7 +239,8 @@ const Glyph& FontAtlas::GetGlyph(FontStyle style, int pixelSize, uint32_t codepo
     const Face* face = FaceFor(style);
     if (!face) return kNone;
     pixelSize = std::clamp(pixelSize, 1, 512);
-    const uint64_t key = (static_cast<uint64_t>(style) << 62) | (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
+    const uint64_t key =
+        (static_cast<uint64_t>(style) << 62) | (static_cast<uint64_t>(pixelSize) << 32) | codepoint;
     if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
 
     const float scale = face->ScaleFor(pixelSize);
@@ -241,12 +249,14 @@ const Glyph& FontAtlas::GetGlyph(FontStyle style, int pixelSize, uint32_t codepo
     Glyph g;
     g.advance = static_cast<float>(advance) * scale;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&face->info, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_GetCodepointBitmapBox(&face->info, static_cast<int>(codepoint), scale, scale, &x0, &y0,
+                                &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     int ax = 0, ay = 0;
     if (w > 0 && h > 0 && Place(w, h, ax, ay)) {
         _scratch.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        stbtt_MakeCodepointBitmap(&face->info, _scratch.data(), w, h, w, scale, scale, static_cast<int>(codepoint));
+        stbtt_MakeCodepointBitmap(&face->info, _scratch.data(), w, h, w, scale, scale,
+                                  static_cast<int>(codepoint));
         glBindTexture(GL_TEXTURE_2D, _texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, _scratch.data());
@@ -273,7 +283,8 @@ const Glyph& FontAtlas::GetGlyph(FontStyle style, int pixelSize, uint32_t codepo
 float FontAtlas::Kerning(FontStyle style, int pixelSize, uint32_t left, uint32_t right) const {
     const Face* face = FaceFor(style);
     if (!face) return 0.0f;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&face->info, static_cast<int>(left), static_cast<int>(right))) *
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&face->info, static_cast<int>(left),
+                                                            static_cast<int>(right))) *
            face->ScaleFor(std::clamp(pixelSize, 1, 512));
 }
 
@@ -298,7 +309,8 @@ float FontAtlas::LineHeight(FontStyle style, int pixelSize) const {
     if (!face) return 0.0f;
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
-    return static_cast<float>(ascent - descent + gap) * face->ScaleFor(std::clamp(pixelSize, 1, 512));
+    return static_cast<float>(ascent - descent + gap) *
+           face->ScaleFor(std::clamp(pixelSize, 1, 512));
 }
 
 }  // namespace engine::render

@@ -26,7 +26,7 @@ struct Glyph {
     // Quad around the pen position in pixels, y up from the baseline.
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    float advance = 0;   // pixels to the next pen position
+    float advance = 0;     // pixels to the next pen position
     bool visible = false;  // false for spaces and glyphs the atlas had no room for
 };
 

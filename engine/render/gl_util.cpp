@@ -17,14 +17,16 @@ GLuint Compile(GLenum kind, const char* source, const char* name, std::string& e
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1));
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log.data();
+    error = std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+            " shader: " + log.data();
     glDeleteShader(shader);
     return 0;
 }
 
 }  // namespace
 
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    std::string& error) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
     if (!vs) return 0;
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);

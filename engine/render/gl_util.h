@@ -9,9 +9,12 @@
 namespace engine::render {
 
 // Compiles and links a program; 0 with `error` set (naming `name`) on failure.
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    std::string& error);
 
 // Location of a uniform; -1 when the program has none by that name (GL ignores -1).
-inline GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+inline GLint Uniform(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
 }  // namespace engine::render

@@ -45,7 +45,9 @@ constexpr CubeFace kCubeFaces[6] = {
 };
 
 // Box parts: the top is part 1, the sides and the bottom part 0.
-int CubeFacePart(const CubeFace& f) { return f.normal.y > 0.5f ? 1 : 0; }
+int CubeFacePart(const CubeFace& f) {
+    return f.normal.y > 0.5f ? 1 : 0;
+}
 
 void BuildBox(MeshData& m) {
     for (const CubeFace& f : kCubeFaces) {
@@ -65,8 +67,10 @@ void BuildRoundedBox(MeshData& m) {
     constexpr int kBend = 3;  // grid steps round each edge
     const float r = kRoundedBoxRadius;
     std::vector<float> coords;
-    for (int i = 0; i <= kBend; ++i) coords.push_back(-0.5f + r * (1.0f - std::cos(0.5f * kPi * i / kBend)));
-    for (int i = 0; i <= kBend; ++i) coords.push_back(0.5f - r + r * std::sin(0.5f * kPi * i / kBend));
+    for (int i = 0; i <= kBend; ++i)
+        coords.push_back(-0.5f + r * (1.0f - std::cos(0.5f * kPi * i / kBend)));
+    for (int i = 0; i <= kBend; ++i)
+        coords.push_back(0.5f - r + r * std::sin(0.5f * kPi * i / kBend));
     const int n = static_cast<int>(coords.size());
     const float inner = 0.5f - r;
     for (const CubeFace& f : kCubeFaces) {
@@ -74,17 +78,21 @@ void BuildRoundedBox(MeshData& m) {
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
-                const Vec3 p = f.normal * 0.5f + f.u * coords[static_cast<size_t>(i)] + f.v * coords[static_cast<size_t>(j)];
+                const Vec3 p = f.normal * 0.5f + f.u * coords[static_cast<size_t>(i)] +
+                               f.v * coords[static_cast<size_t>(j)];
                 const Vec3 core = glm::clamp(p, Vec3(-inner), Vec3(inner));
                 Vec3 dir = p - core;
                 dir = SqrMagnitude(dir) > 1e-12f ? glm::normalize(dir) : f.normal;
-                AddVertex(m, core + dir * r, dir, {coords[static_cast<size_t>(i)] + 0.5f, coords[static_cast<size_t>(j)] + 0.5f});
+                AddVertex(
+                    m, core + dir * r, dir,
+                    {coords[static_cast<size_t>(i)] + 0.5f, coords[static_cast<size_t>(j)] + 0.5f});
             }
         }
         for (int j = 0; j + 1 < n; ++j)
             for (int i = 0; i + 1 < n; ++i) {
                 const uint32_t a = base + static_cast<uint32_t>(j * n + i);
-                AddQuad(m, a, a + 1, a + 1 + static_cast<uint32_t>(n), a + static_cast<uint32_t>(n));
+                AddQuad(m, a, a + 1, a + 1 + static_cast<uint32_t>(n),
+                        a + static_cast<uint32_t>(n));
             }
     }
 }
@@ -127,8 +135,10 @@ void BuildCone(MeshData& m) {
         const float a1 = 2.0f * kPi * (i + 1) / kRoundSegments;
         const float am = 0.5f * (a0 + a1);
         auto slope = [](float a) { return glm::normalize(Vec3(std::cos(a), 0.5f, std::sin(a))); };
-        const uint32_t p0 = AddVertex(m, {0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)}, slope(a0), {0, 0});
-        const uint32_t p1 = AddVertex(m, {0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)}, slope(a1), {1, 0});
+        const uint32_t p0 =
+            AddVertex(m, {0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)}, slope(a0), {0, 0});
+        const uint32_t p1 =
+            AddVertex(m, {0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)}, slope(a1), {1, 0});
         const uint32_t tip = AddVertex(m, {0, 0.5f, 0}, slope(am), {0.5f, 1});
         AddTriangle(m, p0, p1, tip);
     }
@@ -146,12 +156,16 @@ void BuildRoundBody(MeshData& m, float split) {
         const float phi = kPi * s / kStacks;  // 0 at the top
         const int copies = (split > 0.0f && s == kStacks / 2) ? 2 : 1;
         for (int c = 0; c < copies; ++c) {
-            const float offset = split > 0.0f ? ((s < kStacks / 2 || (s == kStacks / 2 && c == 0)) ? split : -split) : 0.0f;
+            const float offset =
+                split > 0.0f ? ((s < kStacks / 2 || (s == kStacks / 2 && c == 0)) ? split : -split)
+                             : 0.0f;
             for (int i = 0; i <= kRoundSegments; ++i) {
                 const float theta = 2.0f * kPi * i / kRoundSegments;
-                const Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+                const Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi),
+                             std::sin(phi) * std::sin(theta));
                 const float v = 1.0f - static_cast<float>(s) / kStacks;
-                AddVertex(m, n * 0.5f + Vec3(0, offset, 0), n, {static_cast<float>(i) / kRoundSegments, v});
+                AddVertex(m, n * 0.5f + Vec3(0, offset, 0), n,
+                          {static_cast<float>(i) / kRoundSegments, v});
             }
             ++rings;
         }
@@ -186,13 +200,27 @@ void BuildPlane(MeshData& m) {
 MeshData BuildPrimitive(PrimitiveMesh mesh) {
     MeshData m;
     switch (mesh) {
-        case PrimitiveMesh::Box: BuildBox(m); break;
-        case PrimitiveMesh::RoundedBox: BuildRoundedBox(m); break;
-        case PrimitiveMesh::Cylinder: BuildCylinder(m); break;
-        case PrimitiveMesh::Cone: BuildCone(m); break;
-        case PrimitiveMesh::Sphere: BuildRoundBody(m, 0.0f); break;
-        case PrimitiveMesh::Capsule: BuildRoundBody(m, 0.5f); break;
-        case PrimitiveMesh::Plane: BuildPlane(m); break;
+        case PrimitiveMesh::Box:
+            BuildBox(m);
+            break;
+        case PrimitiveMesh::RoundedBox:
+            BuildRoundedBox(m);
+            break;
+        case PrimitiveMesh::Cylinder:
+            BuildCylinder(m);
+            break;
+        case PrimitiveMesh::Cone:
+            BuildCone(m);
+            break;
+        case PrimitiveMesh::Sphere:
+            BuildRoundBody(m, 0.0f);
+            break;
+        case PrimitiveMesh::Capsule:
+            BuildRoundBody(m, 0.5f);
+            break;
+        case PrimitiveMesh::Plane:
+            BuildPlane(m);
+            break;
     }
     const int parts = PrimitivePartCount(mesh);
     for (int p = 0; p < parts; ++p) {
@@ -203,7 +231,8 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
         m.parts.push_back(part);
         m.partIndices[p].clear();
     }
-    for (const MeshVertex& v : m.vertices) m.boundingRadius = std::max(m.boundingRadius, glm::length(v.position));
+    for (const MeshVertex& v : m.vertices)
+        m.boundingRadius = std::max(m.boundingRadius, glm::length(v.position));
     return m;
 }
 

@@ -33,11 +33,14 @@ namespace {
 constexpr int kMaxExtraLights = 8;
 constexpr size_t kMaxParticles = 4096;
 constexpr float kShadowDistanceMetres = 60.0f;
-constexpr float kShadowBackMetres = 40.0f;  // casters behind the shadowed area still throw shadows into it
+constexpr float kShadowBackMetres =
+    40.0f;  // casters behind the shadowed area still throw shadows into it
 constexpr float kFogEndMetres = 180.0f;
 constexpr float kFogMax = 0.65f;
 
-Vec3 ToLinear(Vec3 c) { return glm::pow(glm::max(c, Vec3(0.0f)), Vec3(2.2f)); }
+Vec3 ToLinear(Vec3 c) {
+    return glm::pow(glm::max(c, Vec3(0.0f)), Vec3(2.2f));
+}
 
 // The six planes of a view-projection, as (normal, distance) with the inside positive.
 std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
@@ -45,7 +48,8 @@ std::array<Vec4, 6> FrustumPlanes(const Mat4& m) {
     const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
     const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
     const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    std::array<Vec4, 6> planes = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    std::array<Vec4, 6> planes = {row3 + row0, row3 - row0, row3 + row1,
+                                  row3 - row1, row3 + row2, row3 - row2};
     for (Vec4& p : planes) p /= glm::length(Vec3(p));
     return planes;
 }
@@ -70,7 +74,7 @@ struct Renderer::FrameView {
     std::array<Vec4, 6> planes{};
     Vec3 cameraPos{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     float fieldOfView = 60.0f, nearClip = 0.3f, farClip = 500.0f;
-    Vec3 background{0.0f};  // as seen on screen
+    Vec3 background{0.0f};                   // as seen on screen
     Vec3 skyColor{0.0f}, groundColor{0.0f};  // linear
     Vec3 sunDir{0.0f, -1.0f, 0.0f};
     Vec3 sunColor{0.0f};  // linear, times intensity
@@ -111,7 +115,8 @@ Renderer::~Renderer() {
 
 bool Renderer::Init(std::string& error) {
     if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+        error = "OpenGL 3.3 is needed; this context offers " +
+                std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
@@ -165,19 +170,22 @@ void Renderer::SetQuality(const RenderQuality& quality) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     _quality.multisamples = std::clamp(_quality.multisamples, 0, std::max(maxSamples, 0));
-    if (_quality.shadows && _shadowSize != _quality.shadowMapSize) BuildShadowMap(_quality.shadowMapSize);
+    if (_quality.shadows && _shadowSize != _quality.shadowMapSize)
+        BuildShadowMap(_quality.shadowMapSize);
     // Warm the four variants a frame of this quality uses most.
     unsigned base = _quality.perPixelLighting ? 0u : unsigned(kVertexLit);
     if (_quality.shadows) base |= kShadows | (_quality.softShadows ? unsigned(kSoftShadows) : 0u);
     if (_textures)
-        for (unsigned extra : {0u, unsigned(kMainTexture), unsigned(kDetail), unsigned(kMainTexture | kDetail)})
+        for (unsigned extra :
+             {0u, unsigned(kMainTexture), unsigned(kDetail), unsigned(kMainTexture | kDetail)})
             Variant(base | extra);
 }
 
 bool Renderer::BuildShaders(std::string& error) {
     _shadow = BuildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
     if (!_shadow) return false;
-    _simple = BuildProgram("lines and particles", shaders::kSimpleVertex, shaders::kSimpleFragment, error);
+    _simple = BuildProgram("lines and particles", shaders::kSimpleVertex, shaders::kSimpleFragment,
+                           error);
     if (!_simple) return false;
 
     _uShadowViewProj = Uniform(_shadow, "uLightViewProj");
@@ -193,9 +201,10 @@ Renderer::StandardProgram* Renderer::Variant(unsigned bits) {
     if (p.program) return &p;
     if (p.failed) return nullptr;
     std::string defines = "#version 330 core\n";
-    for (const auto& [bit, name] : {std::pair{kVertexLit, "VERTEX_LIT"}, std::pair{kShadows, "SHADOWS"},
-                                    std::pair{kSoftShadows, "SOFT_SHADOWS"}, std::pair{kExtraLights, "EXTRA_LIGHTS"},
-                                    std::pair{kMainTexture, "MAIN_TEX"}, std::pair{kDetail, "DETAIL"}})
+    for (const auto& [bit, name] :
+         {std::pair{kVertexLit, "VERTEX_LIT"}, std::pair{kShadows, "SHADOWS"},
+          std::pair{kSoftShadows, "SOFT_SHADOWS"}, std::pair{kExtraLights, "EXTRA_LIGHTS"},
+          std::pair{kMainTexture, "MAIN_TEX"}, std::pair{kDetail, "DETAIL"}})
         defines += std::string("#define ") + name + ((bits & bit) ? " 1\n" : " 0\n");
     const std::string vertex = defines + shaders::kLightingChunk + shaders::kStandardVertex;
     const std::string fragment = defines + shaders::kLightingChunk + shaders::kStandardFragment;
@@ -246,20 +255,24 @@ void Renderer::BuildMeshes() {
         Mesh& m = _meshes[static_cast<size_t>(i)];
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.boundingRadius = data.boundingRadius;
-        m.partCount = std::clamp(static_cast<int>(data.parts.size()), 1, static_cast<int>(m.parts.size()));
+        m.partCount =
+            std::clamp(static_cast<int>(data.parts.size()), 1, static_cast<int>(m.parts.size()));
         m.parts[0] = {0, m.indexCount};
         for (int p = 0; p < static_cast<int>(data.parts.size()) && p < m.partCount; ++p)
-            m.parts[static_cast<size_t>(p)] = {static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].firstIndex),
-                                               static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].indexCount)};
+            m.parts[static_cast<size_t>(p)] = {
+                static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].firstIndex),
+                static_cast<GLsizei>(data.parts[static_cast<size_t>(p)].indexCount)};
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
@@ -269,7 +282,8 @@ void Renderer::BuildMeshes() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshVertex, uv)));
-        // Per-instance attributes: pointed at this frame's part of the instance buffer at each draw.
+        // Per-instance attributes: pointed at this frame's part of the instance buffer at each
+        // draw.
         glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
         for (GLuint loc = 3; loc <= 8; ++loc) {
             glEnableVertexAttribArray(loc);
@@ -285,9 +299,12 @@ void Renderer::SetInstanceAttributes(uint32_t first) const {
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
     for (GLuint column = 0; column < 4; ++column)
         glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + offsetof(Instance, model) + column * sizeof(Vec4)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(Instance, extra)));
+                              reinterpret_cast<const void*>(base + offsetof(Instance, model) +
+                                                            column * sizeof(Vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(Instance, extra)));
 }
 
 void Renderer::BuildShadowMap(int size) {
@@ -296,8 +313,8 @@ void Renderer::BuildShadowMap(int size) {
     _shadowSize = size;
     glGenTextures(1, &_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -327,13 +344,15 @@ void Renderer::EnsureTarget(Target& t, int width, int height, int samples, bool 
     if (depth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width,
+                                         height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        _runtime.GetLog().Error("renderer: an off-screen target of {}x{} ({} samples) cannot be made; drawing "
-                                "straight to the window",
-                                width, height, samples);
+        _runtime.GetLog().Error(
+            "renderer: an off-screen target of {}x{} ({} samples) cannot be made; drawing "
+            "straight to the window",
+            width, height, samples);
         FreeTarget(t);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -349,7 +368,9 @@ void Renderer::FreeTarget(Target& t) {
 double Renderer::PassMilliseconds() {
     if (!_timePasses) return 0.0;
     glFinish();
-    const double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now = std::chrono::duration<double, std::milli>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
     const double spent = now - _passStart;
     _passStart = now;
     return spent;
@@ -383,9 +404,12 @@ void Renderer::Render(int width, int height, float seconds) {
 
     // The 3D picture goes off-screen when it is smoothed or drawn at fewer
     // pixels; the window then gets it scaled up, and the interface on top at full size.
-    const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * _quality.resolutionScale)));
-    const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * _quality.resolutionScale)));
-    const bool offScreen = _quality.multisamples > 0 || sceneWidth != width || sceneHeight != height;
+    const int sceneWidth =
+        std::max(1, static_cast<int>(std::lround(width * _quality.resolutionScale)));
+    const int sceneHeight =
+        std::max(1, static_cast<int>(std::lround(height * _quality.resolutionScale)));
+    const bool offScreen =
+        _quality.multisamples > 0 || sceneWidth != width || sceneHeight != height;
     if (offScreen) EnsureTarget(_sceneTarget, sceneWidth, sceneHeight, _quality.multisamples, true);
     const bool useTarget = offScreen && _sceneTarget.fbo != 0;
     _stats.sceneWidth = useTarget ? sceneWidth : width;
@@ -433,7 +457,9 @@ void Renderer::Render(int width, int height, float seconds) {
     for (const Light* l : _runtime.Graphics().Lights()) {
         if (l == sun || v.lightCount >= kMaxExtraLights || l->intensity <= 0.0f) continue;
         const int i = v.lightCount++;
-        const float type = l->type == LightType::Directional ? 0.0f : l->type == LightType::Spot ? 1.0f : 2.0f;
+        const float type = l->type == LightType::Directional ? 0.0f
+                           : l->type == LightType::Spot      ? 1.0f
+                                                             : 2.0f;
         const float halfAngle = 0.5f * std::clamp(l->spotAngle, 1.0f, 179.0f) * kDegToRad;
         v.lightPos[i] = Vec4(l->GetTransform().Position(), type);
         v.lightDir[i] = Vec4(glm::normalize(l->GetTransform().Forward()), std::cos(halfAngle));
@@ -451,8 +477,8 @@ void Renderer::Render(int width, int height, float seconds) {
         for (float d : {v.nearClip, farShadow})
             for (float sx : {-1.0f, 1.0f})
                 for (float sy : {-1.0f, 1.0f})
-                    corners[c++] = v.cameraPos + v.cameraForward * d + v.cameraRight * (sx * d * tanX) +
-                                   v.cameraUp * (sy * d * tanY);
+                    corners[c++] = v.cameraPos + v.cameraForward * d +
+                                   v.cameraRight * (sx * d * tanX) + v.cameraUp * (sy * d * tanY);
         Vec3 centre(0.0f);
         for (const Vec3& p : corners) centre += p / 8.0f;
         float radius = 0.0f;
@@ -467,7 +493,8 @@ void Renderer::Render(int width, int height, float seconds) {
         centre = Vec3(glm::inverse(turn) * Vec4(local, 1.0f));
         const Vec3 eye = centre - v.sunDir * (radius + kShadowBackMetres);
         const Mat4 lightView = glm::lookAtLH(eye, centre, up);
-        const Mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, 2.0f * radius + kShadowBackMetres);
+        const Mat4 lightProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f,
+                                               2.0f * radius + kShadowBackMetres);
         v.lightViewProj = lightProj * lightView;
         v.lightPlanes = FrustumPlanes(v.lightViewProj);
         v.shadowTexelWorld = texel;
@@ -509,8 +536,8 @@ void Renderer::Render(int width, int height, float seconds) {
             if (_resolveTarget.fbo) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneTarget.fbo);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveTarget.fbo);
-                glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT,
-                                  GL_NEAREST);
+                glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 from = _resolveTarget.fbo;
             }
         }
@@ -545,21 +572,26 @@ void Renderer::CollectMeshes(const FrameView& v) {
         const float radius = mesh.boundingRadius * MaxAxisScale(model);
         const Vec3 centre(model[3]);
         const bool inView = !SphereOutside(v.planes, centre, radius);
-        const bool casts = r->castShadows && v.shadows && !SphereOutside(v.lightPlanes, centre, radius);
+        const bool casts =
+            r->castShadows && v.shadows && !SphereOutside(v.lightPlanes, centre, radius);
         if (!inView && !casts) {
             ++_stats.culled;
             continue;
         }
-        const auto alphaOf = [r](const Material* m) { return r->color.a * (m ? m->GetColor().a : 1.0f); };
+        const auto alphaOf = [r](const Material* m) {
+            return r->color.a * (m ? m->GetColor().a : 1.0f);
+        };
         const auto index = static_cast<uint32_t>(_unsorted.size());
-        _unsorted.push_back({model, r->color, Vec4(r->receiveShadows ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f)});
+        _unsorted.push_back(
+            {model, r->color, Vec4(r->receiveShadows ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f)});
         if (inView) {
             const float distance = glm::dot(centre - v.cameraPos, v.cameraForward);
             const int slots = r->MaterialCount();
             if (slots <= 1) {
                 const Material* m = r->RenderMaterial(0);
                 const bool transparent = alphaOf(m) < 0.999f;
-                _items.push_back({m, index, transparent ? -distance : distance, meshIndex, kWholeMesh, 0, transparent});
+                _items.push_back({m, index, transparent ? -distance : distance, meshIndex,
+                                  kWholeMesh, 0, transparent});
             } else {
                 // Slot i paints part i; slots past the last part are layers over it.
                 for (int slot = 0; slot < slots; ++slot) {
@@ -593,8 +625,9 @@ void Renderer::CollectMeshes(const FrameView& v) {
     _batches.clear();
     for (const DrawItem& item : _items) {
         const Batch* last = _batches.empty() ? nullptr : &_batches.back();
-        if (!last || last->material != item.material || last->mesh != item.mesh || last->part != item.part ||
-            last->layer != item.layer || last->transparent != item.transparent)
+        if (!last || last->material != item.material || last->mesh != item.mesh ||
+            last->part != item.part || last->layer != item.layer ||
+            last->transparent != item.transparent)
             _batches.push_back({item.material, item.mesh, item.part, item.layer, item.transparent,
                                 static_cast<uint32_t>(_instances.size()), 0, item.order});
         Batch& b = _batches.back();
@@ -603,7 +636,8 @@ void Renderer::CollectMeshes(const FrameView& v) {
         _instances.push_back(_unsorted[item.instance]);
     }
     // Solid batches nearest first, so a software rasteriser shades fewer hidden pixels.
-    const auto firstTransparent = std::find_if(_batches.begin(), _batches.end(), [](const Batch& b) { return b.transparent; });
+    const auto firstTransparent = std::find_if(_batches.begin(), _batches.end(),
+                                               [](const Batch& b) { return b.transparent; });
     // (std::sort with a full order: a stable sort would take a buffer from the heap every frame.)
     std::sort(_batches.begin(), firstTransparent, [](const Batch& a, const Batch& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -618,10 +652,14 @@ void Renderer::CollectMeshes(const FrameView& v) {
     if (_instances.empty()) return;
     // Grows rarely (half as much again as needed); otherwise the same size, and
     // giving the driver fresh storage each frame spares it waiting on the last one.
-    if (_instances.size() > _instanceCapacity) _instanceCapacity = std::max(_instances.size() * 3 / 2, size_t(1024));
+    if (_instances.size() > _instanceCapacity)
+        _instanceCapacity = std::max(_instances.size() * 3 / 2, size_t(1024));
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_instances.size() * sizeof(Instance)), _instances.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity * sizeof(Instance)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(_instances.size() * sizeof(Instance)),
+                    _instances.data());
 }
 
 void Renderer::DrawShadows(const FrameView& v) {
@@ -643,7 +681,8 @@ void Renderer::DrawShadows(const FrameView& v) {
         if (count == 0) continue;
         glBindVertexArray(_meshes[mesh].vao);
         SetInstanceAttributes(first);
-        glDrawElementsInstanced(GL_TRIANGLES, _meshes[mesh].indexCount, GL_UNSIGNED_INT, nullptr, count);
+        glDrawElementsInstanced(GL_TRIANGLES, _meshes[mesh].indexCount, GL_UNSIGNED_INT, nullptr,
+                                count);
         ++_stats.drawCalls;
         first += static_cast<uint32_t>(count);
     }
@@ -659,7 +698,8 @@ unsigned Renderer::MaterialBits(const Material* m) const {
     if (!m) return bits;
     if (m->HasTexture(Material::MainTextureId())) bits |= kMainTexture;
     // A detail layer that is off, has no texture or has faded to nothing costs nothing.
-    if (m->IsKeywordEnabled(Material::kDetailKeyword) && m->HasTexture(Material::DetailTextureId()) &&
+    if (m->IsKeywordEnabled(Material::kDetailKeyword) &&
+        m->HasTexture(Material::DetailTextureId()) &&
         m->GetFloat(Material::DetailScaleId(), 1.0f) > 0.0f)
         bits |= kDetail;
     return bits;
@@ -670,7 +710,8 @@ void Renderer::SetFrameUniforms(StandardProgram& p, const FrameView& v) {
     p.frameSet = _frame;
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
     // Light clip space to shadow-map texture space, 0..1 on every axis.
-    const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    const Mat4 toTexture =
+        glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     const Mat4 shadowMatrix = toTexture * v.lightViewProj;
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(p.normalOffset, v.shadowTexelWorld * 1.5f);
@@ -735,7 +776,8 @@ void Renderer::DrawOpaqueAndTransparent(const FrameView& v) {
             // Layers and see-through surfaces last, over the solid ones, without hiding each other.
             blending = true;
             glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
         }
         glDepthMask(b.transparent ? GL_FALSE : GL_TRUE);
         StandardProgram* p = Variant(MaterialBits(b.material));
@@ -747,13 +789,15 @@ void Renderer::DrawOpaqueAndTransparent(const FrameView& v) {
         }
         ApplyMaterial(*p, b.material);
         const Mesh& mesh = _meshes[b.mesh];
-        const Mesh::Range range = b.part == kWholeMesh ? Mesh::Range{0, mesh.indexCount} : mesh.parts[b.part];
+        const Mesh::Range range =
+            b.part == kWholeMesh ? Mesh::Range{0, mesh.indexCount} : mesh.parts[b.part];
         if (range.count <= 0) continue;
         glBindVertexArray(mesh.vao);
         SetInstanceAttributes(b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)),
-                                static_cast<GLsizei>(b.count));
+        glDrawElementsInstanced(
+            GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(range.first) * sizeof(uint32_t)),
+            static_cast<GLsizei>(b.count));
         ++_stats.drawCalls;
     }
     glBindVertexArray(0);
@@ -777,7 +821,8 @@ void Renderer::SimulateParticles(float seconds) {
         const int count = std::clamp(burst->count, 0, ParticleBurst::kMaxCountPerPlay);
         for (int p = 0; p < plays; ++p)
             for (int i = 0; i < count && _particles.size() < kMaxParticles; ++i) {
-                Vec3 dir(random01() * 2.0f - 1.0f, random01() * 2.0f - 1.0f, random01() * 2.0f - 1.0f);
+                Vec3 dir(random01() * 2.0f - 1.0f, random01() * 2.0f - 1.0f,
+                         random01() * 2.0f - 1.0f);
                 dir = glm::normalize(dir + Vec3(0.0f, 1.1f, 0.0f) + Vec3(1e-4f));
                 Particle part;
                 part.position = origin;
@@ -809,7 +854,9 @@ void Renderer::SimulateParticles(float seconds) {
 
 void Renderer::DrawLinesAndParticles(const FrameView& v) {
     _simpleVertices.clear();
-    auto push = [this](Vec3 p, Vec4 c, Vec2 uv, float mode) { _simpleVertices.push_back({p, c, uv, mode}); };
+    auto push = [this](Vec3 p, Vec4 c, Vec2 uv, float mode) {
+        _simpleVertices.push_back({p, c, uv, mode});
+    };
 
     for (const LineRenderer* line : _runtime.Graphics().LineRenderers()) {
         const size_t n = line->points.size();
@@ -867,9 +914,12 @@ void Renderer::DrawLinesAndParticles(const FrameView& v) {
     glUniform3fv(_uSimpleFogRange, 1, glm::value_ptr(v.fogRange));
     glBindVertexArray(_simpleVao);
     glBindBuffer(GL_ARRAY_BUFFER, _simpleVbo);
-    if (_simpleVertices.size() > _simpleCapacity) _simpleCapacity = std::max(_simpleVertices.size() * 3 / 2, size_t(4096));
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_simpleCapacity * sizeof(SimpleVertex)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_simpleVertices.size() * sizeof(SimpleVertex)),
+    if (_simpleVertices.size() > _simpleCapacity)
+        _simpleCapacity = std::max(_simpleVertices.size() * 3 / 2, size_t(4096));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_simpleCapacity * sizeof(SimpleVertex)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(_simpleVertices.size() * sizeof(SimpleVertex)),
                     _simpleVertices.data());
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

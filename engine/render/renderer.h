@@ -64,14 +64,15 @@ public:
 
     // What the last frame drew (for benchmarks and the debug log).
     struct Stats {
-        int meshRenderers = 0;   // renderers drawn in the colour pass
-        int culled = 0;          // live renderers outside the view
+        int meshRenderers = 0;  // renderers drawn in the colour pass
+        int culled = 0;         // live renderers outside the view
         int drawCalls = 0;
         int shadowCasters = 0;
         int particles = 0;
         int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D picture was drawn at
         // With SetTimePasses: milliseconds of each pass, the driver's work included.
-        double shadowMs = 0, opaqueMs = 0, effectsMs = 0, worldUiMs = 0, resolveMs = 0, interfaceMs = 0;
+        double shadowMs = 0, opaqueMs = 0, effectsMs = 0, worldUiMs = 0, resolveMs = 0,
+               interfaceMs = 0;
     };
     const Stats& LastStats() const { return _stats; }
 
@@ -95,10 +96,10 @@ private:
     struct DrawItem {
         const Material* material;
         uint32_t instance;
-        float order;     // solid: front to back; see-through: back to front
+        float order;  // solid: front to back; see-through: back to front
         uint8_t mesh;
-        uint8_t part;    // kWholeMesh or a part index
-        uint8_t layer;   // 0, or how many materials deep a layer over the last part lies
+        uint8_t part;   // kWholeMesh or a part index
+        uint8_t layer;  // 0, or how many materials deep a layer over the last part lies
         bool transparent;
     };
     struct Batch {
@@ -135,9 +136,9 @@ private:
         GLuint program = 0;
         bool failed = false;
         uint64_t frameSet = 0;  // the frame whose per-frame uniforms it holds
-        GLint viewProj, shadowMatrix, normalOffset, matColor, mainTex, mainST, detailTex, detailST, detailScale,
-            shadowMap, shadowTexel, sunDir, sunColor, skyColor, groundColor, lightCount, lightPos, lightDir,
-            lightColor, cameraPos, fogColor, fogRange;
+        GLint viewProj, shadowMatrix, normalOffset, matColor, mainTex, mainST, detailTex, detailST,
+            detailScale, shadowMap, shadowTexel, sunDir, sunColor, skyColor, groundColor,
+            lightCount, lightPos, lightDir, lightColor, cameraPos, fogColor, fogRange;
     };
 
     // Where the 3D picture is drawn when it cannot go straight to the window.
@@ -187,7 +188,7 @@ private:
 
     // Per-frame lists, kept between frames so steady frames allocate nothing.
     std::vector<DrawItem> _items;
-    std::vector<Instance> _unsorted;   // one per drawn or shadow-casting renderer, in registry order
+    std::vector<Instance> _unsorted;  // one per drawn or shadow-casting renderer, in registry order
     std::vector<Instance> _instances;  // as uploaded: batches in order, then the casters
     uint32_t _casterFirst = 0;
     std::vector<Batch> _batches;
@@ -197,7 +198,8 @@ private:
     Stats _stats;
     bool _timePasses = false;
     double _passStart = 0.0;
-    uint32_t _randomState = 0x9E3779B9u;  // the renderer's own: drawing must not move the game's random numbers
+    uint32_t _randomState =
+        0x9E3779B9u;  // the renderer's own: drawing must not move the game's random numbers
 };
 
 }  // namespace engine::render

@@ -48,7 +48,9 @@ void TextureCache::Init() {
     _grey = MakeSolid(128, 128, 128);
 }
 
-GLuint TextureCache::Get(std::string_view contentPath) { return Get(contentPath, _white); }
+GLuint TextureCache::Get(std::string_view contentPath) {
+    return Get(contentPath, _white);
+}
 
 GLuint TextureCache::Get(std::string_view contentPath, GLuint fallback) {
     if (contentPath.empty()) return fallback;

@@ -89,7 +89,9 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-float Luminance(Vec4 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float Luminance(Vec4 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 }  // namespace
 
@@ -159,7 +161,8 @@ Affine2 Affine2::Then(const Affine2& inner) const {
 
 Affine2 Affine2::Inverse() const {
     const float det = x.x * y.y - y.x * x.y;
-    if (std::abs(det) < 1e-12f) return Affine2{{0, 0}, {0, 0}, {-1e30f, -1e30f}};  // nothing maps back
+    if (std::abs(det) < 1e-12f)
+        return Affine2{{0, 0}, {0, 0}, {-1e30f, -1e30f}};  // nothing maps back
     Affine2 r;
     r.x = Vec2(y.y, -x.y) / det;
     r.y = Vec2(-y.x, x.x) / det;
@@ -183,7 +186,8 @@ void UiRenderer::RefreshCanvasList() {
     for (int i = 0; i < 2; ++i) {
         const Scene& s = *scenes[i];
         const ObjectHandle first = s.Roots().empty() ? ObjectHandle{} : s.Roots().front()->Handle();
-        if (_seenScenes[i] != &s || _seenCounts[i] != s.ObjectCount() || !(_seenFirstRoot[i] == first)) {
+        if (_seenScenes[i] != &s || _seenCounts[i] != s.ObjectCount() ||
+            !(_seenFirstRoot[i] == first)) {
             _seenScenes[i] = &s;
             _seenCounts[i] = s.ObjectCount();
             _seenFirstRoot[i] = first;
@@ -243,7 +247,8 @@ void UiRenderer::CollectCanvases(const UiView* view) {
     // World canvases far to near; screen canvases with higher sort orders on top.
     std::sort(_live.begin(), _live.end(), [](const LiveCanvas& a, const LiveCanvas& b) {
         if (a.canvas->mode == CanvasMode::World) return a.depth > b.depth;
-        if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
+        if (a.canvas->sortOrder != b.canvas->sortOrder)
+            return a.canvas->sortOrder < b.canvas->sortOrder;
         return a.order < b.order;
     });
 }
@@ -283,13 +288,15 @@ void UiRenderer::DrawScreenCanvases() {
         Canvas& c = *live.canvas;
         const float scale = ScreenScale(c.referenceSize, _width, _height);
         ToScreen();
-        DrawNode(c.Object(), {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, nullptr, scale,
-                 true);
+        DrawNode(c.Object(),
+                 {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, nullptr,
+                 scale, true);
     }
     ToScreen();
 }
 
-void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale, bool snap) {
+void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed,
+                          float scale, bool snap) {
     if (!object.ActiveInHierarchy()) return;
     PixelRect r = parent;
     const Affine2 outer = _xf;
@@ -301,7 +308,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
             const Vec2 anchorMin = parent.min + ui->anchorMin * size;
             const Vec2 anchorMax = parent.min + ui->anchorMax * size;
             const Vec2 rectSize = (anchorMax - anchorMin) + ui->sizeDelta * scale;
-            const Vec2 pivot = anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
+            const Vec2 pivot =
+                anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
             r.min = pivot - rectSize * ui->pivot;
             r.max = r.min + rectSize;
         }
@@ -311,7 +319,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
         const Vec3 xAxis = t.LocalRotation() * Vec3(1.0f, 0.0f, 0.0f);
         const float angle = std::atan2(xAxis.y, xAxis.x);
         if (localScale.x != 1.0f || localScale.y != 1.0f || std::abs(angle) > 1e-6f) {
-            if (localScale.x == 0.0f || localScale.y == 0.0f) return;  // shrunk away: nothing to see or press
+            if (localScale.x == 0.0f || localScale.y == 0.0f)
+                return;  // shrunk away: nothing to see or press
             const Vec2 pivotPoint = r.min + r.Size() * ui->pivot;
             _xf = outer.Then(Affine2::AroundPivot(pivotPoint, angle, Vec2(localScale)));
             snap = false;
@@ -324,14 +333,17 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
     if (buttonLive) {
         tint = button->color;
         if (!button->interactable) tint *= Vec4(0.6f, 0.6f, 0.6f, 0.8f);
-        if (object.Handle() == _pressed) tint *= Vec4(kPressedShade, kPressedShade, kPressedShade, 1.0f);
+        if (object.Handle() == _pressed)
+            tint *= Vec4(kPressedShade, kPressedShade, kPressedShade, 1.0f);
     }
 
     if (buttonLive && object.Handle() == _focused) {
         // A border round the gamepad's focus: a bright plate a little larger, under the button.
         const Vec2 grow(kFocusBorderPixels * scale);
-        const float radius = std::min(16.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y) + grow.x);
-        Quad({r.min - grow, r.max + grow}, kFocusBorderColor, std::max(radius, 0.0f), _textures.White());
+        const float radius =
+            std::min(16.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y) + grow.x);
+        Quad({r.min - grow, r.max + grow}, kFocusBorderColor, std::max(radius, 0.0f),
+             _textures.White());
     }
 
     const Image* image = object.GetComponent<Image>();
@@ -342,7 +354,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
         shown.max.x = r.min.x + r.Size().x * fill;
         if (fill > 0.0f) {
             if (image->sprite.empty()) {
-                const float radius = std::min(12.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y));
+                const float radius =
+                    std::min(12.0f * scale, 0.25f * std::min(r.Size().x, r.Size().y));
                 Quad(shown, color, std::max(radius, 0.0f), _textures.White());
             } else {
                 // Pictures are stored top row first: v runs down the rectangle.
@@ -355,7 +368,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
         Quad(r, tint, std::max(radius, 0.0f), _textures.White());
     }
 
-    if (const ProgressBar* bar = object.GetComponent<ProgressBar>(); bar && bar->IsActiveAndEnabled()) {
+    if (const ProgressBar* bar = object.GetComponent<ProgressBar>();
+        bar && bar->IsActiveAndEnabled()) {
         const float radius = 0.5f * std::min(r.Size().x, r.Size().y);
         Quad(r, bar->backgroundColor, radius, _textures.White());
         PixelRect fill = r;
@@ -364,7 +378,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
             Quad(fill, bar->fillColor, std::min(radius, 0.5f * fill.Size().x), _textures.White());
     }
 
-    if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled()) DrawText(*text, r, scale, snap);
+    if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled())
+        DrawText(*text, r, scale, snap);
 
     if (buttonLive && _hitTest) {
         _hits.push_back({r, _xf.Inverse(), object.Handle()});
@@ -385,7 +400,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
         const size_t count = _layoutChildren.size() - base;
         _layoutRects.resize(base + count);
         std::span<LayoutRect> rects(_layoutRects.data() + base, count);
-        group->Place({r.min, r.max}, scale, std::span<const Vec2>(_layoutSizes.data() + base, count), rects);
+        group->Place({r.min, r.max}, scale,
+                     std::span<const Vec2>(_layoutSizes.data() + base, count), rects);
         for (size_t i = 0; i < count; ++i) {
             SceneObject* o = _runtime.Objects().Resolve(_layoutChildren[base + i]);
             const PixelRect at{_layoutRects[base + i].min, _layoutRects[base + i].max};
@@ -398,7 +414,8 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
     for (Transform* child : object.GetTransform().Children()) {
         SceneObject& o = child->Object();
         if (o.GetComponent<Canvas>()) continue;  // drawn as a canvas of its own
-        if (group && group->IsActiveAndEnabled() && o.GetComponent<UiRect>()) continue;  // placed above
+        if (group && group->IsActiveAndEnabled() && o.GetComponent<UiRect>())
+            continue;  // placed above
         DrawNode(o, r, nullptr, scale, snap);
     }
     _xf = outer;
@@ -426,14 +443,14 @@ void UiRenderer::DrawText(const Text& text, PixelRect rect, float scale, bool sn
     if (Luminance(text.color) > 0.6f && text.color.a > 0.05f) {
         const float drop = std::max(1.0f / _rasterScale, wanted * 0.06f);
         PixelRect shadow{rect.min + Vec2(0.0f, -drop), rect.max + Vec2(0.0f, -drop)};
-        EmitText(text.GetText(), style, pixelSize, sizeScale, shadow, align, Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a),
-                 snap);
+        EmitText(text.GetText(), style, pixelSize, sizeScale, shadow, align,
+                 Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a), snap);
     }
     EmitText(text.GetText(), style, pixelSize, sizeScale, rect, align, text.color, snap);
 }
 
-void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, PixelRect rect, int align, Vec4 color,
-                          bool snap) {
+void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, PixelRect rect,
+                          int align, Vec4 color, bool snap) {
     _codepoints.clear();
     for (size_t i = 0; i < s.size();) _codepoints.push_back(NextCodepoint(s, i));
 
@@ -466,7 +483,8 @@ void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, 
             width = 0.0f;
             for (size_t j = begin; j <= i; ++j) {
                 width += _fonts.GetGlyph(style, px, _codepoints[j]).advance * k;
-                if (j > begin) width += _fonts.Kerning(style, px, _codepoints[j - 1], _codepoints[j]) * k;
+                if (j > begin)
+                    width += _fonts.Kerning(style, px, _codepoints[j - 1], _codepoints[j]) * k;
             }
         }
     }
@@ -479,7 +497,9 @@ void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, 
     float baseline = rect.Centre().y + 0.5f * blockHeight - ascent;
     const GLuint atlas = _fonts.Texture();
     for (const Line& line : _lines) {
-        float pen = align == 0 ? rect.min.x : align == 2 ? rect.max.x - line.width : rect.Centre().x - 0.5f * line.width;
+        float pen = align == 0   ? rect.min.x
+                    : align == 2 ? rect.max.x - line.width
+                                 : rect.Centre().x - 0.5f * line.width;
         const float y = snap ? std::round(baseline) : baseline;
         for (size_t i = line.begin; i < line.end; ++i) {
             const uint32_t cp = _codepoints[i];
@@ -487,8 +507,8 @@ void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, 
             const Glyph& g = _fonts.GetGlyph(style, px, cp);
             if (g.visible) {
                 const float x = snap ? std::round(pen) : pen;
-                Quad({{x + g.x0 * k, y + g.y0 * k}, {x + g.x1 * k, y + g.y1 * k}}, color, 0.0f, atlas, {g.u0, g.v0},
-                     {g.u1, g.v1}, Mode::Text);
+                Quad({{x + g.x0 * k, y + g.y0 * k}, {x + g.x1 * k, y + g.y1 * k}}, color, 0.0f,
+                     atlas, {g.u0, g.v0}, {g.u1, g.v1}, Mode::Text);
             }
             pen += g.advance * k;
         }
@@ -500,8 +520,8 @@ void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, 
 
 void UiRenderer::DrawJoystick(Vec2 centre, Vec2 knob, float radius) {
     const Vec2 r(radius);
-    Quad({centre - r, centre + r}, Vec4(1.0f, 1.0f, 1.0f, 0.45f), std::max(2.0f, radius * 0.09f), _textures.White(), {0, 0},
-         {1, 1}, Mode::Ring);
+    Quad({centre - r, centre + r}, Vec4(1.0f, 1.0f, 1.0f, 0.45f), std::max(2.0f, radius * 0.09f),
+         _textures.White(), {0, 0}, {1, 1}, Mode::Ring);
     Quad({centre - r, centre + r}, Vec4(0.1f, 0.15f, 0.25f, 0.12f), radius, _textures.White());
     const Vec2 k(radius * 0.42f);
     Quad({knob - k, knob + k}, Vec4(1.0f, 1.0f, 1.0f, 0.7f), k.x, _textures.White());
@@ -516,23 +536,25 @@ PixelRect UiRenderer::DrawPausePanel() {
     const Vec2 half(std::min(0.45f * w, 400.0f * s), 270.0f * s);
     const PixelRect panel{centre - half, centre + half};
     Quad(panel, Vec4(0.98f, 0.97f, 0.93f, 1.0f), 40.0f * s, _textures.White());
-    const PixelRect title{{panel.min.x, centre.y + 30.0f * s}, {panel.max.x, panel.max.y - 30.0f * s}};
+    const PixelRect title{{panel.min.x, centre.y + 30.0f * s},
+                          {panel.max.x, panel.max.y - 30.0f * s}};
     if (_fonts.HasFont())
-        EmitText("Paused", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(110.0f * s))), 1.0f, title, 1,
-                 Vec4(0.2f, 0.24f, 0.32f, 1.0f), true);
+        EmitText("Paused", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(110.0f * s))),
+                 1.0f, title, 1, Vec4(0.2f, 0.24f, 0.32f, 1.0f), true);
     const Vec2 buttonHalf(200.0f * s, 68.0f * s);
     const Vec2 buttonCentre(centre.x, centre.y - 110.0f * s);
     const PixelRect button{buttonCentre - buttonHalf, buttonCentre + buttonHalf};
     Quad(button, Vec4(0.33f, 0.73f, 0.38f, 1.0f), buttonHalf.y, _textures.White());
     if (_fonts.HasFont())
-        EmitText("Resume", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(60.0f * s))), 1.0f, button, 1,
-                 Vec4(1.0f), true);
+        EmitText("Resume", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(60.0f * s))),
+                 1.0f, button, 1, Vec4(1.0f), true);
     return button;
 }
 
 // [SECTION] Drawing
 
-void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1, Mode mode) {
+void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0, Vec2 uv1,
+                      Mode mode) {
     if (color.a <= 0.0f) return;
     if (_commands.empty() || _commands.back().texture != texture)
         _commands.push_back({texture, static_cast<GLsizei>(_vertices.size() / 4 * 6), 0});
@@ -544,9 +566,17 @@ void UiRenderer::Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, 
         return _toClip * Vec4(q.x, q.y, 0.0f, 1.0f);
     };
     _vertices.push_back({clip(rect.min), uv0, color, Vec4(-half.x, -half.y, half), param});
-    _vertices.push_back({clip({rect.max.x, rect.min.y}), {uv1.x, uv0.y}, color, Vec4(half.x, -half.y, half), param});
+    _vertices.push_back({clip({rect.max.x, rect.min.y}),
+                         {uv1.x, uv0.y},
+                         color,
+                         Vec4(half.x, -half.y, half),
+                         param});
     _vertices.push_back({clip(rect.max), uv1, color, Vec4(half.x, half.y, half), param});
-    _vertices.push_back({clip({rect.min.x, rect.max.y}), {uv0.x, uv1.y}, color, Vec4(-half.x, half.y, half), param});
+    _vertices.push_back({clip({rect.min.x, rect.max.y}),
+                         {uv0.x, uv1.y},
+                         color,
+                         Vec4(-half.x, half.y, half),
+                         param});
 }
 
 void UiRenderer::End() {
@@ -566,7 +596,8 @@ void UiRenderer::Flush(bool depthTest) {
             std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
     }
     if (depthTest) {
@@ -586,12 +617,15 @@ void UiRenderer::Flush(bool depthTest) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                    _vertices.data());
     for (const Command& c : _commands) {
         glBindTexture(GL_TEXTURE_2D, c.texture);
-        glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -43,7 +43,9 @@ struct PixelRect {
     Vec2 max{0.0f};
     Vec2 Size() const { return max - min; }
     Vec2 Centre() const { return 0.5f * (min + max); }
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 // What world canvases need of the camera.
@@ -114,9 +116,9 @@ private:
     struct Vertex {
         Vec4 position;  // clip space
         Vec2 uv;
-        Vec4 color;     // as seen on screen
-        Vec4 shape;     // position inside the quad from its centre, and half size, pixels
-        Vec2 param;     // corner radius or ring thickness (pixels), mode
+        Vec4 color;  // as seen on screen
+        Vec4 shape;  // position inside the quad from its centre, and half size, pixels
+        Vec2 param;  // corner radius or ring thickness (pixels), mode
     };
     enum class Mode { Fill = 0, Text = 1, Ring = 2 };
     struct Command {
@@ -138,13 +140,14 @@ private:
     void RefreshCanvasList();
     void CollectCanvases(const UiView* view);
     void ToScreen();
-    void DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale, bool snap);
+    void DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale,
+                  bool snap);
     void Flush(bool depthTest);
     void DrawText(const Text& text, PixelRect rect, float scale, bool snap);
-    void EmitText(std::string_view text, FontStyle style, int pixelSize, float sizeScale, PixelRect rect, int align,
-                  Vec4 color, bool snap);
-    void Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1},
-              Mode mode = Mode::Fill);
+    void EmitText(std::string_view text, FontStyle style, int pixelSize, float sizeScale,
+                  PixelRect rect, int align, Vec4 color, bool snap);
+    void Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0 = {0, 0},
+              Vec2 uv1 = {1, 1}, Mode mode = Mode::Fill);
 
     Runtime& _runtime;
     FontAtlas& _fonts;
@@ -157,7 +160,7 @@ private:
     Mat4 _toClip{1.0f};
     float _rasterScale = 1.0f;  // screen pixels per canvas pixel, for text sharpness
     bool _hitTest = true;
-    std::vector<Vec2> _layoutSizes;       // scratch of nested layout groups, used as a stack
+    std::vector<Vec2> _layoutSizes;  // scratch of nested layout groups, used as a stack
     std::vector<LayoutRect> _layoutRects;
     std::vector<ObjectHandle> _layoutChildren;
     size_t _indexCapacityQuads = 0;
@@ -166,7 +169,8 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<Command> _commands;
     std::vector<Hit> _hits;
-    std::vector<FocusTarget> _focusTargets;  // the screen buttons of _hits, centres in window pixels
+    std::vector<FocusTarget>
+        _focusTargets;  // the screen buttons of _hits, centres in window pixels
     std::vector<LiveCanvas> _live;
     ObjectHandle _pressed;
     ObjectHandle _focused;

@@ -45,7 +45,7 @@ public:
     RoutineHandle back() const { return _more.empty() ? _first[_inline - 1] : _more.back(); }
     void push_back(RoutineHandle h) {
         if (_inline < _first.size()) {
-            _first[_inline++] = h;
+            _first[_inline ++] = h;
         } else {
             _more.push_back(h);
         }

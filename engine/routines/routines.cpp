@@ -124,13 +124,16 @@ struct FreeFrame {
 FreeFrame* gFreeFrames[kPooledFrameSizes] = {};
 
 #if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every frame is its own allocation, so a use after the end is still caught.
+// Under the address sanitizer every frame is its own allocation, so a use after the end is still
+// caught.
 constexpr bool kRecycleFrames = false;
 #else
 constexpr bool kRecycleFrames = true;
 #endif
 
-std::size_t FrameBucket(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+std::size_t FrameBucket(std::size_t size) {
+    return (size + kFrameStep - 1) / kFrameStep - 1;
+}
 
 }  // namespace
 

@@ -40,8 +40,8 @@ private:
         Behaviour* owner = nullptr;
         uint32_t generation = 1;
         WaitKind kind = WaitKind::Frame;
-        double resumeAt = 0.0;       // on the wait's own clock
-        uint64_t waitingSince = 0;   // frame in which the current wait began
+        double resumeAt = 0.0;      // on the wait's own clock
+        uint64_t waitingSince = 0;  // frame in which the current wait began
         bool resuming = false;
         bool stopRequested = false;
     };

@@ -14,14 +14,16 @@ std::string detail::CheckContentFile(Assets& assets, const std::string& path, st
     auto file = assets.Resolve(path, whyNot);
     if (!file) return whyNot;
     std::string ext = file->extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) {
         std::string list;
         for (std::string_view e : extensions) list += (list.empty() ? "" : ", ") + std::string(e);
         return "'" + path + "' is not a " + std::string(what) + " file (" + list + ")";
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(*file, ec)) return std::string(what) + " not found: " + path;
+    if (!std::filesystem::is_regular_file(*file, ec))
+        return std::string(what) + " not found: " + path;
     return {};
 }
 
@@ -62,7 +64,8 @@ bool detail::ReadDataFile(const std::filesystem::path& file, const std::string& 
     Json doc;
     if (!ReadJsonFile(file, contentPath, doc, problems)) return false;
     if (!doc.is_object()) {
-        problems.push_back({contentPath, "", "expected a JSON object {\"type\": \"" + typeName + "\", ...}"});
+        problems.push_back(
+            {contentPath, "", "expected a JSON object {\"type\": \"" + typeName + "\", ...}"});
         return false;
     }
     auto type = doc.find("type");
@@ -71,8 +74,9 @@ bool detail::ReadDataFile(const std::filesystem::path& file, const std::string& 
         return false;
     }
     if (type->get<std::string>() != typeName) {
-        problems.push_back({contentPath, "/type",
-                            "a " + type->get<std::string>() + " file where a " + typeName + " is expected"});
+        problems.push_back(
+            {contentPath, "/type",
+             "a " + type->get<std::string>() + " file where a " + typeName + " is expected"});
         return false;
     }
     Json fields = doc;

@@ -13,8 +13,8 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,7 +57,8 @@ template <class Kind>
 struct FieldTraits<ContentFile<Kind>> {
     static std::string TypeName() {
         std::string exts;
-        for (std::string_view e : Kind::kExtensions) exts += (exts.empty() ? "" : ", ") + std::string(e);
+        for (std::string_view e : Kind::kExtensions)
+            exts += (exts.empty() ? "" : ", ") + std::string(e);
         return std::string(Kind::kWhat) + " path inside content/ (" + exts + ")";
     }
     static void Read(ContentFile<Kind>& out, const Json& v, LoadContext& ctx) {
@@ -67,12 +68,15 @@ struct FieldTraits<ContentFile<Kind>> {
         }
         if (!v.is_string()) return ctx.Error("expected " + TypeName() + " (string)");
         std::string path = v.get<std::string>();
-        if (std::string why = detail::CheckContentFile(ctx.GetAssets(), path, Kind::kWhat, Kind::kExtensions);
+        if (std::string why =
+                detail::CheckContentFile(ctx.GetAssets(), path, Kind::kWhat, Kind::kExtensions);
             !why.empty())
             return ctx.Error(why);
         out.path = std::move(path);
     }
-    static Json Write(const ContentFile<Kind>& v) { return v.empty() ? Json(nullptr) : Json(v.path); }
+    static Json Write(const ContentFile<Kind>& v) {
+        return v.empty() ? Json(nullptr) : Json(v.path);
+    }
 };
 
 // [SECTION] Data assets
@@ -80,8 +84,8 @@ struct FieldTraits<ContentFile<Kind>> {
 namespace detail {
 // Reads a data file of record type `typeName` into `fill` (which reads one
 // field of the record); problems in the file, with pointers, into `problems`.
-bool ReadDataFile(const std::filesystem::path& file, const std::string& contentPath, const std::string& typeName,
-                  Assets& assets, Problems& problems,
+bool ReadDataFile(const std::filesystem::path& file, const std::string& contentPath,
+                  const std::string& typeName, Assets& assets, Problems& problems,
                   const std::function<void(const Json& document, LoadContext& ctx)>& fill);
 }  // namespace detail
 
@@ -91,8 +95,9 @@ struct DataAsset {
     std::string path;
     R value;
 
-    static std::shared_ptr<DataAsset> LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                                Assets& assets, Problems& problems) {
+    static std::shared_ptr<DataAsset> LoadAsset(const std::filesystem::path& file,
+                                                const std::string& contentPath, Assets& assets,
+                                                Problems& problems) {
         auto asset = std::make_shared<DataAsset>();
         asset->path = contentPath;
         const bool ok = detail::ReadDataFile(file, contentPath, RecordName<R>(), assets, problems,
@@ -124,7 +129,8 @@ struct FieldTraits<DataRef<R>> {
             out = {};
             return;
         }
-        if (!v.is_string()) return ctx.Error("expected the content path of " + TypeName() + " (string)");
+        if (!v.is_string())
+            return ctx.Error("expected the content path of " + TypeName() + " (string)");
         Problems problems;
         auto asset = ctx.GetAssets().Get<DataAsset<R>>(v.get<std::string>(), problems);
         for (const Problem& p : problems) ctx.Error("data file " + p.ToString());

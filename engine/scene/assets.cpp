@@ -24,7 +24,8 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-Assets::Assets(fs::path contentDir, std::vector<fs::path> shared) : _contentDir(std::move(contentDir)) {
+Assets::Assets(fs::path contentDir, std::vector<fs::path> shared)
+    : _contentDir(std::move(contentDir)) {
     _searchPath.push_back(_contentDir);
     for (fs::path& folder : shared) {
         if (folder.empty()) continue;
@@ -64,7 +65,8 @@ std::optional<fs::path> Assets::Resolve(std::string_view contentPath, std::strin
         if (!ec) {
             auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
             if (b != base.end()) {
-                whyNot = "asset path leaves content/ through a symbolic link: " + std::string(contentPath);
+                whyNot = "asset path leaves content/ through a symbolic link: " +
+                         std::string(contentPath);
                 return std::nullopt;
             }
         }

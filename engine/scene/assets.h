@@ -26,7 +26,8 @@ public:
     // `shared` folders are searched after contentDir, in order, for a path the
     // content folder does not have: a designer's own folder uses the shipped
     // templates and controllers without copying them.
-    explicit Assets(std::filesystem::path contentDir, std::vector<std::filesystem::path> shared = {});
+    explicit Assets(std::filesystem::path contentDir,
+                    std::vector<std::filesystem::path> shared = {});
 
     // The content folder itself (the build list and scene files live here).
     const std::filesystem::path& ContentDir() const { return _contentDir; }

@@ -17,9 +17,13 @@ void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                        std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+                        std::all_of(s.begin() + 1, s.end(), [](char ch) {
+                            return std::isxdigit(static_cast<unsigned char>(ch));
+                        });
         if (!ok) return ctx.Error("expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
-        auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = Vec4(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
         return;
     }
@@ -81,7 +85,8 @@ std::string detail::LastNameOf(const std::type_info& type) {
 }
 
 std::string detail::ComponentTypeLabel(const std::type_info& type) {
-    if (std::string_view name = ComponentRegistry::Global().NameOf(type); !name.empty()) return std::string(name);
+    if (std::string_view name = ComponentRegistry::Global().NameOf(type); !name.empty())
+        return std::string(name);
     return CppTypeName(type);
 }
 
@@ -112,7 +117,9 @@ TypeInfo* ComponentRegistry::FindByType(const std::type_info& type) {
     return nullptr;
 }
 
-void ComponentRegistry::SetTypeName(Component& c, const char* name) { c._typeName = name; }
+void ComponentRegistry::SetTypeName(Component& c, const char* name) {
+    c._typeName = name;
+}
 
 const TypeInfo* ComponentRegistry::Find(std::string_view name) const {
     for (const auto& t : _types)
@@ -158,8 +165,8 @@ RecordRegistry& RecordRegistry::Global() {
     return registry;
 }
 
-const RecordInfo& RecordRegistry::Get(const std::type_info& type, std::string name, Describer describe,
-                                      bool describeNow) {
+const RecordInfo& RecordRegistry::Get(const std::type_info& type, std::string name,
+                                      Describer describe, bool describeNow) {
     std::lock_guard lock(_mutex);
     Entry* entry = nullptr;
     for (Entry& e : _entries)
@@ -191,7 +198,8 @@ std::vector<const RecordInfo*> RecordRegistry::All() {
     }
     std::vector<const RecordInfo*> all;
     for (const Entry& e : _entries) all.push_back(e.info.get());
-    std::sort(all.begin(), all.end(), [](const RecordInfo* a, const RecordInfo* b) { return a->name < b->name; });
+    std::sort(all.begin(), all.end(),
+              [](const RecordInfo* a, const RecordInfo* b) { return a->name < b->name; });
     return all;
 }
 

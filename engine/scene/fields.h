@@ -121,7 +121,8 @@ const char* NumberOutOfRangeInside(const Json& v, std::string& where);
 }  // namespace detail
 
 template <class M, class Enable = void>
-struct FieldTraits;  // specialise: TypeName(); Read(M&, const Json&, LoadContext&); optionally Write(const M&)
+struct FieldTraits;  // specialise: TypeName(); Read(M&, const Json&, LoadContext&); optionally
+                     // Write(const M&)
 
 // For enums: specialise with a list of {value, "Name"} pairs.
 template <class E>
@@ -148,9 +149,11 @@ struct FieldTraits<int> {
     static const char* TypeName() { return "integer"; }
     static void Read(int& out, const Json& v, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.Error("expected an integer");
-        const bool tooBig = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
+        const bool tooBig =
+            v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
         const auto n = v.get<int64_t>();
-        if (tooBig || n < INT32_MIN || n > INT32_MAX) return ctx.Error("integer out of 32-bit range");
+        if (tooBig || n < INT32_MIN || n > INT32_MAX)
+            return ctx.Error("integer out of 32-bit range");
         out = static_cast<int>(n);
     }
     static Json Write(int v) { return v; }
@@ -208,13 +211,17 @@ inline Json WriteFloats(const float* v) {
 template <>
 struct FieldTraits<Vec2> {
     static const char* TypeName() { return "[x, y]"; }
-    static void Read(Vec2& out, const Json& v, LoadContext& ctx) { detail::ReadFloats<2>(&out.x, v, ctx); }
+    static void Read(Vec2& out, const Json& v, LoadContext& ctx) {
+        detail::ReadFloats<2>(&out.x, v, ctx);
+    }
     static Json Write(const Vec2& v) { return detail::WriteFloats<2>(&v.x); }
 };
 template <>
 struct FieldTraits<Vec3> {
     static const char* TypeName() { return "[x, y, z]"; }
-    static void Read(Vec3& out, const Json& v, LoadContext& ctx) { detail::ReadFloats<3>(&out.x, v, ctx); }
+    static void Read(Vec3& out, const Json& v, LoadContext& ctx) {
+        detail::ReadFloats<3>(&out.x, v, ctx);
+    }
     static Json Write(const Vec3& v) { return detail::WriteFloats<3>(&v.x); }
 };
 // Colours: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa". Written as [r, g, b, a].
@@ -268,7 +275,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 private:
     static std::string Names() {
         std::string names;
-        for (const auto& [value, name] : EnumNames<E>::kNames) names += (names.empty() ? "" : ", ") + std::string(name);
+        for (const auto& [value, name] : EnumNames<E>::kNames)
+            names += (names.empty() ? "" : ", ") + std::string(name);
         return names;
     }
 };
@@ -306,7 +314,9 @@ struct FieldTraits<Transform*> {
         if (!v.is_string()) return ctx.Error("expected an object id (string)");
         ctx.DeferObject(v.get<std::string>(), [&out](SceneObject& o) { out = &o.GetTransform(); });
     }
-    static Json Write(const Transform* v) { return detail::ObjectReference(v ? &v->Object() : nullptr); }
+    static Json Write(const Transform* v) {
+        return detail::ObjectReference(v ? &v->Object() : nullptr);
+    }
 };
 
 namespace detail {
@@ -322,7 +332,8 @@ template <class C>
 struct FieldTraits<C*, std::enable_if_t<std::is_class_v<C> && !std::is_same_v<C, SceneObject> &&
                                         !std::is_same_v<C, Transform>>> {
     static std::string TypeName() {
-        return detail::ComponentTypeLabel(typeid(C)) + " (component id, or id of an object with one)";
+        return detail::ComponentTypeLabel(typeid(C)) +
+               " (component id, or id of an object with one)";
     }
     static void Read(C*& out, const Json& v, LoadContext& ctx) {
         if (v.is_null()) {
@@ -357,9 +368,7 @@ struct FieldTraits<std::vector<M>> {
             FieldTraits<M>::Read(out[i], v[i], ctx);
         }
     }
-    static Json Write(const std::vector<M>& v)
-        requires WritableField<M>
-    {
+    static Json Write(const std::vector<M>& v) requires WritableField<M> {
         Json out = Json::array();
         for (const M& item : v) out.push_back(FieldTraits<M>::Write(item));
         return out;
@@ -370,8 +379,10 @@ struct FieldTraits<std::vector<M>> {
 
 // A record: a plain struct (not a component) that describes its fields.
 template <class R>
-concept DescribedRecord = std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
-                          requires(Fields<R>& f) { R::Describe(f); };
+concept DescribedRecord =
+    std::is_class_v<R> && !std::is_base_of_v<Component, R> && requires(Fields<R> & f) {
+    R::Describe(f);
+};
 
 // The name of a record in `tidyrow types` and in messages: `R::kRecordName` if
 // the struct gives one, else its C++ name without namespaces and enclosing classes.
@@ -489,15 +500,20 @@ public:
     template <class M>
     Fields& Add(std::string_view name, M T::*member) {
         detail::RecordsOf<M>::Note();
-        FieldInfo info{std::string(name), std::string(FieldTraits<M>::TypeName()),
+        FieldInfo info{std::string(name),
+                       std::string(FieldTraits<M>::TypeName()),
                        [member](void* p, const Json& v, LoadContext& ctx) {
                            FieldTraits<M>::Read(Self(p).*member, v, ctx);
                        },
                        {}};
         if constexpr (WritableField<M>)
-            info.writeAt = [member](const void* p) { return Json(FieldTraits<M>::Write(Self(p).*member)); };
+            info.writeAt = [member](const void* p) {
+                return Json(FieldTraits<M>::Write(Self(p).*member));
+            };
         if constexpr (std::is_pointer_v<M> && std::is_base_of_v<Component, T>)
-            info.isUnset = [member](const Component& c) { return static_cast<const T&>(c).*member == nullptr; };
+            info.isUnset = [member](const Component& c) {
+                return static_cast<const T&>(c).*member == nullptr;
+            };
         _fields.push_back(std::move(info));
         return *this;
     }
@@ -505,7 +521,8 @@ public:
     // Follow it with Writes(...) so the dump shows the field.
     Fields& AddCustom(std::string_view name, std::string_view typeName,
                       std::function<void(T&, const Json&, LoadContext&)> read) {
-        _fields.push_back({std::string(name), std::string(typeName),
+        _fields.push_back({std::string(name),
+                           std::string(typeName),
                            [read = std::move(read)](void* p, const Json& v, LoadContext& ctx) {
                                read(Self(p), v, ctx);
                            },
@@ -540,8 +557,9 @@ public:
     }
     // The object must also carry a component that `satisfiedBy` accepts; a
     // file without one gets the problem `reason` at this component.
-    Fields& NeedsSibling(std::string reason,
-                         std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy) {
+    Fields& NeedsSibling(
+        std::string reason,
+        std::function<bool(const Component& sibling, const Json& entry)> satisfiedBy) {
         static_assert(std::is_base_of_v<Component, T>, "only components have sibling rules");
         _siblingRules->push_back({std::move(reason), std::move(satisfiedBy)});
         return *this;
@@ -565,8 +583,8 @@ public:
     // A named operation buttons can be bound to.
     Fields& Operation(std::string_view name, void (T::*method)()) {
         static_assert(std::is_base_of_v<Component, T>, "only components have operations");
-        _operations->push_back(
-            {std::string(name), false, [method](Component& c, int) { (static_cast<T&>(c).*method)(); }});
+        _operations->push_back({std::string(name), false,
+                                [method](Component& c, int) { (static_cast<T&>(c).*method)(); }});
         return *this;
     }
     Fields& Operation(std::string_view name, void (T::*method)(int)) {
@@ -685,7 +703,8 @@ private:
         Fields<R> fields(info);
         R::Describe(fields);
     }
-    const RecordInfo& Get(const std::type_info& type, std::string name, Describer describe, bool describeNow = true);
+    const RecordInfo& Get(const std::type_info& type, std::string name, Describer describe,
+                          bool describeNow = true);
 
     struct Entry {
         std::unique_ptr<RecordInfo> info;
@@ -735,7 +754,8 @@ void FieldTraits<R>::Read(R& out, const Json& v, LoadContext& ctx) {
         if (!field.required) continue;
         auto it = v.find(field.name);
         if (it == v.end() || it->is_null())
-            ctx.Error("missing required field '" + field.name + "' (" + field.typeName + ") of " + info.name);
+            ctx.Error("missing required field '" + field.name + "' (" + field.typeName + ") of " +
+                      info.name);
     }
 }
 
@@ -752,7 +772,7 @@ Json FieldTraits<R>::Write(const R& v) {
 
 // One line beside a component class, in its own .cpp and inside its namespace:
 // registers it under its class name, as scene files write it.
-#define TIDYROW_COMPONENT(Type)                                                                        \
-    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowComponent_)(               \
-        [] { ::engine::ComponentRegistry::Global().Declare<Type>(#Type); },                            \
+#define TIDYROW_COMPONENT(Type)                                                          \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowComponent_)( \
+        [] { ::engine::ComponentRegistry::Global().Declare<Type>(#Type); },              \
         [] { ::engine::ComponentRegistry::Global().DescribeFields<Type>(); })

@@ -8,7 +8,9 @@ namespace engine {
 
 TIDYROW_COMPONENT(LoadSceneOnStart);
 
-void LoadSceneOnStart::Start() { _load = GetRuntime().Scenes().LoadSceneAsync(buildIndex); }
+void LoadSceneOnStart::Start() {
+    _load = GetRuntime().Scenes().LoadSceneAsync(buildIndex);
+}
 
 void LoadSceneOnStart::Update() {
     if (_load && progressBar) progressBar->SetValue(_load->Progress());

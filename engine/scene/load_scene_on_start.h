@@ -20,8 +20,9 @@ public:
 
     static void Describe(Fields<LoadSceneOnStart>& f) {
         f.Add("buildIndex", &LoadSceneOnStart::buildIndex)
-            .About("the scene to load, by its place in the build list (0 is the first)").Add("progressBar", &LoadSceneOnStart::progressBar)
-                .About("a bar showing how far the load is; none shows nothing");
+            .About("the scene to load, by its place in the build list (0 is the first)")
+            .Add("progressBar", &LoadSceneOnStart::progressBar)
+            .About("a bar showing how far the load is; none shows nothing");
     }
 
 protected:

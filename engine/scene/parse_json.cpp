@@ -18,7 +18,9 @@ public:
     bool boolean(bool v) { return _dom.boolean(v); }
     bool number_integer(Json::number_integer_t v) { return _dom.number_integer(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return _dom.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return _dom.number_float(v, s); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return _dom.number_float(v, s);
+    }
     bool string(Json::string_t& v) { return _dom.string(v); }
     bool binary(Json::binary_t& v) { return _dom.binary(v); }
     bool start_object(std::size_t n) { return Deeper() && _dom.start_object(n); }
@@ -32,7 +34,8 @@ public:
         --_depth;
         return _dom.end_array();
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) {
         _errorAt = position;
         _error = ex.what();
         return false;
@@ -97,7 +100,8 @@ std::size_t FirstTooDeep(std::string_view text) {
 // The parser's own words, without its exception tag and position (we give ours).
 std::string Reason(const std::string& what) {
     if (std::size_t column = what.find("column "); column != std::string::npos) {
-        if (std::size_t colon = what.find(": ", column); colon != std::string::npos) return what.substr(colon + 2);
+        if (std::size_t colon = what.find(": ", column); colon != std::string::npos)
+            return what.substr(colon + 2);
     }
     if (std::size_t tag = what.find("] "); tag != std::string::npos) return what.substr(tag + 2);
     return what;
@@ -105,13 +109,14 @@ std::string Reason(const std::string& what) {
 
 }  // namespace
 
-bool ParseJson(std::string_view text, const std::string& file, Json& out, Problems& problems, bool allowComments) {
+bool ParseJson(std::string_view text, const std::string& file, Json& out, Problems& problems,
+               bool allowComments) {
     out = Json();
     LimitedDomReader reader(out);
     bool ok = false;
     try {
-        ok = Json::sax_parse(text.begin(), text.end(), &reader, Json::input_format_t::json, /*strict=*/true,
-                             allowComments);
+        ok = Json::sax_parse(text.begin(), text.end(), &reader, Json::input_format_t::json,
+                             /*strict=*/true, allowComments);
     } catch (const std::exception& e) {
         // The reader throws nothing; this is the last line against a library surprise.
         problems.push_back({file, "", std::string("JSON parse error: ") + e.what()});
@@ -122,11 +127,12 @@ bool ParseJson(std::string_view text, const std::string& file, Json& out, Proble
     out = Json();
     if (reader.TooDeep()) {
         problems.push_back({file, LineColumn(text, FirstTooDeep(text)),
-                            "JSON parse error: arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
-                                " levels"});
+                            "JSON parse error: arrays and objects nest deeper than " +
+                                std::to_string(kMaxJsonDepth) + " levels"});
     } else {
         const std::size_t at = reader.ErrorAt();
-        problems.push_back({file, LineColumn(text, at > 0 ? at - 1 : 0), "JSON parse error: " + Reason(reader.Error())});
+        problems.push_back({file, LineColumn(text, at > 0 ? at - 1 : 0),
+                            "JSON parse error: " + Reason(reader.Error())});
     }
     return false;
 }

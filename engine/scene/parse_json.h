@@ -19,7 +19,7 @@ inline constexpr int kMaxJsonDepth = 256;
 
 // False, with one problem {file, "line L, column C", "JSON parse error: ..."},
 // when the text is not a JSON document within the limits; `out` is then null.
-bool ParseJson(std::string_view text, const std::string& file, nlohmann::json& out, Problems& problems,
-               bool allowComments = false);
+bool ParseJson(std::string_view text, const std::string& file, nlohmann::json& out,
+               Problems& problems, bool allowComments = false);
 
 }  // namespace engine

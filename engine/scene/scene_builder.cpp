@@ -14,14 +14,16 @@ namespace engine {
 struct SceneBuilder::Scope {
     const SceneFile* file = nullptr;
     const Scope* parent = nullptr;
-    std::vector<SceneObject*> objects;     // per entry of the file
-    std::vector<const Scope*> instances;   // per entry: the scope built there, if an instance
+    std::vector<SceneObject*> objects;    // per entry of the file
+    std::vector<const Scope*> instances;  // per entry: the scope built there, if an instance
     // Ids of a named scope are scene-wide under the prefix ("tree1/"); those of
     // an unnamed one (an instance without id) stay inside it.
     bool named = false;
     std::string prefix;
 
-    std::string SceneId(const std::string& local) const { return named && !local.empty() ? prefix + local : ""; }
+    std::string SceneId(const std::string& local) const {
+        return named && !local.empty() ? prefix + local : "";
+    }
 };
 
 // Values an instance sets on the root of its template; the outermost wins.
@@ -129,7 +131,8 @@ public:
         d.assignObject = std::move(assign);
         _b._deferred.push_back(std::move(d));
     }
-    void DeferComponent(std::string id, std::string_view typeName, std::function<Component*(Component&)> pick,
+    void DeferComponent(std::string id, std::string_view typeName,
+                        std::function<Component*(Component&)> pick,
                         std::function<void(Component*)> assign) override {
         Deferred d;
         d.scope = _scope;
@@ -164,7 +167,10 @@ private:
 // [SECTION] Building
 
 SceneBuilder::SceneBuilder(Scene& scene, Assets& assets, Problems& problems)
-    : _scene(scene), _assets(assets), _problems(problems), _context(std::make_unique<Context>(*this)) {}
+    : _scene(scene),
+      _assets(assets),
+      _problems(problems),
+      _context(std::make_unique<Context>(*this)) {}
 
 SceneBuilder::~SceneBuilder() = default;
 
@@ -208,8 +214,9 @@ void TakeObjectSets(To& to, const OverrideEntry& o) {
 
 }  // namespace
 
-SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides,
-                                      bool rootInactive, const std::vector<Pending>& pending) {
+SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach,
+                                      const Overrides* rootOverrides, bool rootInactive,
+                                      const std::vector<Pending>& pending) {
     const SceneFile& file = *scope.file;
     // Object overrides of the enclosing instances that land on entry i, in order.
     auto objectOverrides = [&](int i, auto&& apply) {
@@ -229,7 +236,8 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
             if (!pending.empty()) {
                 // Enclosing instances beat this entry's own values; the last of them wins.
                 Overrides outer;
-                objectOverrides(static_cast<int>(i), [&](const OverrideEntry& o) { TakeObjectSets(outer, o); });
+                objectOverrides(static_cast<int>(i),
+                                [&](const OverrideEntry& o) { TakeObjectSets(outer, o); });
                 auto keep = [&](ObjectSets bit, auto& to, const auto& from) {
                     if (!HasSet(merged.sets, bit) && HasSet(outer.sets, bit)) {
                         to = from;
@@ -259,17 +267,19 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
             // What goes down into the copy: this entry's own "set" first, then
             // what enclosing instances aim through it, so theirs win.
             const bool named = scope.named && !e.id.empty();
-            Scope& innerScope =
-                NewScope(e.instanceOf->File(), &scope, named, named ? scope.prefix + e.id + "/" : "");
+            Scope& innerScope = NewScope(e.instanceOf->File(), &scope, named,
+                                         named ? scope.prefix + e.id + "/" : "");
             std::vector<Pending> inner;
             if (e.overrideCount > 0 || !pending.empty()) {
                 for (int o = 0; o < e.overrideCount; ++o)
-                    inner.push_back({&file.overrides[static_cast<size_t>(e.firstOverride + o)], 0, &innerScope});
+                    inner.push_back({&file.overrides[static_cast<size_t>(e.firstOverride + o)], 0,
+                                     &innerScope});
                 for (const Pending& p : pending)
                     if (!p.Arrived() && p.entry->path[p.depth] == static_cast<int>(i))
                         inner.push_back({p.entry, p.depth + 1, p.copy});
             }
-            SceneObject* root = BuildScope(innerScope, parent, &merged, rootInactive && isRoot, inner);
+            SceneObject* root =
+                BuildScope(innerScope, parent, &merged, rootInactive && isRoot, inner);
             scope.objects[i] = root;
             scope.instances[i] = &innerScope;
             if (root && _origins) _origins->objects[root] = {file.path, e.pointer};
@@ -286,18 +296,20 @@ SceneObject* SceneBuilder::BuildScope(Scope& scope, SceneObject* attach, const O
             objectOverrides(static_cast<int>(i), [&](const OverrideEntry&) { any = true; });
             if (any) {
                 overridden = e;
-                objectOverrides(static_cast<int>(i), [&](const OverrideEntry& o) { TakeObjectSets(overridden, o); });
+                objectOverrides(static_cast<int>(i),
+                                [&](const OverrideEntry& o) { TakeObjectSets(overridden, o); });
                 values = &overridden;
             }
         }
         const bool active = wins(ObjectSets::Active) ? over->active : values->active;
         const bool startInactive = rootInactive && isRoot;
-        SceneObject& object =
-            _scene.CreateObject(wins(ObjectSets::Name) ? over->name : values->name, parent, active && !startInactive);
+        SceneObject& object = _scene.CreateObject(
+            wins(ObjectSets::Name) ? over->name : values->name, parent, active && !startInactive);
         if (startInactive) _rootActive = active;
-        object.GetTransform().SetLocalPose(wins(ObjectSets::Position) ? over->position : values->position,
-                                           wins(ObjectSets::Rotation) ? over->rotation : values->rotation,
-                                           wins(ObjectSets::Scale) ? over->scale : values->scale);
+        object.GetTransform().SetLocalPose(
+            wins(ObjectSets::Position) ? over->position : values->position,
+            wins(ObjectSets::Rotation) ? over->rotation : values->rotation,
+            wins(ObjectSets::Scale) ? over->scale : values->scale);
         std::string sceneId = over && !over->sceneId.empty() ? over->sceneId : scope.SceneId(e.id);
         if (!sceneId.empty()) {
             object.SetId(std::move(sceneId));
@@ -337,7 +349,8 @@ void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneOb
         if (overridden) {
             values.clear();
             for (const auto& [key, value] : ce.json->items())
-                if (key != "type" && key != "id" && key != "enabled") values.push_back({key, &value, nullptr});
+                if (key != "type" && key != "id" && key != "enabled")
+                    values.push_back({key, &value, nullptr});
             for (const Pending& p : pending) {
                 if (!p.Arrived() || p.entry->component != index) continue;
                 for (const auto& [key, value] : p.entry->values->items()) {
@@ -347,7 +360,8 @@ void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneOb
                     }
                     // A structured binding cannot be captured by every compiler we build with.
                     const std::string& name = key;
-                    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return v.key == name; });
+                    auto it = std::find_if(values.begin(), values.end(),
+                                           [&](const Value& v) { return v.key == name; });
                     if (it != values.end()) {
                         *it = {key, &value, &p};
                     } else {
@@ -359,7 +373,8 @@ void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneOb
         if (!enabled) made->SetEnabled(false);
         Component& component = object.AddComponentPtr(std::move(made));
         if (_origins)
-            _origins->components[&component] = {file.path, entry.pointer + "/components/" + std::to_string(c)};
+            _origins->components[&component] = {file.path,
+                                                entry.pointer + "/components/" + std::to_string(c)};
         if (!overridden) {
             for (const auto& [key, value] : ce.json->items()) {
                 if (key == "type" || key == "id" || key == "enabled") continue;
@@ -385,7 +400,8 @@ void SceneBuilder::AddComponents(Scope& scope, const ObjectEntry& entry, SceneOb
 
 // [SECTION] References
 
-SceneBuilder::Target SceneBuilder::Find(const Scope& start, std::string_view id, bool walkUp) const {
+SceneBuilder::Target SceneBuilder::Find(const Scope& start, std::string_view id,
+                                        bool walkUp) const {
     const size_t slash = id.find('/');
     const std::string_view head = id.substr(0, slash);
     for (const Scope* scope = &start; scope; scope = walkUp ? scope->parent : nullptr) {
@@ -398,7 +414,8 @@ SceneBuilder::Target SceneBuilder::Find(const Scope& start, std::string_view id,
             if (entry.component < 0) return {object, nullptr};
             // Components an instance adds come after those of its template's root.
             const ObjectEntry& oe = scope->file->objects[static_cast<size_t>(entry.object)];
-            const size_t at = static_cast<size_t>((oe.isInstance ? oe.baseComponents : 0) + entry.component);
+            const size_t at =
+                static_cast<size_t>((oe.isInstance ? oe.baseComponents : 0) + entry.component);
             const auto& components = object->Components();
             if (at >= components.size()) return {};
             return {object, components[at].get()};
@@ -424,18 +441,22 @@ void SceneBuilder::ResolveReferences() {
 
 void SceneBuilder::Resolve(const Deferred& d) {
     _context->At(d);
-    auto problem = [&](std::string reason) { _problems.push_back(ProblemAt(d.scope, d.file, d.pointer, std::move(reason))); };
+    auto problem = [&](std::string reason) {
+        _problems.push_back(ProblemAt(d.scope, d.file, d.pointer, std::move(reason)));
+    };
     const Target target = Find(*d.scope, d.id, true);
-    if (!target.object) return problem("dangling reference: no object or component has id '" + d.id + "'");
+    if (!target.object)
+        return problem("dangling reference: no object or component has id '" + d.id + "'");
     if (d.wantsObject) {
-        if (target.component) return problem("id '" + d.id + "' names a component; an object id is expected here");
+        if (target.component)
+            return problem("id '" + d.id + "' names a component; an object id is expected here");
         return d.assignObject(*target.object);
     }
     if (target.component) {
         Component* picked = d.pick(*target.component);
         if (!picked)
-            return problem("component '" + d.id + "' is a " + std::string(target.component->TypeName()) +
-                           ", not a " + d.typeName);
+            return problem("component '" + d.id + "' is a " +
+                           std::string(target.component->TypeName()) + ", not a " + d.typeName);
         return d.assignComponent(picked);
     }
     for (const auto& component : target.object->Components()) {

@@ -62,8 +62,8 @@ private:
     struct Target;
 
     Scope& NewScope(const SceneFile& file, const Scope* parent, bool named, std::string prefix);
-    SceneObject* BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides, bool rootInactive,
-                            const std::vector<Pending>& pending);
+    SceneObject* BuildScope(Scope& scope, SceneObject* attach, const Overrides* rootOverrides,
+                            bool rootInactive, const std::vector<Pending>& pending);
     void AddComponents(Scope& scope, const ObjectEntry& entry, SceneObject& object,
                        const std::vector<Pending>& pending);
     Target Find(const Scope& scope, std::string_view id, bool walkUp) const;

@@ -15,7 +15,9 @@ std::vector<SceneCheck>& Checks() {
 }
 }  // namespace
 
-void AddSceneCheck(SceneCheck check) { Checks().push_back(check); }
+void AddSceneCheck(SceneCheck check) {
+    Checks().push_back(check);
+}
 
 void RunSceneChecks(SceneCheckContext& context) {
     detail::RunStaticRegistrations();
@@ -27,12 +29,14 @@ std::string SceneCheckContext::EntryOf(const SceneObject& object) const {
     // own entry in the scene is what a designer of this scene can change.
     for (const SceneObject* o = &object; o; o = o->Parent()) {
         const auto found = _origins.objects.find(o);
-        if (found != _origins.objects.end() && found->second.file == _file) return found->second.pointer;
+        if (found != _origins.objects.end() && found->second.file == _file)
+            return found->second.pointer;
     }
     return "";
 }
 
-void SceneCheckContext::Report(const Component& component, std::string reason, std::string_view field) {
+void SceneCheckContext::Report(const Component& component, std::string reason,
+                               std::string_view field) {
     const auto found = _origins.components.find(&component);
     if (found != _origins.components.end() && found->second.file == _file) {
         std::string pointer = found->second.pointer;

@@ -18,7 +18,8 @@ class SceneObject;
 
 class SceneCheckContext {
 public:
-    SceneCheckContext(Scene& scene, const std::string& file, const SceneBuilder::Origins& origins, Problems& problems)
+    SceneCheckContext(Scene& scene, const std::string& file, const SceneBuilder::Origins& origins,
+                      Problems& problems)
         : _scene(scene), _file(file), _origins(origins), _problems(problems) {}
 
     // The scratch copy: built, references set, never live (no Awake ran).
@@ -48,6 +49,6 @@ void RunSceneChecks(SceneCheckContext& context);
 
 // One line beside a rule, in its own .cpp: `Function` (void(SceneCheckContext&))
 // runs on every scene `tidyrow check` reads.
-#define TIDYROW_SCENE_CHECK(Function)                                                        \
-    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowSceneCheck_)(    \
+#define TIDYROW_SCENE_CHECK(Function)                                                     \
+    static const ::engine::detail::StaticRegistration TIDYROW_UNIQUE(tidyrowSceneCheck_)( \
         [] { ::engine::AddSceneCheck(Function); })

@@ -1,5 +1,5 @@
-#include "engine/scene/parse_json.h"
 #include "engine/scene/scene_file.h"
+#include "engine/scene/parse_json.h"
 
 #include <algorithm>
 #include <cassert>
@@ -63,13 +63,12 @@ private:
 };
 
 template <class V>
-bool ReadValue(V& out, const Json& value, Assets& assets, const std::string& file, Problems& problems,
-               std::string pointer) {
+bool ReadValue(V& out, const Json& value, Assets& assets, const std::string& file,
+               Problems& problems, std::string pointer) {
     ValueContext ctx(assets, file, problems, std::move(pointer));
     FieldTraits<V>::Read(out, value, ctx);
     return ctx.errors == 0;
 }
-
 
 // Letters apart (case ignored): the edit distance a typo leaves.
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -108,7 +107,8 @@ std::string DidYouMean(std::string_view given, const Names& names, NameOf nameOf
 }
 
 std::string FieldSuggestion(std::string_view key, const TypeInfo& type) {
-    return DidYouMean(key, type.fields, [](const FieldInfo& f) -> std::string_view { return f.name; });
+    return DidYouMean(key, type.fields,
+                      [](const FieldInfo& f) -> std::string_view { return f.name; });
 }
 
 // A problem from a template used at `pointer` of `file` names that use, once
@@ -160,7 +160,8 @@ namespace {
 
 struct SessionState {
     std::vector<std::string> loading;  // outermost first
-    std::unordered_map<std::string, std::shared_ptr<const Template>, StringHash, std::equal_to<>> used;
+    std::unordered_map<std::string, std::shared_ptr<const Template>, StringHash, std::equal_to<>>
+        used;
 };
 
 thread_local SessionState* tlsSession = nullptr;
@@ -185,8 +186,8 @@ bool TemplateIsLoading(std::string_view contentPath) {
     return std::find(loading.begin(), loading.end(), contentPath) != loading.end();
 }
 
-std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets, Problems& problems,
-                                            std::string& whyNot) {
+std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets,
+                                            Problems& problems, std::string& whyNot) {
     TemplateLoadSession session;
     SessionState& state = *tlsSession;
     whyNot.clear();
@@ -194,8 +195,8 @@ std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets
     if (auto cached = assets.Find<Template>(contentPath)) return cached;
     if (state.loading.size() >= static_cast<size_t>(kMaxTemplateDepth)) {
         whyNot = "templates nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels (" +
-                 state.loading.front() + " -> ... -> " + state.loading.back() + " -> " + std::string(contentPath) +
-                 ")";
+                 state.loading.front() + " -> ... -> " + state.loading.back() + " -> " +
+                 std::string(contentPath) + ")";
         return nullptr;
     }
     if (TemplateIsLoading(contentPath)) {
@@ -253,8 +254,10 @@ std::vector<BuiltComponent> BuiltComponentsOf(const SceneFile& file, int object)
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ObjectEntry& entry = it->file->objects[static_cast<size_t>(it->object)];
         for (int c = 0; c < entry.componentCount; ++c)
-            out.push_back({it->file, entry.firstComponent + c,
-                           std::vector<int>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(it->depth))});
+            out.push_back(
+                {it->file, entry.firstComponent + c,
+                 std::vector<int>(path.begin(),
+                                  path.begin() + static_cast<std::ptrdiff_t>(it->depth))});
     }
     return out;
 }
@@ -265,8 +268,9 @@ namespace {
 
 constexpr const char* kSceneKeys[] = {"settings", "objects"};
 constexpr const char* kSettingsKeys[] = {"gravity", "ambient", "clearColor"};
-constexpr const char* kObjectKeys[] = {"name",  "id",    "active",          "position", "rotation",
-                                       "scale", "keepAcrossLoads", "components", "children", "template", "set"};
+constexpr const char* kObjectKeys[] = {
+    "name",       "id",       "active",   "position", "rotation", "scale", "keepAcrossLoads",
+    "components", "children", "template", "set"};
 
 constexpr const char* kComponentKeys[] = {"type", "id", "enabled"};
 
@@ -277,7 +281,9 @@ bool OneOf(const std::string& key, const char* const (&keys)[N]) {
     return false;
 }
 
-bool ValidId(const std::string& id) { return !id.empty() && id.find('/') == std::string::npos; }
+bool ValidId(const std::string& id) {
+    return !id.empty() && id.find('/') == std::string::npos;
+}
 
 // Where an id leads, seen from one file.
 struct Lookup {
@@ -334,7 +340,9 @@ public:
     const std::string& Path() const { return _file.path; }
 
 private:
-    bool Cancelled() const { return _options.cancel && _options.cancel->load(std::memory_order_relaxed); }
+    bool Cancelled() const {
+        return _options.cancel && _options.cancel->load(std::memory_order_relaxed);
+    }
     void Progress(float f) {
         if (_options.progress) _options.progress(f);
     }
@@ -345,7 +353,8 @@ private:
     void ReadObjects(const Json& list, const std::string& pointer, int parent);
     void ReadObject(const Json& entry, std::string pointer, int parent);
     void ReadComponents(const Json& list, const std::string& pointer, int object);
-    void ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl, int object);
+    void ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl,
+                       int object);
     // Where a key of "set" leads inside the template; false with a problem reported.
     bool ResolveOverride(const std::string& key, const std::string& pointer, const Template& tmpl,
                          OverrideEntry& out);
@@ -359,7 +368,8 @@ private:
     Component& Probe(const TypeInfo& type);
     // The problem with a found target for a reference of this kind; "" when it fits.
     std::string CheckTarget(const Lookup& target, const std::string& id, bool wantsObject,
-                            std::string_view typeName, const std::function<Component*(Component&)>& pick,
+                            std::string_view typeName,
+                            const std::function<Component*(Component&)>& pick,
                             const std::function<void(Component*)>* assign);
 
     SceneFile& _file;
@@ -377,7 +387,8 @@ private:
 // against the file's ids at once.
 class CheckContext final : public SceneLoadContext {
 public:
-    CheckContext(FileReader& reader, const std::string& pointer, const SceneFile* copyFirst = nullptr)
+    CheckContext(FileReader& reader, const std::string& pointer,
+                 const SceneFile* copyFirst = nullptr)
         : _reader(reader), _base(pointer), _copyFirst(copyFirst) {}
     void SetKey(std::string_view key) { _key = key; }
     std::string Pointer() const { return _base + "/" + PointerToken(_key) + PointerSuffix(); }
@@ -386,7 +397,8 @@ public:
     void DeferObject(std::string id, std::function<void(SceneObject&)>) override {
         _reader.CheckReference(id, true, {}, {}, nullptr, Pointer(), _copyFirst);
     }
-    void DeferComponent(std::string id, std::string_view typeName, std::function<Component*(Component&)> pick,
+    void DeferComponent(std::string id, std::string_view typeName,
+                        std::function<Component*(Component&)> pick,
                         std::function<void(Component*)> assign) override {
         _reader.CheckReference(id, false, typeName, pick, &assign, Pointer(), _copyFirst);
     }
@@ -426,7 +438,8 @@ bool FileReader::Check() {
     CheckInstances();
     if (!_file.objects.empty()) {
         const ObjectEntry& root = _file.objects.front();
-        _file.rootComponentCount = (root.isInstance ? root.baseComponents : 0) + root.componentCount;
+        _file.rootComponentCount =
+            (root.isInstance ? root.baseComponents : 0) + root.componentCount;
     }
     _componentPointers.clear();
     _componentPointers.shrink_to_fit();
@@ -473,14 +486,16 @@ void FileReader::ReadSettings(const Json& settings) {
             ReadValue(s.clearColor, value, _assets, _file.path, _problems, pointer);
         } else {
             std::string known;
-            for (const char* k : kSettingsKeys) known += (known.empty() ? "" : ", ") + std::string(k);
+            for (const char* k : kSettingsKeys)
+                known += (known.empty() ? "" : ", ") + std::string(k);
             Report(pointer, "unknown setting '" + key + "' (known: " + known + ")");
         }
     }
 }
 
 void FileReader::ReadObjects(const Json& list, const std::string& pointer, int parent) {
-    for (size_t i = 0; i < list.size(); ++i) ReadObject(list[i], pointer + "/" + std::to_string(i), parent);
+    for (size_t i = 0; i < list.size(); ++i)
+        ReadObject(list[i], pointer + "/" + std::to_string(i), parent);
 }
 
 void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) {
@@ -565,13 +580,15 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
         }
     }
     self().componentCount = static_cast<int>(_file.components.size()) - self().firstComponent;
-    if (const Json* set = Member(entry, "set"); set && tmpl) ReadOverrides(*set, pointer + "/set", *tmpl, index);
+    if (const Json* set = Member(entry, "set"); set && tmpl)
+        ReadOverrides(*set, pointer + "/set", *tmpl, index);
 
     if (const Json* children = Member(entry, "children")) {
-        if (!children->is_array()) return Report(pointer + "/children", "expected a list of objects");
+        if (!children->is_array())
+            return Report(pointer + "/children", "expected a list of objects");
         if (_childDepth >= kMaxChildDepth)
-            return Report(pointer + "/children",
-                          "children nest deeper than " + std::to_string(kMaxChildDepth) + " levels");
+            return Report(pointer + "/children", "children nest deeper than " +
+                                                     std::to_string(kMaxChildDepth) + " levels");
         ++_childDepth;
         ReadObjects(*children, pointer + "/children", index);
         --_childDepth;
@@ -596,22 +613,28 @@ void FileReader::ReadComponents(const Json& list, const std::string& pointer, in
             } else {
                 const std::string& name = type->get_ref<const std::string&>();
                 auto it = _types.find(name);
-                if (it == _types.end()) it = _types.emplace(name, ComponentRegistry::Global().Find(name)).first;
+                if (it == _types.end())
+                    it = _types.emplace(name, ComponentRegistry::Global().Find(name)).first;
                 component.type = it->second;
-                if (!component.type) Report(at + "/type", "unknown component type '" + name + "'" +
-                                                    DidYouMean(name, ComponentRegistry::Global().Names(),
-                                                               [](const std::string& n) -> std::string_view { return n; }));
+                if (!component.type)
+                    Report(
+                        at + "/type",
+                        "unknown component type '" + name + "'" +
+                            DidYouMean(name, ComponentRegistry::Global().Names(),
+                                       [](const std::string& n) -> std::string_view { return n; }));
             }
             if (const Json* id = Member(entry, "id")) {
                 if (!id->is_string() || !ValidId(id->get<std::string>())) {
                     Report(at + "/id", "expected an id: a non-empty string without '/'");
                 } else {
                     component.id = id->get<std::string>();
-                    AddId(component.id, {object, static_cast<int>(_file.components.size()) - first}, at + "/id");
+                    AddId(component.id, {object, static_cast<int>(_file.components.size()) - first},
+                          at + "/id");
                 }
             }
             if (const Json* enabled = Member(entry, "enabled"))
-                ReadValue(component.enabled, *enabled, _assets, _file.path, _problems, at + "/enabled");
+                ReadValue(component.enabled, *enabled, _assets, _file.path, _problems,
+                          at + "/enabled");
         }
         _file.components.push_back(std::move(component));
         _componentPointers.push_back(at);
@@ -620,9 +643,11 @@ void FileReader::ReadComponents(const Json& list, const std::string& pointer, in
 
 // [SECTION] Overrides of template copies
 
-void FileReader::ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl, int object) {
+void FileReader::ReadOverrides(const Json& set, const std::string& pointer, const Template& tmpl,
+                               int object) {
     if (!set.is_object())
-        return Report(pointer, "expected an object: {\"<component type or id, or child id/...>\": {fields}}");
+        return Report(
+            pointer, "expected an object: {\"<component type or id, or child id/...>\": {fields}}");
     ObjectEntry& entry = _file.objects[static_cast<size_t>(object)];
     entry.firstOverride = static_cast<int>(_file.overrides.size());
     for (const auto& [key, values] : set.items()) {
@@ -632,8 +657,10 @@ void FileReader::ReadOverrides(const Json& set, const std::string& pointer, cons
         o.copyFile = &tmpl.File();
         if (!ResolveOverride(key, o.pointer, tmpl, o)) continue;
         if (!values.is_object()) {
-            Report(o.pointer, o.component >= 0 ? "expected an object of the component's fields"
-                                               : "expected an object of name, active, position, rotation, scale");
+            Report(o.pointer,
+                   o.component >= 0
+                       ? "expected an object of the component's fields"
+                       : "expected an object of name, active, position, rotation, scale");
             continue;
         }
         // Two keys that lead to the same thing would race: which one wins is not plain.
@@ -641,9 +668,10 @@ void FileReader::ReadOverrides(const Json& set, const std::string& pointer, cons
         for (size_t i = static_cast<size_t>(entry.firstOverride); i < _file.overrides.size(); ++i) {
             const OverrideEntry& other = _file.overrides[i];
             const bool same = o.component >= 0 ? other.component == o.component
-                                                : other.component < 0 && other.object == o.object;
+                                               : other.component < 0 && other.object == o.object;
             if (same && other.file == o.file && other.path == o.path) {
-                Report(o.pointer, "names the same " + std::string(o.component >= 0 ? "component" : "object") +
+                Report(o.pointer, "names the same " +
+                                      std::string(o.component >= 0 ? "component" : "object") +
                                       " as " + other.pointer.substr(other.pointer.rfind('/') + 1) +
                                       "; set its fields under one key");
                 twice = true;
@@ -659,20 +687,23 @@ void FileReader::ReadOverrides(const Json& set, const std::string& pointer, cons
     same.overrideCount = static_cast<int>(_file.overrides.size()) - same.firstOverride;
 }
 
-bool FileReader::ResolveOverride(const std::string& key, const std::string& pointer, const Template& tmpl,
-                                 OverrideEntry& out) {
+bool FileReader::ResolveOverride(const std::string& key, const std::string& pointer,
+                                 const Template& tmpl, OverrideEntry& out) {
     const SceneFile* file = &tmpl.File();
-    std::vector<const SceneFile*> files;  // the files `out.path` passes through, for each of its entries
-    int object = 0;            // the template's root
-    bool typeOnly = false;     // after a plain child: only a component type may follow
-    std::string walked;        // the part of the key resolved so far, for messages
+    std::vector<const SceneFile*>
+        files;              // the files `out.path` passes through, for each of its entries
+    int object = 0;         // the template's root
+    bool typeOnly = false;  // after a plain child: only a component type may follow
+    std::string walked;     // the part of the key resolved so far, for messages
     size_t from = 0;
     while (true) {
         const size_t slash = key.find('/', from);
         const bool last = slash == std::string::npos;
         const std::string segment = key.substr(from, last ? std::string::npos : slash - from);
         // Only messages use it: made when one is written.
-        auto where = [&] { return walked.empty() ? file->path : "'" + walked + "' (" + file->path + ")"; };
+        auto where = [&] {
+            return walked.empty() ? file->path : "'" + walked + "' (" + file->path + ")";
+        };
         if (segment.empty()) {
             Report(pointer, "expected a component type or id, or ids of children joined by '/'");
             return false;
@@ -683,7 +714,8 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
             const ObjectEntry& target = file->objects[static_cast<size_t>(id.object)];
             if (id.component >= 0) {
                 if (!last) {
-                    Report(pointer, "'" + segment + "' in " + where() + " names a component: nothing is inside it");
+                    Report(pointer, "'" + segment + "' in " + where() +
+                                        " names a component: nothing is inside it");
                     return false;
                 }
                 out.file = file;
@@ -701,8 +733,10 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
                     files.pop_back();
                 }
                 if (at == 0) {
-                    Report(pointer, "'" + segment + "' is the template's root: set its name, active and pose on "
-                                    "the entry itself");
+                    Report(pointer,
+                           "'" + segment +
+                               "' is the template's root: set its name, active and pose on "
+                               "the entry itself");
                     return false;
                 }
                 out.file = file;
@@ -710,7 +744,8 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
                 return true;
             }
             if (target.isInstance) {
-                if (!target.instanceOf) return false;  // its template's problems are reported already
+                if (!target.instanceOf)
+                    return false;  // its template's problems are reported already
                 files.push_back(file);
                 out.path.push_back(id.object);
                 file = &target.instanceOf->File();
@@ -724,7 +759,8 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
             if (!type) {
                 Report(pointer, typeOnly ? "'" + segment + "' is not a component type ('" + walked +
                                                "' is no template copy, so no ids lie inside it)"
-                                         : "no id '" + segment + "' in " + where() + ", and no component type of "
+                                         : "no id '" + segment + "' in " + where() +
+                                               ", and no component type of "
                                                "that name");
                 return false;
             }
@@ -740,15 +776,16 @@ bool FileReader::ResolveOverride(const std::string& key, const std::string& poin
                 if (!found) found = &b;
                 ++count;
             }
-            const std::string objectName =
-                walked.empty() ? "the root of " + file->path : "'" + walked + "' (" + file->path + ")";
+            const std::string objectName = walked.empty() ? "the root of " + file->path
+                                                          : "'" + walked + "' (" + file->path + ")";
             if (!found) {
                 Report(pointer, objectName + " has no " + segment + " component");
                 return false;
             }
             if (count > 1) {
-                Report(pointer, objectName + " has " + std::to_string(count) + " " + segment +
-                                    " components: give the one to change an id in the template and name it");
+                Report(pointer,
+                       objectName + " has " + std::to_string(count) + " " + segment +
+                           " components: give the one to change an id in the template and name it");
                 return false;
             }
             out.path.insert(out.path.end(), found->path.begin(), found->path.end());
@@ -772,7 +809,8 @@ void FileReader::ReadObjectOverride(const Json& values, OverrideEntry& out) {
                 out.sets = out.sets | ObjectSets::Name;
             }
         } else if (key == "active") {
-            if (ReadValue(out.active, value, _assets, _file.path, _problems, at)) out.sets = out.sets | ObjectSets::Active;
+            if (ReadValue(out.active, value, _assets, _file.path, _problems, at))
+                out.sets = out.sets | ObjectSets::Active;
         } else if (key == "position") {
             if (ReadValue(out.position, value, _assets, _file.path, _problems, at))
                 out.sets = out.sets | ObjectSets::Position;
@@ -780,9 +818,11 @@ void FileReader::ReadObjectOverride(const Json& values, OverrideEntry& out) {
             if (ReadValue(out.rotation, value, _assets, _file.path, _problems, at))
                 out.sets = out.sets | ObjectSets::Rotation;
         } else if (key == "scale") {
-            if (ReadValue(out.scale, value, _assets, _file.path, _problems, at)) out.sets = out.sets | ObjectSets::Scale;
+            if (ReadValue(out.scale, value, _assets, _file.path, _problems, at))
+                out.sets = out.sets | ObjectSets::Scale;
         } else {
-            Report(at, "unknown key '" + key + "' (a child's override sets name, active, position, rotation, scale)");
+            Report(at, "unknown key '" + key +
+                           "' (a child's override sets name, active, position, rotation, scale)");
         }
     }
 }
@@ -861,7 +901,8 @@ void FileReader::CheckOverride(const OverrideEntry& o) {
             continue;
         }
         if (field->required && value.is_null()) {
-            ctx.Error("required field '" + field->name + "' (" + field->typeName + ") cannot be set to null");
+            ctx.Error("required field '" + field->name + "' (" + field->typeName +
+                      ") cannot be set to null");
             continue;
         }
         field->read(probe, value, ctx);
@@ -898,10 +939,12 @@ void FileReader::CheckComponent(size_t index, const std::string& pointer) {
 }
 
 std::string FileReader::CheckTarget(const Lookup& target, const std::string& id, bool wantsObject,
-                                    std::string_view typeName, const std::function<Component*(Component&)>& pick,
+                                    std::string_view typeName,
+                                    const std::function<Component*(Component&)>& pick,
                                     const std::function<void(Component*)>* assign) {
     if (wantsObject) {
-        if (target.component >= 0) return "id '" + id + "' names a component; an object id is expected here";
+        if (target.component >= 0)
+            return "id '" + id + "' names a component; an object id is expected here";
         return {};
     }
     auto tryPick = [&](const ComponentEntry& c) -> Component* {
@@ -909,14 +952,18 @@ std::string FileReader::CheckTarget(const Lookup& target, const std::string& id,
     };
     if (target.component >= 0) {
         const ObjectEntry& o = target.file->objects[static_cast<size_t>(target.object)];
-        const ComponentEntry& c = target.file->components[static_cast<size_t>(o.firstComponent + target.component)];
+        const ComponentEntry& c =
+            target.file->components[static_cast<size_t>(o.firstComponent + target.component)];
         if (!c.type) return {};
         Component* picked = tryPick(c);
-        if (!picked) return "component '" + id + "' is a " + c.type->name + ", not a " + std::string(typeName);
+        if (!picked)
+            return "component '" + id + "' is a " + c.type->name + ", not a " +
+                   std::string(typeName);
         if (assign && *assign) (*assign)(picked);
         return {};
     }
-    if (!SeeThroughInstances(*target.file, target.object).file) return {};  // a failed template, reported
+    if (!SeeThroughInstances(*target.file, target.object).file)
+        return {};  // a failed template, reported
     for (const BuiltComponent& b : BuiltComponentsOf(*target.file, target.object)) {
         if (Component* picked = tryPick(b.file->components[static_cast<size_t>(b.component)])) {
             if (assign && *assign) (*assign)(picked);
@@ -928,13 +975,14 @@ std::string FileReader::CheckTarget(const Lookup& target, const std::string& id,
 
 void FileReader::CheckReference(const std::string& id, bool wantsObject, std::string_view typeName,
                                 const std::function<Component*(Component&)>& pick,
-                                const std::function<void(Component*)>* assign, const std::string& pointer,
-                                const SceneFile* copyFirst) {
+                                const std::function<void(Component*)>* assign,
+                                const std::string& pointer, const SceneFile* copyFirst) {
     if (copyFirst) {
         const Lookup inCopy = LookupStatic(*copyFirst, id);
         switch (inCopy.kind) {
             case Lookup::Kind::Found:
-                if (std::string why = CheckTarget(inCopy, id, wantsObject, typeName, pick, assign); !why.empty())
+                if (std::string why = CheckTarget(inCopy, id, wantsObject, typeName, pick, assign);
+                    !why.empty())
                     Report(pointer, why);
                 return;
             case Lookup::Kind::Dangling:
@@ -949,12 +997,14 @@ void FileReader::CheckReference(const std::string& id, bool wantsObject, std::st
     const Lookup target = LookupStatic(_file, id);
     switch (target.kind) {
         case Lookup::Kind::Found:
-            if (std::string why = CheckTarget(target, id, wantsObject, typeName, pick, assign); !why.empty())
+            if (std::string why = CheckTarget(target, id, wantsObject, typeName, pick, assign);
+                !why.empty())
                 Report(pointer, why);
             return;
         case Lookup::Kind::NotHere:
             if (_file.kind == SceneFileKind::Template) {
-                _file.externals.push_back({id, wantsObject, std::string(typeName), pick, _file.path, pointer});
+                _file.externals.push_back(
+                    {id, wantsObject, std::string(typeName), pick, _file.path, pointer});
             } else {
                 Report(pointer, "dangling reference: no object or component has id '" + id + "'");
             }
@@ -988,8 +1038,8 @@ void FileReader::CheckInstances() {
                 why = "no object or component has id '" + ext.id + "'";
             }
             if (!why.empty())
-                Report(entry.pointer, "dangling reference in template " + ext.file + " (" + ext.pointer +
-                                          "): " + why);
+                Report(entry.pointer, "dangling reference in template " + ext.file + " (" +
+                                          ext.pointer + "): " + why);
         }
     }
 }
@@ -1002,15 +1052,21 @@ bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentP
                   Problems& problems) {
     std::string text, whyNot;
     switch (ReadRegularFile(file, kMaxSceneFileBytes, text, whyNot)) {
-        case ReadFileStatus::Ok: break;
-        case ReadFileStatus::Missing: problems.push_back({contentPath, "", "file not found"}); return false;
-        default: problems.push_back({contentPath, "", whyNot}); return false;
+        case ReadFileStatus::Ok:
+            break;
+        case ReadFileStatus::Missing:
+            problems.push_back({contentPath, "", "file not found"});
+            return false;
+        default:
+            problems.push_back({contentPath, "", whyNot});
+            return false;
     }
     return ParseJson(text, contentPath, out, problems);
 }
 
-std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, const std::string& contentPath,
-                                         SceneFileKind kind, Assets& assets, Problems& problems,
+std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
+                                         const std::string& contentPath, SceneFileKind kind,
+                                         Assets& assets, Problems& problems,
                                          const ReadOptions& options) {
     TemplateLoadSession session;
     auto out = std::make_unique<SceneFile>();
@@ -1056,21 +1112,25 @@ void CheckSceneNeeds(const SceneFile& scene, bool lastOfBuild, Problems& problem
     for (size_t i = 0; i < made.size(); ++i) {
         const TypeInfo* type = made[i].entry->type;
         if (!type) continue;
-        if (lastOfBuild && !type->needsLaterScenes.empty() && reported.insert(type->name + "\nlater").second)
-            problems.push_back({scene.path, *made[i].at,
-                                type->name + " needs " + type->needsLaterScenes +
-                                    " after its scene in the build list, and the list ends with it"});
+        if (lastOfBuild && !type->needsLaterScenes.empty() &&
+            reported.insert(type->name + "\nlater").second)
+            problems.push_back(
+                {scene.path, *made[i].at,
+                 type->name + " needs " + type->needsLaterScenes +
+                     " after its scene in the build list, and the list ends with it"});
         for (const SceneNeed& need : type->needs) {
             if (reported.count(type->name + "\n" + need.type)) continue;
             size_t found = made.size();
             for (size_t j = 0; j < made.size() && found == made.size(); ++j) {
                 const ComponentEntry& other = *made[j].entry;
-                if (other.type && other.type->name == need.type && (!need.accepts || need.accepts(*other.json)))
+                if (other.type && other.type->name == need.type &&
+                    (!need.accepts || need.accepts(*other.json)))
                     found = j;
             }
             std::string why;
             if (found == made.size()) {
-                why = type->name + " needs " + need.what + " (a " + need.type + ") in the scene, and it has none";
+                why = type->name + " needs " + need.what + " (a " + need.type +
+                      ") in the scene, and it has none";
             } else if (need.earlier && found > i) {
                 why = type->name + " needs " + need.what + " (a " + need.type +
                       ") made before it: move the entry at " + *made[found].at + " above this one";

@@ -61,7 +61,7 @@ struct ObjectEntry {
     std::string pointer;  // JSON pointer of the entry in its file
     int parent = -1;      // index in SceneFile::objects; -1 at the top of the file
     std::string name = "Object";
-    std::string id;       // local to the file
+    std::string id;  // local to the file
     bool active = true;
     bool keepAcrossLoads = false;
     Vec3 position{0.0f};
@@ -75,8 +75,9 @@ struct ObjectEntry {
     // A template instance: the template's root stands here.
     bool isInstance = false;
     std::shared_ptr<const Template> instanceOf;  // null when the template failed
-    int baseComponents = 0;  // instances: components the template's root brings before the entry's own
-    int firstOverride = 0;   // instances: the entry's "set", into SceneFile::overrides
+    int baseComponents =
+        0;  // instances: components the template's root brings before the entry's own
+    int firstOverride = 0;  // instances: the entry's "set", into SceneFile::overrides
     int overrideCount = 0;
 };
 
@@ -85,13 +86,13 @@ struct SceneFile;
 // One key of an instance's "set", resolved against the template: what it
 // changes, found through the instance entries on the way down.
 struct OverrideEntry {
-    std::string pointer;       // of the key's value in the file that writes it
+    std::string pointer;  // of the key's value in the file that writes it
     const Json* values = nullptr;
-    std::vector<int> path;     // instance entries to enter, from the template's file down
+    std::vector<int> path;            // instance entries to enter, from the template's file down
     const SceneFile* file = nullptr;  // the file `path` leads to (owned by the template)
     const SceneFile* copyFile = nullptr;  // the template of the copy whose entry writes it
-    int object = -1;           // object targets: the entry in `file`
-    int component = -1;        // component targets: into `file`'s components; -1 for an object target
+    int object = -1;                      // object targets: the entry in `file`
+    int component = -1;  // component targets: into `file`'s components; -1 for an object target
     // Object targets: what the key sets (name, active and the local pose).
     ObjectSets sets = ObjectSets::None;
     std::string name;
@@ -114,7 +115,7 @@ struct ExternalRef {
     bool wantsObject = true;
     std::string typeName;
     std::function<Component*(Component&)> pick;
-    std::string file;     // where the reference is written
+    std::string file;  // where the reference is written
     std::string pointer;
 };
 
@@ -151,8 +152,9 @@ bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentP
 // Reads and checks a scene or template file. Null, with every problem found,
 // when anything is wrong (or when cancelled: then without problems). Safe on
 // the loading worker: it creates no object and touches no runtime service.
-std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file, const std::string& contentPath,
-                                         SceneFileKind kind, Assets& assets, Problems& problems,
+std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
+                                         const std::string& contentPath, SceneFileKind kind,
+                                         Assets& assets, Problems& problems,
                                          const ReadOptions& options = {});
 
 // The first object of a file's entry once templates are seen through: the entry
@@ -203,8 +205,8 @@ private:
 // had: `whyNot` then says why at the place of use (path outside content/, not
 // found, cycle; empty when the failure was already reported) and problems of
 // the template file itself are added to `problems`.
-std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets, Problems& problems,
-                                            std::string& whyNot);
+std::shared_ptr<const Template> UseTemplate(std::string_view contentPath, Assets& assets,
+                                            Problems& problems, std::string& whyNot);
 // True while the template at that path is being read on this thread.
 bool TemplateIsLoading(std::string_view contentPath);
 

@@ -76,7 +76,8 @@ std::string SceneNameOf(const std::string& contentPath) {
 // [SECTION] State
 
 struct SceneManager::Impl {
-    explicit Impl(Runtime& r) : runtime(r), assets(r.Options().contentDir, {r.Options().sharedContentDir}) {}
+    explicit Impl(Runtime& r)
+        : runtime(r), assets(r.Options().contentDir, {r.Options().sharedContentDir}) {}
     ~Impl() { StopWorker(); }
 
     Runtime& runtime;
@@ -114,8 +115,9 @@ struct SceneManager::Impl {
     bool IndexProblem(int index, Problems& problems) {
         EnsureList();
         if (index >= 0 && index < static_cast<int>(scenes.size())) return false;
-        problems.push_back({kBuildListPath, "", "no scene with build index " + std::to_string(index) +
-                                                    " (the build list has " + std::to_string(scenes.size()) + ")"});
+        problems.push_back({kBuildListPath, "",
+                            "no scene with build index " + std::to_string(index) +
+                                " (the build list has " + std::to_string(scenes.size()) + ")"});
         return true;
     }
     int IndexOf(const std::string& path) const {
@@ -123,8 +125,10 @@ struct SceneManager::Impl {
         return it == indexByPath.end() ? -1 : it->second;
     }
 
-    std::unique_ptr<SceneFile> Prepare(const std::string& path, Problems& problems, const ReadOptions& options);
-    bool Switch(const SceneFile& file, int buildIndex, BakedNavMeshFile bakedNavMesh, Problems& problems);
+    std::unique_ptr<SceneFile> Prepare(const std::string& path, Problems& problems,
+                                       const ReadOptions& options);
+    bool Switch(const SceneFile& file, int buildIndex, BakedNavMeshFile bakedNavMesh,
+                Problems& problems);
     bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
     void Supersede();
 
@@ -139,7 +143,8 @@ bool SceneManager::Impl::ReadList(Problems& problems) {
     indexByPath.clear();
     const size_t before = problems.size();
     Json doc;
-    if (!ReadJsonFile(assets.ContentDir() / kBuildListPath, kBuildListPath, doc, problems)) return false;
+    if (!ReadJsonFile(assets.ContentDir() / kBuildListPath, kBuildListPath, doc, problems))
+        return false;
     auto report = [&](std::string pointer, std::string reason) {
         problems.push_back({kBuildListPath, std::move(pointer), std::move(reason)});
     };
@@ -171,7 +176,8 @@ bool SceneManager::Impl::ReadList(Problems& problems) {
     if (problems.size() != before) return false;
     scenes = std::move(paths);
     for (size_t i = 0; i < scenes.size(); ++i)
-        indexByPath.emplace(std::filesystem::path(scenes[i]).lexically_normal().generic_string(), static_cast<int>(i));
+        indexByPath.emplace(std::filesystem::path(scenes[i]).lexically_normal().generic_string(),
+                            static_cast<int>(i));
     return true;
 }
 
@@ -188,8 +194,8 @@ std::unique_ptr<SceneFile> SceneManager::Impl::Prepare(const std::string& path, 
     return ReadSceneFile(*file, path, SceneFileKind::Scene, assets, problems, options);
 }
 
-bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, BakedNavMeshFile bakedNavMesh,
-                                Problems& problems) {
+bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex,
+                                BakedNavMeshFile bakedNavMesh, Problems& problems) {
     const size_t before = problems.size();
     auto scene = std::make_unique<Scene>(runtime, SceneNameOf(file.path), buildIndex);
     std::vector<SceneObject*> kept;
@@ -208,7 +214,8 @@ bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, BakedNavM
     runtime.SwapActiveScene(std::move(scene));
     for (SceneObject* object : kept) runtime.KeepAcrossLoads(*object);
     switching = false;
-    runtime.GetTrace().Record("scene_load", {{"index", buildIndex}, {"name", name}, {"path", file.path}});
+    runtime.GetTrace().Record("scene_load",
+                              {{"index", buildIndex}, {"name", name}, {"path", file.path}});
     GetLog().Info("scene {} '{}' loaded from {}", buildIndex, name, file.path);
     return true;
 }
@@ -216,7 +223,9 @@ bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex, BakedNavM
 bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Problems& problems) {
     if (switching) {
         assert(false && "LoadSceneNow called while a scene is being switched; use LoadScene");
-        GetLog().Error("LoadSceneNow({}) called while a scene is being switched: ignored; use LoadScene", path);
+        GetLog().Error(
+            "LoadSceneNow({}) called while a scene is being switched: ignored; use LoadScene",
+            path);
         problems.push_back({path, "", "a scene is being switched already"});
         return false;
     }
@@ -278,7 +287,9 @@ void SceneManager::Impl::WorkerLoop() {
         if (!job->cancel.load()) {
             TemplateLoadSession session;
             ReadOptions options;
-            options.progress = [&job](float f) { job->workerProgress.store(f, std::memory_order_relaxed); };
+            options.progress = [&job](float f) {
+                job->workerProgress.store(f, std::memory_order_relaxed);
+            };
             options.cancel = &job->cancel;
             job->file = Prepare(job->path, job->workerProblems, options);
             if (job->file) job->bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), job->path);
@@ -294,9 +305,13 @@ SceneManager::SceneManager(Runtime& runtime) : _impl(std::make_unique<Impl>(runt
 
 SceneManager::~SceneManager() = default;
 
-Assets& SceneManager::GetAssets() { return _impl->assets; }
+Assets& SceneManager::GetAssets() {
+    return _impl->assets;
+}
 
-bool SceneManager::LoadBuildList(Problems& problems) { return _impl->ReadList(problems); }
+bool SceneManager::LoadBuildList(Problems& problems) {
+    return _impl->ReadList(problems);
+}
 
 int SceneManager::SceneCount() const {
     _impl->EnsureList();
@@ -309,11 +324,14 @@ std::string SceneManager::ScenePath(int buildIndex) const {
     return _impl->scenes[static_cast<size_t>(buildIndex)];
 }
 
-int SceneManager::ActiveSceneBuildIndex() const { return _impl->runtime.ActiveScene().BuildIndex(); }
+int SceneManager::ActiveSceneBuildIndex() const {
+    return _impl->runtime.ActiveScene().BuildIndex();
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     Problems problems;
-    if (_impl->IndexProblem(buildIndex, problems)) return _impl->LogProblems(problems, "LoadScene failed; the current scene stays");
+    if (_impl->IndexProblem(buildIndex, problems))
+        return _impl->LogProblems(problems, "LoadScene failed; the current scene stays");
     _impl->Supersede();
     _impl->syncRequested = true;
     _impl->syncIndex = buildIndex;
@@ -366,7 +384,8 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     if (m.IndexOf(contentPath) < 0) {
         Json doc;
         Problems ignored;
-        if (ReadJsonFile(*file, contentPath, doc, ignored) && doc.is_object() && !doc.contains("settings")) {
+        if (ReadJsonFile(*file, contentPath, doc, ignored) && doc.is_object() &&
+            !doc.contains("settings")) {
             auto objects = doc.find("objects");
             asTemplate = objects != doc.end() && objects->is_array() && objects->size() == 1;
         }
@@ -379,7 +398,8 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     if (!checked) return problems;
     // What a load lets through and the game then lacks (a bootstrapper, a main camera).
     const int index = m.IndexOf(contentPath);
-    CheckSceneNeeds(*checked, index >= 0 && index == static_cast<int>(m.scenes.size()) - 1, problems);
+    CheckSceneNeeds(*checked, index >= 0 && index == static_cast<int>(m.scenes.size()) - 1,
+                    problems);
     // Build it once, never live, to run every reader as a real load would.
     Scene scratch(m.runtime, "check", -1);
     SceneBuilder::Origins origins;
@@ -436,7 +456,8 @@ void SceneManager::EndOfFrame() {
         m.syncRequested = false;
         Problems problems;
         if (!LoadSceneNow(m.syncIndex, problems))
-            m.LogProblems(problems, fmt::format("LoadScene({}) failed; the current scene stays", m.syncIndex));
+            m.LogProblems(problems, fmt::format("LoadScene({}) failed; the current scene stays",
+                                                m.syncIndex));
         return;
     }
     if (!m.current) return;
@@ -461,7 +482,8 @@ void SceneManager::EndOfFrame() {
         }
     }
     if (problems.empty()) problems.push_back({job.path, "", "the load was cancelled"});
-    m.LogProblems(problems, fmt::format("LoadSceneAsync({}) failed; the current scene stays", job.buildIndex));
+    m.LogProblems(problems, fmt::format("LoadSceneAsync({}) failed; the current scene stays",
+                                        job.buildIndex));
     job.Fail(std::move(problems));
 }
 

@@ -14,12 +14,17 @@ Template::Template(std::unique_ptr<SceneFile> file) : _file(std::move(file)) {}
 
 Template::~Template() = default;
 
-const std::string& Template::Path() const { return _file->path; }
+const std::string& Template::Path() const {
+    return _file->path;
+}
 
-const std::string& Template::RootName() const { return _file->objects.front().name; }
+const std::string& Template::RootName() const {
+    return _file->objects.front().name;
+}
 
-std::shared_ptr<Template> Template::LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                              Assets& assets, Problems& problems) {
+std::shared_ptr<Template> Template::LoadAsset(const std::filesystem::path& file,
+                                              const std::string& contentPath, Assets& assets,
+                                              Problems& problems) {
     auto checked = ReadSceneFile(file, contentPath, SceneFileKind::Template, assets, problems);
     if (!checked) return nullptr;
     return std::make_shared<Template>(std::move(checked));
@@ -49,12 +54,13 @@ void FieldTraits<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext
             ctx.Error("in template: " + p.ToString());
         }
     }
-    if (!tmpl && whyNot.empty() && problems.empty()) ctx.Error("template " + path + " is bad (see its problems)");
+    if (!tmpl && whyNot.empty() && problems.empty())
+        ctx.Error("template " + path + " is bad (see its problems)");
     out = {path, tmpl};
 }
 
-SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent, std::optional<Vec3> position,
-                         std::optional<Quat> rotation) {
+SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent,
+                         std::optional<Vec3> position, std::optional<Quat> rotation) {
     Scene& scene = parent ? parent->Object().GetScene() : runtime.ActiveScene();
     Problems problems;
     SceneBuilder builder(scene, runtime.Scenes().GetAssets(), problems);

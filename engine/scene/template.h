@@ -35,8 +35,9 @@ public:
     const SceneFile& File() const { return *_file; }
 
     // Reads and checks a template file; null with problems when it is bad.
-    static std::shared_ptr<Template> LoadAsset(const std::filesystem::path& file, const std::string& contentPath,
-                                               Assets& assets, Problems& problems);
+    static std::shared_ptr<Template> LoadAsset(const std::filesystem::path& file,
+                                               const std::string& contentPath, Assets& assets,
+                                               Problems& problems);
 
 private:
     std::unique_ptr<SceneFile> _file;

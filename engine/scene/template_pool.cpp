@@ -23,7 +23,9 @@ namespace engine {
 TemplatePool::TemplatePool(Runtime& runtime, Scene& scene, std::shared_ptr<const Template> tmpl)
     : _runtime(runtime), _scene(scene), _template(std::move(tmpl)) {}
 
-TemplatePool::~TemplatePool() { KeepRoom(-static_cast<std::ptrdiff_t>(_spare.size())); }
+TemplatePool::~TemplatePool() {
+    KeepRoom(-static_cast<std::ptrdiff_t>(_spare.size()));
+}
 
 namespace {
 
@@ -98,7 +100,8 @@ SceneObject& TemplatePool::TakeWithLocalPose(Transform& parent) {
     return *copy.root;
 }
 
-SceneObject& TemplatePool::Take(Transform* parent, std::optional<Vec3> position, std::optional<Quat> rotation) {
+SceneObject& TemplatePool::Take(Transform* parent, std::optional<Vec3> position,
+                                std::optional<Quat> rotation) {
     Copy copy = Next();
     Transform& t = copy.root->GetTransform();
     // The root's pose is the template's own world pose; under its new parent it keeps it.

@@ -33,7 +33,8 @@ public:
     // pose where unset), switched on as the template wants; made fresh, as
     // Instantiate does, when none is spare. Taken copies are the caller's
     // scene objects from then on: the pool never takes them back.
-    SceneObject& Take(Transform* parent, std::optional<Vec3> position = {}, std::optional<Quat> rotation = {});
+    SceneObject& Take(Transform* parent, std::optional<Vec3> position = {},
+                      std::optional<Quat> rotation = {});
 
     // A copy under `parent` with the template root's local pose, as
     // Instantiate under a parent makes it.

@@ -55,8 +55,9 @@ Quat Slerp(Quat from, Quat to, float progress) {
     }
     if (cosAngle > 0.9995f) {
         // Nearly the same rotation: the arc is a straight line to float precision.
-        return glm::normalize(Quat(from.w + (to.w - from.w) * progress, from.x + (to.x - from.x) * progress,
-                                   from.y + (to.y - from.y) * progress, from.z + (to.z - from.z) * progress));
+        return glm::normalize(
+            Quat(from.w + (to.w - from.w) * progress, from.x + (to.x - from.x) * progress,
+                 from.y + (to.y - from.y) * progress, from.z + (to.z - from.z) * progress));
     }
     const float angle = std::acos(cosAngle);
     const float sinAngle = std::sin(angle);
@@ -68,7 +69,8 @@ Quat Slerp(Quat from, Quat to, float progress) {
 // A number in [-1, 1] fixed by (seed, key, lane): the shake draws its keys from
 // this, so it needs no stored table and the same seed shakes the same way.
 float HashUnit(uint32_t seed, int key, int lane) {
-    uint64_t x = (static_cast<uint64_t>(seed) << 32) ^ (static_cast<uint64_t>(key) << 3) ^ static_cast<uint64_t>(lane);
+    uint64_t x = (static_cast<uint64_t>(seed) << 32) ^ (static_cast<uint64_t>(key) << 3) ^
+                 static_cast<uint64_t>(lane);
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -98,7 +100,8 @@ TweenRef TweenRef::SetLoops(int loops, LoopType type) const {
     if (!s) return *this;
     if (loops == 0 || loops < -1) {
         assert(!"SetLoops: loops must be 1 or more, or -1 for endless");
-        _tweens->_runtime.GetLog().Error("SetLoops({}): loops must be 1 or more, or -1 for endless; using 1", loops);
+        _tweens->_runtime.GetLog().Error(
+            "SetLoops({}): loops must be 1 or more, or -1 for endless; using 1", loops);
         loops = 1;
     }
     s->loops = loops;
@@ -112,7 +115,8 @@ TweenRef TweenRef::SetDelay(float seconds) const {
     if (!s) return *this;
     if (!(seconds >= 0.0f)) {
         assert(!"SetDelay: a delay must be zero or more seconds");
-        _tweens->_runtime.GetLog().Error("SetDelay({}): a delay must be zero or more seconds; using 0", seconds);
+        _tweens->_runtime.GetLog().Error(
+            "SetDelay({}): a delay must be zero or more seconds; using 0", seconds);
         seconds = 0.0f;
     }
     s->delay = seconds;
@@ -125,7 +129,9 @@ TweenRef TweenRef::SetUnscaled(bool unscaled) const {
     return *this;
 }
 
-bool TweenRef::IsActive() const { return _tweens && _tweens->IsActive(_handle); }
+bool TweenRef::IsActive() const {
+    return _tweens && _tweens->IsActive(_handle);
+}
 
 // [SECTION] Making tweens
 
@@ -212,7 +218,8 @@ TweenRef Tweens::Float(SceneObject& owner, float from, float to, float seconds,
                        std::function<void(float)> setter) {
     if (!setter) {
         assert(!"Tweens::Float: the setter is empty");
-        _runtime.GetLog().Error("Tweens::Float on '{}': the setter is empty; no tween made", owner.Name());
+        _runtime.GetLog().Error("Tweens::Float on '{}': the setter is empty; no tween made",
+                                owner.Name());
         return {};
     }
     TweenRef ref = Make(Kind::Float, owner.Handle(), seconds);
@@ -234,8 +241,8 @@ TweenRef Tweens::ProgressValue(ProgressBar& bar, float target, float seconds) {
     return ref;
 }
 
-TweenRef Tweens::ShakeRotation(Transform& transform, float seconds, Vec3 strengthDegrees, int vibrato,
-                               float randomness, bool fadeOut) {
+TweenRef Tweens::ShakeRotation(Transform& transform, float seconds, Vec3 strengthDegrees,
+                               int vibrato, float randomness, bool fadeOut) {
     TweenRef ref = Make(Kind::Shake, transform.Object().Handle(), seconds);
     Slot& s = _slots[ref.Handle().index];
     s.fromRotation = transform.LocalRotation();
@@ -249,7 +256,8 @@ TweenRef Tweens::ShakeRotation(Transform& transform, float seconds, Vec3 strengt
     return ref;
 }
 
-TweenRef Tweens::DelayedCall(SceneObject& owner, float seconds, std::function<void()> call, bool unscaled) {
+TweenRef Tweens::DelayedCall(SceneObject& owner, float seconds, std::function<void()> call,
+                             bool unscaled) {
     TweenRef ref = Make(Kind::Call, owner.Handle(), seconds);
     Slot& s = _slots[ref.Handle().index];
     s.call = std::move(call);
@@ -269,7 +277,9 @@ const Tweens::Slot* Tweens::Find(TweenHandle handle) const {
     return const_cast<Tweens*>(this)->Find(handle);
 }
 
-SceneObject* Tweens::Owner(const Slot& slot) const { return _runtime.Objects().Resolve(slot.owner); }
+SceneObject* Tweens::Owner(const Slot& slot) const {
+    return _runtime.Objects().Resolve(slot.owner);
+}
 
 void Tweens::Kill(TweenHandle handle, bool complete) {
     if (!Find(handle)) return;
@@ -386,8 +396,8 @@ void Tweens::Advance() {
                             const auto done = static_cast<int64_t>(std::floor(rounds));
                             const bool newRound = done > s->roundsDone;
                             s->roundsDone = done;
-                            const float fraction =
-                                std::clamp(static_cast<float>((running - done * round) / round), 0.0f, 1.0f);
+                            const float fraction = std::clamp(
+                                static_cast<float>((running - done * round) / round), 0.0f, 1.0f);
                             const float eased = Evaluate(s->ease, fraction);
                             const bool backwards = s->loopType == LoopType::Yoyo && done % 2 == 1;
                             if (s->kind == Kind::Call) {
@@ -417,12 +427,24 @@ void Tweens::Write(uint32_t index, SceneObject& owner, float progress) {
     Slot& s = _slots[index];
     Transform& transform = owner.GetTransform();
     switch (s.kind) {
-        case Kind::Move: transform.SetPosition(Lerp(s.fromVector, s.toVector, progress)); break;
-        case Kind::LocalMove: transform.SetLocalPosition(Lerp(s.fromVector, s.toVector, progress)); break;
-        case Kind::Rotate: transform.SetRotation(Slerp(s.fromRotation, s.toRotation, progress)); break;
-        case Kind::LocalRotate: transform.SetLocalRotation(Slerp(s.fromRotation, s.toRotation, progress)); break;
-        case Kind::Scale: transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress)); break;
-        case Kind::Progress: s.bar->SetValue(Lerp(s.fromValue, s.toValue, progress)); break;
+        case Kind::Move:
+            transform.SetPosition(Lerp(s.fromVector, s.toVector, progress));
+            break;
+        case Kind::LocalMove:
+            transform.SetLocalPosition(Lerp(s.fromVector, s.toVector, progress));
+            break;
+        case Kind::Rotate:
+            transform.SetRotation(Slerp(s.fromRotation, s.toRotation, progress));
+            break;
+        case Kind::LocalRotate:
+            transform.SetLocalRotation(Slerp(s.fromRotation, s.toRotation, progress));
+            break;
+        case Kind::Scale:
+            transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress));
+            break;
+        case Kind::Progress:
+            s.bar->SetValue(Lerp(s.fromValue, s.toValue, progress));
+            break;
         case Kind::Shake:
             if (progress <= 0.0f || progress >= 1.0f) {
                 transform.SetLocalRotation(s.fromRotation);
@@ -439,7 +461,8 @@ void Tweens::Write(uint32_t index, SceneObject& owner, float progress) {
             if (Slot* again = Find(handle)) again->setter = std::move(setter);
             break;
         }
-        case Kind::Call: break;
+        case Kind::Call:
+            break;
     }
 }
 
@@ -451,7 +474,8 @@ Vec3 Tweens::ShakeOffset(const Slot& s, float fraction) const {
     const int n = s.shakeKeys;
     auto key = [&](int k) -> Vec3 {
         if (k <= 0 || k >= n) return Vec3(0.0f);
-        const float fade = s.shakeFadeOut ? 1.0f - static_cast<float>(k) / static_cast<float>(n) : 1.0f;
+        const float fade =
+            s.shakeFadeOut ? 1.0f - static_cast<float>(k) / static_cast<float>(n) : 1.0f;
         const float side = k % 2 == 1 ? 1.0f : -1.0f;
         Vec3 offset;
         for (int axis = 0; axis < 3; ++axis) {

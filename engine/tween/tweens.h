@@ -41,7 +41,7 @@ enum class LoopType {
 template <>
 struct EnumNames<LoopType> {
     static constexpr std::pair<LoopType, const char*> kNames[] = {{LoopType::Restart, "Restart"},
-                                                                 {LoopType::Yoyo, "Yoyo"}};
+                                                                  {LoopType::Yoyo, "Yoyo"}};
 };
 
 // A small proxy to set up a tween right after making it:
@@ -97,17 +97,19 @@ public:
     // Local scale to `localScale`.
     TweenRef Scale(Transform& transform, Vec3 localScale, float seconds);
     // Calls `setter` with values from `from` to `to` each frame; `setter` must not be empty.
-    TweenRef Float(SceneObject& owner, float from, float to, float seconds, std::function<void(float)> setter);
+    TweenRef Float(SceneObject& owner, float from, float to, float seconds,
+                   std::function<void(float)> setter);
     // The bar's value from where it stands to `target` (the bar clamps it).
     TweenRef ProgressValue(ProgressBar& bar, float target, float seconds);
     // Shakes the local rotation side to side by up to `strengthDegrees` per axis,
     // `vibrato` swings per second (>= 1). `randomness` (0..180 degrees) varies
     // each swing: 0 swings fully, 90 shortens swings at random, 180 may keep one
     // on the same side. fadeOut shrinks them to nothing. Ends on the start rotation.
-    TweenRef ShakeRotation(Transform& transform, float seconds, Vec3 strengthDegrees, int vibrato = 10,
-                           float randomness = 90.0f, bool fadeOut = true);
+    TweenRef ShakeRotation(Transform& transform, float seconds, Vec3 strengthDegrees,
+                           int vibrato = 10, float randomness = 90.0f, bool fadeOut = true);
     // Makes `call` after `seconds` of scaled time, or of real time when `unscaled`.
-    TweenRef DelayedCall(SceneObject& owner, float seconds, std::function<void()> call, bool unscaled = false);
+    TweenRef DelayedCall(SceneObject& owner, float seconds, std::function<void()> call,
+                         bool unscaled = false);
 
     // Ends a tween. complete = true first writes its final value and makes its
     // calls (the delayed call's call, then OnComplete). Safe on stale handles
@@ -128,7 +130,17 @@ public:
 private:
     friend class TweenRef;
 
-    enum class Kind : uint8_t { Move, LocalMove, Rotate, LocalRotate, Scale, Float, Progress, Shake, Call };
+    enum class Kind : uint8_t {
+        Move,
+        LocalMove,
+        Rotate,
+        LocalRotate,
+        Scale,
+        Float,
+        Progress,
+        Shake,
+        Call
+    };
 
     struct Slot {
         uint32_t generation = 1;
@@ -138,12 +150,12 @@ private:
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
         bool unscaled = false;
-        int loops = 1;            // -1: endless
-        int64_t roundsDone = 0;   // rounds finished so far (looping tweens)
+        int loops = 1;           // -1: endless
+        int64_t roundsDone = 0;  // rounds finished so far (looping tweens)
         uint64_t madeInFrame = 0;
-        float duration = 0.0f;    // seconds of one round
+        float duration = 0.0f;  // seconds of one round
         float delay = 0.0f;
-        double clock = 0.0;       // seconds run on the tween's clock, delay included
+        double clock = 0.0;  // seconds run on the tween's clock, delay included
 
         // Start and target; which ones are used depends on the kind.
         Vec3 fromVector{0.0f};

@@ -22,15 +22,28 @@ struct EnumNames<LayoutKind> {
 };
 
 // Where the block of children sits inside the padded rectangle.
-enum class ChildAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                            LowerCenter, LowerRight };
+enum class ChildAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 template <>
 struct EnumNames<ChildAlignment> {
     static constexpr std::pair<ChildAlignment, const char*> kNames[] = {
-        {ChildAlignment::UpperLeft, "UpperLeft"},     {ChildAlignment::UpperCenter, "UpperCenter"},
-        {ChildAlignment::UpperRight, "UpperRight"},   {ChildAlignment::MiddleLeft, "MiddleLeft"},
-        {ChildAlignment::MiddleCenter, "MiddleCenter"}, {ChildAlignment::MiddleRight, "MiddleRight"},
-        {ChildAlignment::LowerLeft, "LowerLeft"},     {ChildAlignment::LowerCenter, "LowerCenter"},
+        {ChildAlignment::UpperLeft, "UpperLeft"},
+        {ChildAlignment::UpperCenter, "UpperCenter"},
+        {ChildAlignment::UpperRight, "UpperRight"},
+        {ChildAlignment::MiddleLeft, "MiddleLeft"},
+        {ChildAlignment::MiddleCenter, "MiddleCenter"},
+        {ChildAlignment::MiddleRight, "MiddleRight"},
+        {ChildAlignment::LowerLeft, "LowerLeft"},
+        {ChildAlignment::LowerCenter, "LowerCenter"},
         {ChildAlignment::LowerRight, "LowerRight"}};
 };
 
@@ -44,11 +57,11 @@ struct LayoutRect {
 class LayoutGroup : public Component {
 public:
     LayoutKind kind = LayoutKind::Row;
-    Vec2 spacing{0.0f, 0.0f};        // between neighbours: x across, y down (design pixels, 0 or more)
+    Vec2 spacing{0.0f, 0.0f};  // between neighbours: x across, y down (design pixels, 0 or more)
     Vec4 padding{0.0f, 0.0f, 0.0f, 0.0f};  // left, right, top, bottom (design pixels)
     ChildAlignment childAlignment = ChildAlignment::UpperLeft;
-    Vec2 cellSize{100.0f, 100.0f};   // grids: every child's size
-    int columns = 0;                 // grids: children a row; 0 as many as fit (at least 1)
+    Vec2 cellSize{100.0f, 100.0f};  // grids: every child's size
+    int columns = 0;                // grids: children a row; 0 as many as fit (at least 1)
 
     static void Describe(Fields<LayoutGroup>& f);
 
@@ -56,7 +69,8 @@ public:
     // (pixels), in order: rows left to right, columns top to bottom, grids row
     // by row from the top left. Writes one rectangle per child into `out`
     // (same length as `sizes`). Spacing and padding are scaled by `scale`.
-    void Place(LayoutRect parent, float scale, std::span<const Vec2> sizes, std::span<LayoutRect> out) const;
+    void Place(LayoutRect parent, float scale, std::span<const Vec2> sizes,
+               std::span<LayoutRect> out) const;
 };
 
 }  // namespace engine

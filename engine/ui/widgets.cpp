@@ -34,11 +34,11 @@ bool ReadNumber(float& out, const Json& v, LoadContext& ctx) {
 template <class T>
 void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
     f.AddCustom(name, "number above 0", [member](T& c, const Json& v, LoadContext& ctx) {
-        float n = 0.0f;
-        if (!ReadNumber(n, v, ctx)) return;
-        if (!(n > 0.0f)) return ctx.Error("must be above 0");
-        c.*member = n;
-    }).Writes(member);
+         float n = 0.0f;
+         if (!ReadNumber(n, v, ctx)) return;
+         if (!(n > 0.0f)) return ctx.Error("must be above 0");
+         c.*member = n;
+     }).Writes(member);
 }
 
 }  // namespace
@@ -47,16 +47,21 @@ void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
 
 void Canvas::Describe(Fields<Canvas>& f) {
     f.Add("mode", &Canvas::mode)
-        .About("Screen: drawn over the picture and scaled with the screen; World: stands in the "
-               "plot at the object's position");
-    f.AddCustom("referenceSize", "[width, height] above 0", [](Canvas& c, const Json& v, LoadContext& ctx) {
-        Vec2 size;
-        if (!detail::ReadFloats<2>(&size.x, v, ctx)) return;
-        if (!(size.x > 0.0f && size.y > 0.0f)) return ctx.Error("width and height must be above 0");
-        c.referenceSize = size;
-    }).Writes(&Canvas::referenceSize)
-        .About("screen canvases: the design size in pixels the layout is made for; the screen "
-               "scales it to fit");
+        .About(
+            "Screen: drawn over the picture and scaled with the screen; World: stands in the "
+            "plot at the object's position");
+    f.AddCustom("referenceSize", "[width, height] above 0",
+                [](Canvas& c, const Json& v, LoadContext& ctx) {
+                    Vec2 size;
+                    if (!detail::ReadFloats<2>(&size.x, v, ctx)) return;
+                    if (!(size.x > 0.0f && size.y > 0.0f))
+                        return ctx.Error("width and height must be above 0");
+                    c.referenceSize = size;
+                })
+        .Writes(&Canvas::referenceSize)
+        .About(
+            "screen canvases: the design size in pixels the layout is made for; the screen "
+            "scales it to fit");
     AddPositive(f, "worldUnitsPerPixel", &Canvas::worldUnitsPerPixel);
     f.About("world canvases: metres per design pixel (0.01 makes a 100-pixel widget 1 metre wide)");
     f.Add("sortOrder", &Canvas::sortOrder)
@@ -67,18 +72,22 @@ void Canvas::Describe(Fields<Canvas>& f) {
 
 void UiRect::Describe(Fields<UiRect>& f) {
     f.Add("anchorMin", &UiRect::anchorMin)
-        .About("lower-left anchor as fractions of the parent rectangle (0,0 its lower left, 1,1 "
-               "its upper right)");
+        .About(
+            "lower-left anchor as fractions of the parent rectangle (0,0 its lower left, 1,1 "
+            "its upper right)");
     f.Add("anchorMax", &UiRect::anchorMax)
-        .About("upper-right anchor as fractions of the parent; equal to anchorMin pins a "
-               "fixed-size widget at that point");
+        .About(
+            "upper-right anchor as fractions of the parent; equal to anchorMin pins a "
+            "fixed-size widget at that point");
     f.Add("pivot", &UiRect::pivot)
-        .About("the widget's own point (fractions of its size) that anchoredPosition places and it "
-               "scales around");
+        .About(
+            "the widget's own point (fractions of its size) that anchoredPosition places and it "
+            "scales around");
     f.Add("anchoredPosition", &UiRect::anchoredPosition)
         .About("offset of the pivot from the anchors, in design pixels");
     f.Add("sizeDelta", &UiRect::sizeDelta)
-        .About("size in design pixels (with anchors apart: how much bigger than the anchored area)");
+        .About(
+            "size in design pixels (with anchors apart: how much bigger than the anchored area)");
 }
 
 // [SECTION] Text
@@ -89,23 +98,24 @@ void Text::SetText(std::string text) {
     Trace& trace = GetRuntime().GetTrace();
     if (!trace.Active()) return;
     const SceneObject& object = Object();
-    trace.Record("text", {{"object", object.Id().empty() ? object.Name() : object.Id()}, {"text", _text}});
+    trace.Record("text",
+                 {{"object", object.Id().empty() ? object.Name() : object.Id()}, {"text", _text}});
 }
 
 void Text::Describe(Fields<Text>& f) {
-    f.Add("color", &Text::color)
-        .About("text colour; alpha 0 hides it");
+    f.Add("color", &Text::color).About("text colour; alpha 0 hides it");
     AddPositive(f, "fontSize", &Text::fontSize);
     f.About("letter height in design pixels");
-    f.Add("align", &Text::align)
-        .About("where the lines sit across the widget's rectangle");
-    f.Add("bold", &Text::bold)
-        .About("draw the text bold");
+    f.Add("align", &Text::align).About("where the lines sit across the widget's rectangle");
+    f.Add("bold", &Text::bold).About("draw the text bold");
     // The text the file starts with is content, not a change: it is not traced.
-    f.AddCustom("text", "string", [](Text& t, const Json& v, LoadContext& ctx) {
-        FieldTraits<std::string>::Read(t._text, v, ctx);
-    }).Writes(&Text::GetText)
-        .About("the text shown when the scene starts (game code may change it); empty shows nothing");
+    f.AddCustom("text", "string",
+                [](Text& t, const Json& v, LoadContext& ctx) {
+                    FieldTraits<std::string>::Read(t._text, v, ctx);
+                })
+        .Writes(&Text::GetText)
+        .About(
+            "the text shown when the scene starts (game code may change it); empty shows nothing");
 }
 
 // [SECTION] Image
@@ -113,24 +123,31 @@ void Text::Describe(Fields<Text>& f) {
 void Image::Describe(Fields<Image>& f) {
     f.Add("color", &Image::color)
         .About("tint of the picture, or the plain colour without a sprite; alpha 0 hides it");
-    f.AddCustom("sprite", "texture path inside content/", [](Image& image, const Json& v, LoadContext& ctx) {
-        std::string path;
-        if (!v.is_string()) return ctx.Error("expected a texture path inside content/ (string)");
-        path = v.get<std::string>();
-        if (!path.empty()) {
-            std::string whyNot;
-            if (!ctx.GetAssets().Resolve(path, whyNot)) return ctx.Error(whyNot);
-        }
-        image.sprite = std::move(path);
-    }).Writes(&Image::sprite)
-        .About("the picture, a texture inside content/; empty draws a plain rectangle of the colour");
-    f.AddCustom("fillAmount", "number 0..1", [](Image& image, const Json& v, LoadContext& ctx) {
-        float n = 0.0f;
-        if (!ReadNumber(n, v, ctx)) return;
-        if (n < 0.0f || n > 1.0f) return ctx.Error("must be between 0 and 1");
-        image.fillAmount = n;
-    }).Writes(&Image::fillAmount)
-        .About("how much of the picture is drawn, 0 (none) to 1 (all), for gauges and radial fills");
+    f.AddCustom("sprite", "texture path inside content/",
+                [](Image& image, const Json& v, LoadContext& ctx) {
+                    std::string path;
+                    if (!v.is_string())
+                        return ctx.Error("expected a texture path inside content/ (string)");
+                    path = v.get<std::string>();
+                    if (!path.empty()) {
+                        std::string whyNot;
+                        if (!ctx.GetAssets().Resolve(path, whyNot)) return ctx.Error(whyNot);
+                    }
+                    image.sprite = std::move(path);
+                })
+        .Writes(&Image::sprite)
+        .About(
+            "the picture, a texture inside content/; empty draws a plain rectangle of the colour");
+    f.AddCustom("fillAmount", "number 0..1",
+                [](Image& image, const Json& v, LoadContext& ctx) {
+                    float n = 0.0f;
+                    if (!ReadNumber(n, v, ctx)) return;
+                    if (n < 0.0f || n > 1.0f) return ctx.Error("must be between 0 and 1");
+                    image.fillAmount = n;
+                })
+        .Writes(&Image::fillAmount)
+        .About(
+            "how much of the picture is drawn, 0 (none) to 1 (all), for gauges and radial fills");
 }
 
 // [SECTION] Progress bar
@@ -153,7 +170,9 @@ void ProgressBar::SetMaxValue(float v) {
     _value = Clamp(_value);
 }
 
-void ProgressBar::SetValue(float v) { _value = Clamp(v); }
+void ProgressBar::SetValue(float v) {
+    _value = Clamp(v);
+}
 
 float ProgressBar::Normalized() const {
     const float range = _maxValue - _minValue;
@@ -164,25 +183,31 @@ float ProgressBar::Normalized() const {
 void ProgressBar::Describe(Fields<ProgressBar>& f) {
     f.Add("backgroundColor", &ProgressBar::backgroundColor)
         .About("colour of the empty part of the bar");
-    f.Add("fillColor", &ProgressBar::fillColor)
-        .About("colour of the filled part of the bar");
+    f.Add("fillColor", &ProgressBar::fillColor).About("colour of the filled part of the bar");
     // Raw stores: the three are one description, read in whatever order the
     // loader goes, and Value() clamps against the final range.
-    f.AddCustom("minValue", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
-        if (!ReadNumber(bar._minValue, v, ctx)) return;
-        bar._fileSetMin = true;
-        if (bar._fileSetMax && bar._minValue > bar._maxValue) ctx.Error("minValue is above maxValue");
-    }).Writes(&ProgressBar::MinValue)
+    f.AddCustom("minValue", "number",
+                [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
+                    if (!ReadNumber(bar._minValue, v, ctx)) return;
+                    bar._fileSetMin = true;
+                    if (bar._fileSetMax && bar._minValue > bar._maxValue)
+                        ctx.Error("minValue is above maxValue");
+                })
+        .Writes(&ProgressBar::MinValue)
         .About("the value of an empty bar");
-    f.AddCustom("maxValue", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
-        if (!ReadNumber(bar._maxValue, v, ctx)) return;
-        bar._fileSetMax = true;
-        if (bar._fileSetMin && bar._minValue > bar._maxValue) ctx.Error("maxValue is below minValue");
-    }).Writes(&ProgressBar::MaxValue)
+    f.AddCustom("maxValue", "number",
+                [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
+                    if (!ReadNumber(bar._maxValue, v, ctx)) return;
+                    bar._fileSetMax = true;
+                    if (bar._fileSetMin && bar._minValue > bar._maxValue)
+                        ctx.Error("maxValue is below minValue");
+                })
+        .Writes(&ProgressBar::MaxValue)
         .About("the value of a full bar");
-    f.AddCustom("value", "number", [](ProgressBar& bar, const Json& v, LoadContext& ctx) {
-        ReadNumber(bar._value, v, ctx);
-    }).Writes(&ProgressBar::Value)
+    f.AddCustom(
+         "value", "number",
+         [](ProgressBar& bar, const Json& v, LoadContext& ctx) { ReadNumber(bar._value, v, ctx); })
+        .Writes(&ProgressBar::Value)
         .About("where the bar starts, kept between minValue and maxValue");
 }
 
@@ -202,12 +227,14 @@ const TypeInfo* DescribeComponent(const Component& component) {
 bool AnyTypeHasOperation(std::string_view operation) {
     const ComponentRegistry& registry = ComponentRegistry::Global();
     for (const std::string& name : registry.Names())
-        if (const TypeInfo* info = registry.Find(name); info && info->FindOperation(operation)) return true;
+        if (const TypeInfo* info = registry.Find(name); info && info->FindOperation(operation))
+            return true;
     return false;
 }
 
 constexpr const char* kBindingShape =
-    "expected {\"target\": \"<component or object id>\", \"operation\": \"<name>\", \"argument\": <integer, "
+    "expected {\"target\": \"<component or object id>\", \"operation\": \"<name>\", \"argument\": "
+    "<integer, "
     "only for operations that take one>}";
 
 void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
@@ -251,7 +278,8 @@ void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
         }
     }
     if (!ok) return;
-    if (!AnyTypeHasOperation(operation)) return ctx.Error("no component type has an operation \"" + operation + "\"");
+    if (!AnyTypeHasOperation(operation))
+        return ctx.Error("no component type has an operation \"" + operation + "\"");
 
     // The checks below need the target's type, known only once the id resolves;
     // the loader resolves ids before the load ends, while `ctx` is still alive.
@@ -266,12 +294,15 @@ void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
             const OperationInfo* op = info ? info->FindOperation(operation) : nullptr;
             if (!op) {
                 const std::string type = info ? info->name : std::string("an unregistered type");
-                return ctx.Error("\"" + target + "\" (" + type + ") has no operation \"" + operation + "\"");
+                return ctx.Error("\"" + target + "\" (" + type + ") has no operation \"" +
+                                 operation + "\"");
             }
             if (hasArgument && !op->takesInt)
-                return ctx.Error(info->name + "." + operation + " takes no argument; remove \"argument\"");
+                return ctx.Error(info->name + "." + operation +
+                                 " takes no argument; remove \"argument\"");
             if (!hasArgument && op->takesInt)
-                return ctx.Error(info->name + "." + operation + " takes an integer; add \"argument\"");
+                return ctx.Error(info->name + "." + operation +
+                                 " takes an integer; add \"argument\"");
             button.Bind(c, op, argument);
         });
 }
@@ -300,17 +331,18 @@ void Button::Bind(Component* target, const OperationInfo* operation, int argumen
 void Button::Describe(Fields<Button>& f) {
     f.Add("interactable", &Button::interactable)
         .About("whether a press works; off greys it out and ignores presses");
-    f.Add("color", &Button::color)
-        .About("tint of the button's face; alpha 0 hides it");
+    f.Add("color", &Button::color).About("tint of the button's face; alpha 0 hides it");
     f.AddCustom("onClick", "press binding {target, operation, argument}", ReadPressBinding)
         .Writes([](const Button& b) -> Json {
             if (!b.IsBound()) return nullptr;
-            Json out{{"target", detail::ComponentReference(b.Target())}, {"operation", b.Operation()->name}};
+            Json out{{"target", detail::ComponentReference(b.Target())},
+                     {"operation", b.Operation()->name}};
             if (b.Operation()->takesInt) out["argument"] = b.Argument();
             return out;
         })
-        .About("what a press does: the operation of the target component (or object's component) "
-               "to run, with its integer argument if it takes one");
+        .About(
+            "what a press does: the operation of the target component (or object's component) "
+            "to run, with its integer argument if it takes one");
 }
 
 }  // namespace engine

@@ -26,9 +26,9 @@ class Canvas : public Component {
 public:
     CanvasMode mode = CanvasMode::Screen;
     Vec2 referenceSize{1080.0f, 1920.0f};  // screen canvases: design size in pixels
-    float worldUnitsPerPixel = 0.01f;       // world canvases: metres per design pixel
-    int sortOrder = 0;                      // higher draws on top
-    bool faceCamera = true;                 // world canvases: turned to the camera, else as the object stands
+    float worldUnitsPerPixel = 0.01f;      // world canvases: metres per design pixel
+    int sortOrder = 0;                     // higher draws on top
+    bool faceCamera = true;  // world canvases: turned to the camera, else as the object stands
 
     static void Describe(Fields<Canvas>& f);
 };
@@ -62,7 +62,8 @@ public:
     bool bold = true;
 
     const std::string& GetText() const { return _text; }
-    // Changing the text is an observable effect: it is traced (setting the same text is not a change).
+    // Changing the text is an observable effect: it is traced (setting the same text is not a
+    // change).
     void SetText(std::string text);
 
     // Fields as above, plus "text" (the initial text, not traced).
@@ -110,7 +111,7 @@ private:
 
     float _minValue = 0.0f;
     float _maxValue = 1.0f;
-    float _value = 0.0f;  // clamped by every setter; the file's value is clamped on read
+    float _value = 0.0f;       // clamped by every setter; the file's value is clamped on read
     bool _fileSetMin = false;  // while loading: both bounds given, so an inverted pair is reported
     bool _fileSetMax = false;
 };

@@ -19,12 +19,20 @@ void AnalyticsInitializer::Start() {
     TallySDK::Initialize(GetRuntime());
 }
 
-void AnalyticsInitializer::TrackingNotDetermined() { TallySDK::Initialize(GetRuntime()); }
+void AnalyticsInitializer::TrackingNotDetermined() {
+    TallySDK::Initialize(GetRuntime());
+}
 
-void AnalyticsInitializer::TrackingRestricted() { TallySDK::Initialize(GetRuntime()); }
+void AnalyticsInitializer::TrackingRestricted() {
+    TallySDK::Initialize(GetRuntime());
+}
 
-void AnalyticsInitializer::TrackingDenied() { TallySDK::Initialize(GetRuntime()); }
+void AnalyticsInitializer::TrackingDenied() {
+    TallySDK::Initialize(GetRuntime());
+}
 
-void AnalyticsInitializer::TrackingAuthorized() { TallySDK::Initialize(GetRuntime()); }
+void AnalyticsInitializer::TrackingAuthorized() {
+    TallySDK::Initialize(GetRuntime());
+}
 
 }  // namespace Menu

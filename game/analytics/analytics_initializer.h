@@ -9,7 +9,8 @@ namespace Menu {
 // Starts the game-analytics SDK before its first frame: at once, or on iOS
 // once the player has answered the platform's ad-tracking request, whatever
 // the answer.
-class AnalyticsInitializer : public engine::Behaviour, public Tally::ITrackingAuthorizationListener {
+class AnalyticsInitializer : public engine::Behaviour,
+                             public Tally::ITrackingAuthorizationListener {
 public:
     static void Describe(engine::Fields<AnalyticsInitializer>&) {}
 

@@ -27,15 +27,20 @@ using Tidyrow::Scripts::Wallet::GameWallet;
 // The SDK is started before the first scene; a runtime that skipped the
 // start-up hooks starts it here rather than lose the report.
 // Ready before the first level scene reports its start.
-void StartPublisherSdk(engine::Runtime& runtime) { BrindleSDK::Start(runtime); }
+void StartPublisherSdk(engine::Runtime& runtime) {
+    BrindleSDK::Start(runtime);
+}
 TIDYROW_STARTUP_HOOK(StartPublisherSdk);
 
 ILevel& TrackerOfSavedLevel(engine::Runtime& runtime) {
     if (!BrindleSDK::IsStartedFor(runtime)) {
-        runtime.GetLog().Warn("analytics: the publisher SDK was not started before the first report; starting it now");
+        runtime.GetLog().Warn(
+            "analytics: the publisher SDK was not started before the first report; starting it "
+            "now");
         BrindleSDK::Start(runtime);
     }
-    return BrindleSDK::Analytics().GetLevel(runtime.GetPrefs().GetInt(PrefsConstants::CurrentLevel, 1));
+    return BrindleSDK::Analytics().GetLevel(
+        runtime.GetPrefs().GetInt(PrefsConstants::CurrentLevel, 1));
 }
 
 }  // namespace
@@ -54,7 +59,8 @@ void SendLevelCompleteReport(engine::Runtime& runtime) {
     tracker.ProgressionComplete(ProgressionEndEvent(values));
 }
 
-void SendCustomLevelEvent(engine::Runtime& runtime, std::string_view message, std::string_view eventName) {
+void SendCustomLevelEvent(engine::Runtime& runtime, std::string_view message,
+                          std::string_view eventName) {
     runtime.GetLog().Info("{}", message);
     TrackerOfSavedLevel(runtime).CustomEvent(eventName);
 }

@@ -17,6 +17,7 @@ void SendLevelStartReport(engine::Runtime& runtime);
 // The level-complete report: a progression complete with {"money"}.
 void SendLevelCompleteReport(engine::Runtime& runtime);
 // Writes `message` as a line of the log, then sends `eventName` as a custom event.
-void SendCustomLevelEvent(engine::Runtime& runtime, std::string_view message, std::string_view eventName);
+void SendCustomLevelEvent(engine::Runtime& runtime, std::string_view message,
+                          std::string_view eventName);
 
 }  // namespace Menu

@@ -15,22 +15,28 @@ TIDYROW_COMPONENT(Statistics);
 using Tidyrow::Scripts::Scenes::SceneLoader;
 using Tidyrow::Scripts::Wallet::GameWallet;
 
-void Statistics::Awake() { GetRuntime().KeepAcrossLoads(Object()); }
+void Statistics::Awake() {
+    GetRuntime().KeepAcrossLoads(Object());
+}
 
-void Statistics::OnDestroy() { _subscriptions.clear(); }
+void Statistics::OnDestroy() {
+    _subscriptions.clear();
+}
 
 void Statistics::SubscribeToEvents(SceneLoader& level) {
     // Handlers of levels that are gone go with them, wallet handlers included.
-    std::erase_if(_subscriptions, [](const LevelSubscriptions& s) { return !s.handlers[0].Active(); });
-    _subscriptions.push_back({&level,
-                              {level.Started.Subscribe([this](int n) { SendLevelStartEvent(n); }),
-                               level.Completed.Subscribe([this](int n, int s) { SendLevelCompleteEvent(n, s); }),
-                               level.Restarted.Subscribe([this](int n) { SendLevelRestartEvent(n); }),
-                               GameWallet::OnMoneyGained.Subscribe(
-                                   [this](std::string c, int a) { SendCurrencyGainedEvent(std::move(c), a); }),
-                               GameWallet::OnMoneySpend.Subscribe([this](std::string c, int p, std::string i) {
-                                   SendCurrencySpentEvent(std::move(c), p, std::move(i));
-                               })}});
+    std::erase_if(_subscriptions,
+                  [](const LevelSubscriptions& s) { return !s.handlers[0].Active(); });
+    _subscriptions.push_back(
+        {&level,
+         {level.Started.Subscribe([this](int n) { SendLevelStartEvent(n); }),
+          level.Completed.Subscribe([this](int n, int s) { SendLevelCompleteEvent(n, s); }),
+          level.Restarted.Subscribe([this](int n) { SendLevelRestartEvent(n); }),
+          GameWallet::OnMoneyGained.Subscribe(
+              [this](std::string c, int a) { SendCurrencyGainedEvent(std::move(c), a); }),
+          GameWallet::OnMoneySpend.Subscribe([this](std::string c, int p, std::string i) {
+              SendCurrencySpentEvent(std::move(c), p, std::move(i));
+          })}});
 }
 
 void Statistics::UnSubscribeToEvents(SceneLoader& level) {
@@ -39,9 +45,13 @@ void Statistics::UnSubscribeToEvents(SceneLoader& level) {
     if (it != _subscriptions.rend()) _subscriptions.erase(std::next(it).base());
 }
 
-void Statistics::SendLevelStartEvent(int) { SendLevelStartReport(GetRuntime()); }
+void Statistics::SendLevelStartEvent(int) {
+    SendLevelStartReport(GetRuntime());
+}
 
-void Statistics::SendLevelCompleteEvent(int, int) { SendLevelCompleteReport(GetRuntime()); }
+void Statistics::SendLevelCompleteEvent(int, int) {
+    SendLevelCompleteReport(GetRuntime());
+}
 
 void Statistics::SendLevelRestartEvent(int) {}
 

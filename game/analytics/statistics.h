@@ -41,7 +41,8 @@ private:
     void SendCurrencySpentEvent(std::string currency, int price, std::string item);
 
     struct LevelSubscriptions {
-        const Tidyrow::Scripts::Scenes::SceneLoader* level;  // compared, never followed: it may be gone
+        const Tidyrow::Scripts::Scenes::SceneLoader*
+            level;  // compared, never followed: it may be gone
         std::array<engine::Subscription, 5> handlers;
     };
     std::vector<LevelSubscriptions> _subscriptions;

@@ -21,9 +21,9 @@ public:
     float collectableDiameter = 0.0f;
     engine::ParticleBurst* collectParticles = nullptr;  // played when a decoration box opens
     CollectableTypes collectableType = CollectableTypes::Any;
-    float dropAnimTime = 0.25f;  // seconds of the prop drop-off tweens
+    float dropAnimTime = 0.25f;       // seconds of the prop drop-off tweens
     engine::TemplateRef changeModel;  // the decoration a box turned into
-    int index = 0;  // nonzero on a decoration box
+    int index = 0;                    // nonzero on a decoration box
 
     bool IsUsable() const override { return _isUsable; }
     // A scripted walk to the nearest item skips one already carried or handed over.
@@ -49,21 +49,25 @@ protected:
     template <class T>
     static void DescribeCollectable(engine::Fields<T>& f) {
         game::AddNonNegative(f, "collectableDiameter", &Collectable::collectableDiameter);
-        f.About("metres the item adds to the height of the carried stack; 0 stacks the next one at "
-                "the same height");
+        f.About(
+            "metres the item adds to the height of the carried stack; 0 stacks the next one at "
+            "the same height");
         f.template Add<engine::ParticleBurst*>("collectParticles", &Collectable::collectParticles)
             .About("decoration boxes: the burst played when the box opens; none plays nothing")
             .template Add<CollectableTypes>("collectableType", &Collectable::collectableType)
-            .About("the item's kind: which placeholders take it (Trash for the bin); trash and "
-                   "props are never carried together");
+            .About(
+                "the item's kind: which placeholders take it (Trash for the bin); trash and "
+                "props are never carried together");
         game::AddNonNegative(f, "dropAnimTime", &Collectable::dropAnimTime);
         f.About("seconds a prop takes to fly onto its placeholder");
         f.template Add<engine::TemplateRef>("changeModel", &Collectable::changeModel)
-            .About("decoration boxes: the decoration the box turned into (filled in when it "
-                   "opens); empty on other items")
+            .About(
+                "decoration boxes: the decoration the box turned into (filled in when it "
+                "opens); empty on other items")
             .template Add<int>("index", &Collectable::index)
-            .About("0 on trash and plain props; nonzero marks a decoration box (it takes the drawn "
-                   "decoration's index)");
+            .About(
+                "0 on trash and plain props; nonzero marks a decoration box (it takes the drawn "
+                "decoration's index)");
     }
 
 private:

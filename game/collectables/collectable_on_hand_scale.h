@@ -9,8 +9,9 @@ namespace Tidyrow::Scripts::Collectables {
 // How a prop or a decoration sits while carried.
 class CollectableOnHandScale : public engine::Behaviour {
 public:
-    engine::Vec3 onHandScale{0.0f};     // local scale while carried; zero leaves the scale as it is
-    engine::Vec3 onHandPosition{0.0f};  // a decoration's local position inside its box while carried
+    engine::Vec3 onHandScale{0.0f};  // local scale while carried; zero leaves the scale as it is
+    engine::Vec3 onHandPosition{
+        0.0f};  // a decoration's local position inside its box while carried
 
     engine::Vec3 OnHandScale() const { return onHandScale; }
     engine::Vec3 OnHandPosition() const { return onHandPosition; }

@@ -22,14 +22,17 @@ using Environment::PlaceHolder;
 using Observer::LevelProgress;
 
 namespace {
-bool IsZero(engine::Vec3 v) { return engine::SqrMagnitude(v) < engine::kZeroVectorSqrEpsilon; }
+bool IsZero(engine::Vec3 v) {
+    return engine::SqrMagnitude(v) < engine::kZeroVectorSqrEpsilon;
+}
 }  // namespace
 
 void CollectableProps::Collect() {
     Collectable::Collect();
     if (index == 0) {
         auto* onHand = Object().GetComponent<CollectableOnHandScale>();
-        if (onHand && !IsZero(onHand->OnHandScale())) GetTransform().SetLocalScale(onHand->OnHandScale());
+        if (onHand && !IsZero(onHand->OnHandScale()))
+            GetTransform().SetLocalScale(onHand->OnHandScale());
         _tempScale = GetTransform().LocalScale();
         return;
     }
@@ -37,8 +40,9 @@ void CollectableProps::Collect() {
     DecorPropsList* list = PropsList();
     if (!list || list->decorObjectsList.empty()) {
         // Nothing to open into: it stays a closed box, which no spot takes.
-        GetRuntime().GetLog().Error("decoration box '{}' was picked up with {}; it stays a closed box",
-                                    Object().Name(), list ? "its decoration list empty" : "no decoration list");
+        GetRuntime().GetLog().Error(
+            "decoration box '{}' was picked up with {}; it stays a closed box", Object().Name(),
+            list ? "its decoration list empty" : "no decoration list");
         return;
     }
     auto& entries = list->decorObjectsList;
@@ -56,8 +60,9 @@ void CollectableProps::Collect() {
             decoration.SetLocalPosition(onHand->OnHandPosition());
         } else {
             myDecoration->SetActive(false);
-            GetRuntime().GetLog().Error("decoration '{}' has no CollectableOnHandScale; it rides in its box as made",
-                                        myDecoration->Name());
+            GetRuntime().GetLog().Error(
+                "decoration '{}' has no CollectableOnHandScale; it rides in its box as made",
+                myDecoration->Name());
         }
         OpenBox();
     }
@@ -120,7 +125,8 @@ void CollectableProps::Place(PlaceHolder& placeHolder) {
             prop.SetParent(&spot, true);
             tweens.LocalRotate(prop, placeHolder.Rotation(), seconds);
             tweens.LocalMove(prop, placeHolder.Position(), seconds);
-            tweens.Scale(prop, IsZero(placeHolder.Scale()) ? _tempScale : placeHolder.Scale(), seconds);
+            tweens.Scale(prop, IsZero(placeHolder.Scale()) ? _tempScale : placeHolder.Scale(),
+                         seconds);
             break;
         }
         case CollectableTypes::Any:

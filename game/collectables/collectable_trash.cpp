@@ -22,7 +22,9 @@ void CollectableTrash::Awake() {
     ActivateVisual(true);
 }
 
-void CollectableTrash::Start() { LevelProgress::OnIncreaseItemsAmount.Raise(1, collectableType); }
+void CollectableTrash::Start() {
+    LevelProgress::OnIncreaseItemsAmount.Raise(1, collectableType);
+}
 
 void CollectableTrash::Collect() {
     Collectable::Collect();
@@ -47,10 +49,12 @@ void CollectableTrash::ActivateVisual(bool isDefault) {
 
 void CollectableTrash::PickUpAnimation() {
     engine::Tweens& tweens = GetRuntime().GetTweens();
-    tweens.Scale(defaultView->GetTransform(), engine::Vec3(0.0f), scaleAnimationTime).OnComplete([this] {
-        ActivateVisual(false);
-        GetRuntime().GetTweens().Scale(pickUpView->GetTransform(), _pickUpViewScale, scaleAnimationTime);
-    });
+    tweens.Scale(defaultView->GetTransform(), engine::Vec3(0.0f), scaleAnimationTime)
+        .OnComplete([this] {
+            ActivateVisual(false);
+            GetRuntime().GetTweens().Scale(pickUpView->GetTransform(), _pickUpViewScale,
+                                           scaleAnimationTime);
+        });
 }
 
 void CollectableTrash::Sell(engine::Vec3 finalPos) {
@@ -59,7 +63,8 @@ void CollectableTrash::Sell(engine::Vec3 finalPos) {
         // Held at the top of the range, and never below what the wallet holds.
         const int price = std::max(0, sellPrice);
         engine::Trace& trace = GetRuntime().GetTrace();
-        if (trace.Active()) trace.Record("sold", {{"item", game::TraceName(Object())}, {"price", price}});
+        if (trace.Active())
+            trace.Record("sold", {{"item", game::TraceName(Object())}, {"price", price}});
         GameWallet::SetMoney(game::SaturatingAdd(GameWallet::Money(), price));
     });
 }

@@ -13,21 +13,24 @@ class CollectableTrash : public Collectable {
 public:
     engine::SceneObject* defaultView = nullptr;  // lying on the ground
     engine::SceneObject* pickUpView = nullptr;   // while carried
-    float scaleAnimationTime = 0.0f;  // seconds of each half of the pick-up animation
-    float sellAnimationTime = 0.5f;   // seconds of the flight to the bin
+    float scaleAnimationTime = 0.0f;             // seconds of each half of the pick-up animation
+    float sellAnimationTime = 0.5f;              // seconds of the flight to the bin
     int sellPrice = 0;
 
     int SellPrice() const { return sellPrice; }
 
     static void Describe(engine::Fields<CollectableTrash>& f) {
         DescribeCollectable(f);
-        f.Add("defaultView", &CollectableTrash::defaultView).Required()
+        f.Add("defaultView", &CollectableTrash::defaultView)
+            .Required()
             .About("how the trash looks lying on the ground");
-        f.Add("pickUpView", &CollectableTrash::pickUpView).Required()
+        f.Add("pickUpView", &CollectableTrash::pickUpView)
+            .Required()
             .About("how it looks while carried");
         game::AddNonNegative(f, "scaleAnimationTime", &CollectableTrash::scaleAnimationTime);
-        f.About("seconds of each half of the pick-up animation (shrink, then grow); 0 swaps the "
-                "looks at once");
+        f.About(
+            "seconds of each half of the pick-up animation (shrink, then grow); 0 swaps the "
+            "looks at once");
         game::AddNonNegative(f, "sellAnimationTime", &CollectableTrash::sellAnimationTime);
         f.About("seconds of the flight into the bin");
         game::AddNonNegative(f, "sellPrice", &CollectableTrash::sellPrice);

@@ -10,21 +10,25 @@ TIDYROW_COMPONENT(DecorPropsList);
 
 void DecorPropsList::Describe(engine::Fields<DecorPropsList>& f) {
     f.Add("decorObjectsList", &DecorPropsList::decorObjectsList)
-        .About("the decorations still to hand out, each once, to the boxes opened; once all are "
-               "out the list's object switches off");
+        .About(
+            "the decorations still to hand out, each once, to the boxes opened; once all are "
+            "out the list's object switches off");
 }
 
 void DecorPropsList::Awake() {
     for (DecorObjectsWithIndex& entry : decorObjectsList) {
         if (!entry.decorObj) continue;
-        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(), entry.decorObj.asset);
+        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(),
+                                                                entry.decorObj.asset);
         entry.prepared->Prewarm(1);
     }
 }
 
-engine::SceneObject& DecorPropsList::MakeDecoration(DecorObjectsWithIndex& entry, engine::Transform& parent) {
+engine::SceneObject& DecorPropsList::MakeDecoration(DecorObjectsWithIndex& entry,
+                                                    engine::Transform& parent) {
     if (!entry.prepared)
-        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(), entry.decorObj.asset);
+        entry.prepared = std::make_shared<engine::TemplatePool>(GetRuntime(), Object().GetScene(),
+                                                                entry.decorObj.asset);
     return entry.prepared->TakeWithLocalPose(parent);
 }
 

@@ -30,9 +30,11 @@ public:
         std::shared_ptr<engine::TemplatePool> prepared{};
 
         static void Describe(engine::Fields<DecorObjectsWithIndex>& f) {
-            f.Add("decorObj", &DecorObjectsWithIndex::decorObj).Required()
+            f.Add("decorObj", &DecorObjectsWithIndex::decorObj)
+                .Required()
                 .About("the decoration template handed out");
-            f.Add("index", &DecorObjectsWithIndex::index).Required()
+            f.Add("index", &DecorObjectsWithIndex::index)
+                .Required()
                 .About("the index of the decoration spot that takes it");
         }
     };

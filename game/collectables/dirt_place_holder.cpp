@@ -19,11 +19,12 @@ constexpr std::string_view kDetailKeyword = engine::Material::kDetailKeyword;
 
 void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
     DescribePlaceHolder(f, true);
-    f.Add("observer", &DirtPlaceHolder::observer).Required()
-        .About("the patch's counter display");
-    f.Add("placePoint", &DirtPlaceHolder::placePoint).Required()
+    f.Add("observer", &DirtPlaceHolder::observer).Required().About("the patch's counter display");
+    f.Add("placePoint", &DirtPlaceHolder::placePoint)
+        .Required()
         .About("the drop-off marker shown while the patch takes resources");
-    f.Add("meshRenderer", &DirtPlaceHolder::meshRenderer).Required()
+    f.Add("meshRenderer", &DirtPlaceHolder::meshRenderer)
+        .Required()
         .About("the renderer of the dirty ground");
     f.AddCustom("dirtTexture2D", "texture path",
                 [](DirtPlaceHolder& d, const engine::Json& v, engine::LoadContext& ctx) {
@@ -33,7 +34,8 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
                     const auto file = ctx.GetAssets().Resolve(path, whyNot);
                     if (!file) return ctx.Error(whyNot);
                     std::error_code ec;
-                    if (!std::filesystem::is_regular_file(*file, ec)) return ctx.Error("texture not found: " + path);
+                    if (!std::filesystem::is_regular_file(*file, ec))
+                        return ctx.Error("texture not found: " + path);
                     d.dirtTexture2D = path;
                 })
         .Required()
@@ -42,8 +44,9 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
     f.About("deliveries needed to clean the patch");
     f.Required();  // a patch without a count would be clean at its first delivery
     game::AddNonNegative(f, "dirtMaterialIndex", &DirtPlaceHolder::dirtMaterialIndex);
-    f.About("slot, among the renderer's materials, of the material that carries the dirt (0 is the "
-            "first)");
+    f.About(
+        "slot, among the renderer's materials, of the material that carries the dirt (0 is the "
+        "first)");
     game::AddNonNegative(f, "cleanTime", &DirtPlaceHolder::cleanTime);
     f.About("seconds the dirt takes to fade away once the last delivery is made");
 }
@@ -66,7 +69,8 @@ void DirtPlaceHolder::Awake() {
     engine::Material* material = DirtMaterial();
     if (!EnableDetail(material)) {
         GetRuntime().GetLog().Error(
-            "dirt patch '{}' has no material in slot {} of its renderer to draw the dirt in; it still takes "
+            "dirt patch '{}' has no material in slot {} of its renderer to draw the dirt in; it "
+            "still takes "
             "deliveries",
             Object().Name(), dirtMaterialIndex);
         return;
@@ -90,9 +94,11 @@ void DirtPlaceHolder::Place(ICollectable& collectable) {
     tweens.Scale(observer->GetTransform(), engine::Vec3(0.0f), cleanTime);
     engine::Material* material = DirtMaterial();
     if (EnableDetail(material)) {
-        // The renderer keeps the material alive for as long as this scene, and so these tweens, lives.
-        tweens.Float(Object(), 1.0f, 0.0f, cleanTime,
-                     [material](float strength) { material->SetFloat(DetailAlbedoMapScale, strength); });
+        // The renderer keeps the material alive for as long as this scene, and so these tweens,
+        // lives.
+        tweens.Float(Object(), 1.0f, 0.0f, cleanTime, [material](float strength) {
+            material->SetFloat(DetailAlbedoMapScale, strength);
+        });
         tweens.DelayedCall(
             Object(), cleanTime, [material] { material->SetTexture(DetailAlbedoMap, ""); }, true);
     }

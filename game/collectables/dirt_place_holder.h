@@ -16,10 +16,10 @@ namespace Tidyrow::Scripts::Environment {
 // that material shows the same state; cleaning fades the layer from 1 to 0.
 class DirtPlaceHolder : public PlaceHolder {
 public:
-    engine::SceneObject* observer = nullptr;      // the patch's counter display
-    engine::SceneObject* placePoint = nullptr;    // the drop-off marker
+    engine::SceneObject* observer = nullptr;       // the patch's counter display
+    engine::SceneObject* placePoint = nullptr;     // the drop-off marker
     engine::MeshRenderer* meshRenderer = nullptr;  // the dirty ground
-    std::string dirtTexture2D;                    // texture path inside content/
+    std::string dirtTexture2D;                     // texture path inside content/
     int resourcesNecessaryNumber = 0;
     int dirtMaterialIndex = 0;  // slot of the dirt material among the renderer's shared materials
     float cleanTime = 1.0f;     // seconds

@@ -21,15 +21,18 @@ public:
 
     static void Describe(engine::Fields<MultiplePlaceHolder>& f) {
         DescribePlaceHolder(f, true);
-        f.Add("observer", &MultiplePlaceHolder::observer).Required()
+        f.Add("observer", &MultiplePlaceHolder::observer)
+            .Required()
             .About("the pile's counter display, shrunk away when the pile is complete");
-        f.Add("placeViewGO", &MultiplePlaceHolder::placeViewGO).Required()
+        f.Add("placeViewGO", &MultiplePlaceHolder::placeViewGO)
+            .Required()
             .About("the finished look shown, growing, when the pile is complete");
         game::AddNonNegative(f, "animationTime", &MultiplePlaceHolder::animationTime);
         f.About("seconds of the completion tweens");
         f.Add("aniamtionType", &MultiplePlaceHolder::aniamtionType)
             .About("easing of the finished look's growth");
-        game::AddNonNegative(f, "resourcesNecessaryNumber", &MultiplePlaceHolder::resourcesNecessaryNumber);
+        game::AddNonNegative(f, "resourcesNecessaryNumber",
+                             &MultiplePlaceHolder::resourcesNecessaryNumber);
         f.About("deliveries the pile needs to be complete");
         f.Required();  // a pile without a count would finish at its first delivery
     }

@@ -15,19 +15,22 @@ bool HasTriggerVolume(const engine::SceneObject& object) {
     return false;
 }
 
-bool PlaceHolder::IsTriggerVolumeEntry(const engine::Component& sibling, const engine::Json& entry) {
+bool PlaceHolder::IsTriggerVolumeEntry(const engine::Component& sibling,
+                                       const engine::Json& entry) {
     if (!dynamic_cast<const engine::Collider*>(&sibling)) return false;
     const auto trigger = entry.find("isTrigger");
     const auto enabled = entry.find("enabled");
     const bool isTrigger = trigger != entry.end() && trigger->is_boolean() && trigger->get<bool>();
-    const bool switchedOff = enabled != entry.end() && enabled->is_boolean() && !enabled->get<bool>();
+    const bool switchedOff =
+        enabled != entry.end() && enabled->is_boolean() && !enabled->get<bool>();
     return isTrigger && !switchedOff;
 }
 
 void PlaceHolder::Awake() {
     if (!HasTriggerVolume(Object()))
-        GetRuntime().GetLog().Error("placeholder '{}' has no trigger volume: the hero can hand it nothing",
-                                    Object().Name());
+        GetRuntime().GetLog().Error(
+            "placeholder '{}' has no trigger volume: the hero can hand it nothing",
+            Object().Name());
 }
 
 void PlaceHolder::Initialize(Observer::CollectablesObserver* collectablesObserver) {
@@ -41,8 +44,8 @@ void PlaceHolder::AddCollectableToObserver(CollectableTypes itemType) {
     }
     if (_noObserverLogged) return;
     _noObserverLogged = true;
-    GetRuntime().GetLog().Error("placeholder '{}' belongs to no zone: its deliveries are not counted",
-                                Object().Name());
+    GetRuntime().GetLog().Error(
+        "placeholder '{}' belongs to no zone: its deliveries are not counted", Object().Name());
 }
 
 }  // namespace Tidyrow::Scripts::Environment

@@ -28,10 +28,10 @@ public:
     engine::ParticleBurst* _particleSystem = nullptr;
     bool isMultiple = false;
     CollectableTypes type = CollectableTypes::Any;
-    engine::Vec3 rotation{0.0f};  // Euler degrees a delivered prop turns to
-    engine::Vec3 position{0.0f};  // local position a delivered prop moves to
-    engine::Vec3 scale{1.0f};     // local scale a delivered prop takes
-    int index = 0;                // decoration spots: the one decoration that fits
+    engine::Vec3 rotation{0.0f};      // Euler degrees a delivered prop turns to
+    engine::Vec3 position{0.0f};      // local position a delivered prop moves to
+    engine::Vec3 scale{1.0f};         // local scale a delivered prop takes
+    int index = 0;                    // decoration spots: the one decoration that fits
     bool isPlaceHolderUsable = true;  // still takes items of its kind
 
     CollectableTypes Type() const { return type; }
@@ -64,28 +64,35 @@ protected:
             .About("the burst played when the placeholder takes an item or is completed");
         if (particlesRequired) f.Required();
         f.template Add<bool>("isMultiple", &PlaceHolder::isMultiple)
-            .About("the placeholder needs several deliveries (piles and dirt patches); its zone "
-                   "counts the deliveries, not the placeholder")
+            .About(
+                "the placeholder needs several deliveries (piles and dirt patches); its zone "
+                "counts the deliveries, not the placeholder")
             // "type" names the component in a scene file, so the accepted kind is written "kind".
             .template Add<CollectableTypes>("kind", &PlaceHolder::type)
-            .About("the kind of item accepted; Any is the trash bin, which takes whatever is on "
-                   "top of the stack")
+            .About(
+                "the kind of item accepted; Any is the trash bin, which takes whatever is on "
+                "top of the stack")
             .template Add<Vec3>("rotation", &PlaceHolder::rotation)
             .About("local rotation in degrees a delivered prop or decoration turns to")
             .template Add<Vec3>("position", &PlaceHolder::position)
-            .About("local position, in metres from the placeholder, a delivered prop or decoration "
-                   "moves to")
+            .About(
+                "local position, in metres from the placeholder, a delivered prop or decoration "
+                "moves to")
             .template Add<Vec3>("scale", &PlaceHolder::scale)
-            .About("local scale a delivered prop or decoration takes; 0,0,0 keeps the prop's "
-                   "carried scale")
+            .About(
+                "local scale a delivered prop or decoration takes; 0,0,0 keeps the prop's "
+                "carried scale")
             .template Add<int>("index", &PlaceHolder::index)
             .About("decoration spots: the index of the one decoration that fits here; 0 elsewhere")
             .template Add<bool>("isPlaceHolderUsable", &PlaceHolder::isPlaceHolderUsable)
-            .About("the placeholder still takes items of its kind; off, only the bin (Any) still "
-                   "takes any");
-        f.NeedsSibling("a placeholder needs a trigger volume on its object (a collider with \"isTrigger\": true), "
-                       "or the hero can hand it nothing",
-                       &IsTriggerVolumeEntry);
+            .About(
+                "the placeholder still takes items of its kind; off, only the bin (Any) still "
+                "takes any");
+        f.NeedsSibling(
+            "a placeholder needs a trigger volume on its object (a collider with \"isTrigger\": "
+            "true), "
+            "or the hero can hand it nothing",
+            &IsTriggerVolumeEntry);
     }
 
     // A collider entry of a scene file that makes a switched-on trigger volume.

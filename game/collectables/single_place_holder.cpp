@@ -26,8 +26,10 @@ void SinglePlaceHolder::Place(ICollectable& collectable) {
             isPlaceHolderUsable = false;
             // Filled for good once the delivered prop sits under this node.
             if (GetTransform().ChildCount() > 0) {
-                if (auto* box = Object().GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
-                if (auto* marker = Object().GetComponent<engine::MeshRenderer>()) marker->SetEnabled(false);
+                if (auto* box = Object().GetComponent<engine::BoxCollider>())
+                    box->SetEnabled(false);
+                if (auto* marker = Object().GetComponent<engine::MeshRenderer>())
+                    marker->SetEnabled(false);
             } else {
                 isPlaceHolderUsable = true;
             }

@@ -23,12 +23,17 @@ void LevelEnvironment::Describe(engine::Fields<LevelEnvironment>& f) {
 }
 
 void LevelEnvironment::Awake() {
-    _onEnvironmentActivate = OnEnvironmentActivate.Subscribe([this](bool active) { ActivateEnvironment(active); });
+    _onEnvironmentActivate =
+        OnEnvironmentActivate.Subscribe([this](bool active) { ActivateEnvironment(active); });
 }
 
-void LevelEnvironment::OnDestroy() { _onEnvironmentActivate.Reset(); }
+void LevelEnvironment::OnDestroy() {
+    _onEnvironmentActivate.Reset();
+}
 
-void LevelEnvironment::Start() { StartRoutine(HideLaterStages()); }
+void LevelEnvironment::Start() {
+    StartRoutine(HideLaterStages());
+}
 
 engine::Routine LevelEnvironment::HideLaterStages() {
     co_await engine::WaitFrame{};
@@ -50,8 +55,8 @@ void LevelEnvironment::ActivateEnvironment(bool) {
             if (stage3Spawner) {
                 stage3Spawner->SetActive(false);
             } else {
-                GetRuntime().GetLog().Error("level environment '{}' has no stage3Spawner to switch off",
-                                            Object().Name());
+                GetRuntime().GetLog().Error(
+                    "level environment '{}' has no stage3Spawner to switch off", Object().Name());
             }
             break;
         default:
@@ -62,7 +67,8 @@ void LevelEnvironment::ActivateEnvironment(bool) {
     ++_currentEnvIndex;
 }
 
-void LevelEnvironment::ActivateEnv(bool active, const std::vector<engine::SceneObject*>& gameObjects) {
+void LevelEnvironment::ActivateEnv(bool active,
+                                   const std::vector<engine::SceneObject*>& gameObjects) {
     for (engine::SceneObject* object : gameObjects) {
         if (object) object->SetActive(active);
     }

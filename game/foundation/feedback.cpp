@@ -23,21 +23,30 @@ TIDYROW_STARTUP_HOOK(PreloadFeedbackSounds);
 
 const char* FeedbackSoundPath(FeedbackSound sound) {
     switch (sound) {
-        case FeedbackSound::PickUp: return "sounds/pickup.wav";
-        case FeedbackSound::Sale: return "sounds/coin.wav";
-        case FeedbackSound::ZoneFinished: return "sounds/zone_done.wav";
-        case FeedbackSound::LevelEnd: return "sounds/level_end.wav";
-        case FeedbackSound::Button: return engine::Audio::kButtonPressSound;
-        case FeedbackSound::Upgrade: return "sounds/upgrade.wav";
+        case FeedbackSound::PickUp:
+            return "sounds/pickup.wav";
+        case FeedbackSound::Sale:
+            return "sounds/coin.wav";
+        case FeedbackSound::ZoneFinished:
+            return "sounds/zone_done.wav";
+        case FeedbackSound::LevelEnd:
+            return "sounds/level_end.wav";
+        case FeedbackSound::Button:
+            return engine::Audio::kButtonPressSound;
+        case FeedbackSound::Upgrade:
+            return "sounds/upgrade.wav";
     }
     return "sounds/pickup.wav";
 }
 
 FeedbackSound SoundOf(engine::HapticImpact impact) {
     switch (impact) {
-        case engine::HapticImpact::Light: return FeedbackSound::PickUp;
-        case engine::HapticImpact::Medium: return FeedbackSound::ZoneFinished;
-        case engine::HapticImpact::Heavy: return FeedbackSound::LevelEnd;
+        case engine::HapticImpact::Light:
+            return FeedbackSound::PickUp;
+        case engine::HapticImpact::Medium:
+            return FeedbackSound::ZoneFinished;
+        case engine::HapticImpact::Heavy:
+            return FeedbackSound::LevelEnd;
     }
     return FeedbackSound::PickUp;
 }
@@ -54,7 +63,8 @@ void PlayFeedback(engine::Runtime& runtime, engine::HapticImpact impact, Feedbac
 void PlayFeedbackSound(engine::Runtime& runtime, FeedbackSound sound) {
     engine::Audio& audio = runtime.GetAudio();
     // Loaded at the first play and kept for the run: later plays read no file.
-    if (const engine::Sound* cue = audio.Cue(FeedbackSoundPath(sound), runtime.Scenes().GetAssets()))
+    if (const engine::Sound* cue =
+            audio.Cue(FeedbackSoundPath(sound), runtime.Scenes().GetAssets()))
         audio.PlayEffect(*cue);
 }
 

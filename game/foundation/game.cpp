@@ -7,7 +7,9 @@
 
 namespace CodeBase::Infrastructure {
 
-Game::Game(engine::Runtime& runtime) { RegisterInputService(runtime); }
+Game::Game(engine::Runtime& runtime) {
+    RegisterInputService(runtime);
+}
 
 void Game::RegisterInputService(engine::Runtime& runtime) {
     engine::Input& input = runtime.GetInput();

@@ -36,7 +36,9 @@ void GameWallet::Initialize(engine::Prefs& prefs) {
     currentMoney = prefs.GetInt(PrefsConstants::Money, 0);
 }
 
-void GameWallet::SaveWallet(engine::Prefs& prefs) { prefs.SetInt(PrefsConstants::Money, currentMoney); }
+void GameWallet::SaveWallet(engine::Prefs& prefs) {
+    prefs.SetInt(PrefsConstants::Money, currentMoney);
+}
 
 void GameWallet::OnStartup(engine::Runtime& runtime) {
     Initialize(runtime.GetPrefs());
@@ -44,16 +46,20 @@ void GameWallet::OnStartup(engine::Runtime& runtime) {
     SaveWhenSuspended(runtime);
 }
 
-void GameWallet::RegisterStartupHook() { engine::Runtime::AddStartupHook(&OnStartup); }
+void GameWallet::RegisterStartupHook() {
+    engine::Runtime::AddStartupHook(&OnStartup);
+}
 
 void GameWallet::SaveWhenSuspended(engine::Runtime& runtime) {
     // Money earned in a level would otherwise be lost when the game is closed
     // before the level is left.
     engine::Prefs& prefs = runtime.GetPrefs();
-    runtime.Own(std::make_shared<engine::Subscription>(
-        runtime.OnApplicationSuspend.Subscribe([&prefs] {
+    runtime.Own(
+        std::make_shared<engine::Subscription>(runtime.OnApplicationSuspend.Subscribe([&prefs] {
             // Unchanged money needs no write: a synced write is what every quit would pay.
-            if (prefs.HasKey(PrefsConstants::Money) && prefs.GetInt(PrefsConstants::Money, 0) == currentMoney) return;
+            if (prefs.HasKey(PrefsConstants::Money) &&
+                prefs.GetInt(PrefsConstants::Money, 0) == currentMoney)
+                return;
             SaveWallet(prefs);
         })));
 }
@@ -68,12 +74,14 @@ void GameWallet::TraceFor(engine::Runtime& runtime) {
         if (trace.Active()) trace.Record("money", {{"value", currentMoney}});
     }));
     subscriptions->push_back(OnMoneyGained.Subscribe([&trace](std::string currency, int amount) {
-        if (trace.Active()) trace.Record("money_gained", {{"currency", currency}, {"amount", amount}});
+        if (trace.Active())
+            trace.Record("money_gained", {{"currency", currency}, {"amount", amount}});
     }));
     subscriptions->push_back(
         OnMoneySpend.Subscribe([&trace](std::string currency, int amount, std::string item) {
             if (trace.Active())
-                trace.Record("money_spent", {{"currency", currency}, {"amount", amount}, {"item", item}});
+                trace.Record("money_spent",
+                             {{"currency", currency}, {"amount", amount}, {"item", item}});
         }));
     runtime.Own(subscriptions);
 }

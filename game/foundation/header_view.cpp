@@ -13,7 +13,9 @@ void HeaderView::Awake() {
     OnChangeMoney();
 }
 
-void HeaderView::OnDestroy() { _onChangeMoney.Reset(); }
+void HeaderView::OnDestroy() {
+    _onChangeMoney.Reset();
+}
 
 void HeaderView::OnChangeMoney() {
     // Plain decimal: no separators, no currency sign.

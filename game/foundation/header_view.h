@@ -12,8 +12,11 @@ class HeaderView : public engine::Behaviour {
 public:
     engine::Text* moneyText = nullptr;
 
-    static void Describe(engine::Fields<HeaderView>& f) { f.Add("moneyText", &HeaderView::moneyText).Required()
-        .About("label showing the player's money"); }
+    static void Describe(engine::Fields<HeaderView>& f) {
+        f.Add("moneyText", &HeaderView::moneyText)
+            .Required()
+            .About("label showing the player's money");
+    }
 
 protected:
     void Awake() override;

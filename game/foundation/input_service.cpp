@@ -4,7 +4,9 @@
 
 namespace CodeBase::Services::Input {
 
-bool InputService::IsAttackButtonUp() const { return _input.ScreenButtonUp(Button); }
+bool InputService::IsAttackButtonUp() const {
+    return _input.ScreenButtonUp(Button);
+}
 
 engine::Vec2 InputService::JoystickAxis() const {
     return {_input.ScreenAxis(Horizontal), _input.ScreenAxis(Vertical)};

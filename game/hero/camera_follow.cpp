@@ -14,14 +14,18 @@ void CameraFollow::Awake() {
         Scripts::Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
 }
 
-void CameraFollow::OnDestroy() { _onLevelFinished.Reset(); }
+void CameraFollow::OnDestroy() {
+    _onLevelFinished.Reset();
+}
 
-void CameraFollow::Follow(engine::SceneObject& target) { _following = &target.GetTransform(); }
+void CameraFollow::Follow(engine::SceneObject& target) {
+    _following = &target.GetTransform();
+}
 
 void CameraFollow::LateUpdate() {
     if (_following == nullptr) return;
-    const engine::Quat rotation = engine::EulerDegrees(
-        engine::Vec3(RotationAngleX, RotationAngleY, RotationAngleZ));
+    const engine::Quat rotation =
+        engine::EulerDegrees(engine::Vec3(RotationAngleX, RotationAngleY, RotationAngleZ));
     const engine::Vec3 offset = rotation * engine::Vec3(0.0f, 0.0f, -Distance);
     const engine::Vec3 followed = _following->Position() + engine::Vec3(0.0f, OffsetY, 0.0f);
     GetTransform().SetRotation(rotation);

@@ -14,8 +14,8 @@ public:
     float RotationAngleX = 0.0f;   // degrees
     float RotationAngleY = 0.0f;
     float RotationAngleZ = 0.0f;
-    float Distance = 0.0f;         // world units back along the viewing axis
-    float OffsetY = 0.0f;          // height of the followed point above the target
+    float Distance = 0.0f;  // world units back along the viewing axis
+    float OffsetY = 0.0f;   // height of the followed point above the target
 
     static void Describe(engine::Fields<CameraFollow>& f) {
         f.Add("endAnimDuration", &CameraFollow::endAnimDuration)
@@ -27,8 +27,9 @@ public:
             .Add("RotationAngleZ", &CameraFollow::RotationAngleZ)
             .About("the camera's fixed roll, in degrees")
             .Add("Distance", &CameraFollow::Distance)
-            .About("metres the camera stands back from the followed point along its view; the "
-                   "stack changes it while tall")
+            .About(
+                "metres the camera stands back from the followed point along its view; the "
+                "stack changes it while tall")
             .Add("OffsetY", &CameraFollow::OffsetY)
             .About("metres above the followed object's origin that the camera looks at")
             .Add("following", &CameraFollow::_following)

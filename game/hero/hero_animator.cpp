@@ -12,14 +12,18 @@ void HeroAnimator::Update() {
     animator->SetFloat(MoveHash, glm::length(velocity), kSpeedDampSeconds, GetTime().DeltaTime());
 }
 
-void HeroAnimator::ResetToIdle() { animator->Play(_idleStateHash); }
+void HeroAnimator::ResetToIdle() {
+    animator->Play(_idleStateHash);
+}
 
 void HeroAnimator::EnteredState(int stateHash) {
     _state = StateFor(stateHash);
     StateEntered.Raise(_state);
 }
 
-void HeroAnimator::ExitedState(int stateHash) { StateExited.Raise(StateFor(stateHash)); }
+void HeroAnimator::ExitedState(int stateHash) {
+    StateExited.Raise(StateFor(stateHash));
+}
 
 AnimatorState HeroAnimator::StateFor(int stateHash) const {
     return stateHash == _idleStateHash ? AnimatorState::Idle : AnimatorState::Unknown;

@@ -2,11 +2,10 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
-#include "engine/physics/character_mover.h"
 #include "engine/core/event.h"
+#include "engine/physics/character_mover.h"
 #include "engine/scene/fields.h"
 #include "game/hero/i_animation_state_reader.h"
-
 
 namespace CodeBase::Hero {
 
@@ -18,9 +17,12 @@ public:
     engine::CharacterMover* characterMover = nullptr;
 
     static void Describe(engine::Fields<HeroAnimator>& f) {
-        f.Add("animator", &HeroAnimator::animator).Required()
-            .About("the hero's animator, fed his speed").Add("characterMover", &HeroAnimator::characterMover).Required()
-                .About("the mover whose speed drives the walk animation");
+        f.Add("animator", &HeroAnimator::animator)
+            .Required()
+            .About("the hero's animator, fed his speed")
+            .Add("characterMover", &HeroAnimator::characterMover)
+            .Required()
+            .About("the mover whose speed drives the walk animation");
     }
 
     static inline const int MoveHash = engine::Animator::StringToHash("Walking");

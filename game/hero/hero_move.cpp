@@ -36,8 +36,8 @@ void HeroMove::Start() {
                           : !_camera     ? "no main camera (a Camera with isMain)"
                                          : nullptr;
     if (lacking) {
-        GetRuntime().GetLog().Error("HeroMove on '{}': the scene has {}; the hero stays still", Object().Name(),
-                                    lacking);
+        GetRuntime().GetLog().Error("HeroMove on '{}': the scene has {}; the hero stays still",
+                                    Object().Name(), lacking);
         SetEnabled(false);
         return;
     }
@@ -48,7 +48,8 @@ void HeroMove::Update() {
     engine::Vec3 direction(0.0f);
     if (engine::SqrMagnitude(_inputService->Axis()) > Logic::Constants::Epsilon) {
         const engine::Vec2 axis = _inputService->Axis();
-        engine::Vec3 world = _camera->GetTransform().TransformDirection(engine::Vec3(axis.x, axis.y, 0.0f));
+        engine::Vec3 world =
+            _camera->GetTransform().TransformDirection(engine::Vec3(axis.x, axis.y, 0.0f));
         world.y = 0.0f;
         const float length = glm::length(world);
         direction = length > kMinHorizontalLength ? world / length : engine::Vec3(0.0f);
@@ -61,13 +62,18 @@ void HeroMove::Update() {
     characterMover->Move(step);
 }
 
-void HeroMove::OnDestroy() { _onPlayerSpeedUpgrade.Reset(); }
+void HeroMove::OnDestroy() {
+    _onPlayerSpeedUpgrade.Reset();
+}
 
-void HeroMove::OnPlayerSpeedUpgrade(float addValue) { MovementSpeed += addValue; }
+void HeroMove::OnPlayerSpeedUpgrade(float addValue) {
+    MovementSpeed += addValue;
+}
 
 void HeroMove::CameraFollow() {
-    auto* follow = _camera ? _camera->Object().GetComponent<Tidyrow::CodeBase::CameraLogic::CameraFollow>()
-                           : nullptr;
+    auto* follow =
+        _camera ? _camera->Object().GetComponent<Tidyrow::CodeBase::CameraLogic::CameraFollow>()
+                : nullptr;
     if (!follow) {
         GetRuntime().GetLog().Error("HeroMove: the main camera has no CameraFollow");
         return;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/behaviour.h"
-#include "engine/physics/character_mover.h"
 #include "engine/core/event.h"
+#include "engine/physics/character_mover.h"
 #include "engine/scene/fields.h"
 #include "game/foundation/i_input_service.h"
 
@@ -26,7 +26,9 @@ public:
             .Required()
             .About("the CharacterMover that walks the hero (usually on the same object)")
             .Add("MovementSpeed", &HeroMove::MovementSpeed)
-            .About("walking speed in units per second at the joystick's full tilt; a saved speed upgrade replaces it")
+            .About(
+                "walking speed in units per second at the joystick's full tilt; a saved speed "
+                "upgrade replaces it")
             // Awake takes the input service the bootstrapper makes; Start the main camera.
             .NeedsInScene("GameBootstrapper", "the input service", /*earlier=*/true)
             .NeedsInScene("Camera", "a main camera", false, [](const engine::Json& camera) {

@@ -17,13 +17,17 @@ using Environment::PlaceHolder;
 
 void CollectablesDetection::Awake() {
     _waitInterval = engine::WaitSeconds{subtractInterval};
-    _onCollectedDecorProps =
-        CollectableProps::OnCollectedDecorProps.Subscribe([this](int itemIndex) { OnCollectedDecorProps(itemIndex); });
+    _onCollectedDecorProps = CollectableProps::OnCollectedDecorProps.Subscribe(
+        [this](int itemIndex) { OnCollectedDecorProps(itemIndex); });
 }
 
-void CollectablesDetection::OnDestroy() { _onCollectedDecorProps.Reset(); }
+void CollectablesDetection::OnDestroy() {
+    _onCollectedDecorProps.Reset();
+}
 
-void CollectablesDetection::OnCollectedDecorProps(int itemIndex) { tempDecorItemIndex = itemIndex; }
+void CollectablesDetection::OnCollectedDecorProps(int itemIndex) {
+    tempDecorItemIndex = itemIndex;
+}
 
 void CollectablesDetection::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& body = other.Object();
@@ -65,7 +69,8 @@ engine::Routine CollectablesDetection::SubtractRoutine(PlaceHolder* placeHolder)
             case CollectableTypes::PropsGrass:
             case CollectableTypes::PropsType2:
             case CollectableTypes::PropsType3:
-                if (placeHolder->isPlaceHolderUsable) inventory->SubtractCollectableByType(*placeHolder);
+                if (placeHolder->isPlaceHolderUsable)
+                    inventory->SubtractCollectableByType(*placeHolder);
                 break;
         }
         co_await _waitInterval;

@@ -20,15 +20,18 @@ class Inventory;
 class CollectablesDetection : public engine::Behaviour {
 public:
     Inventory* inventory = nullptr;
-    float subtractInterval = 0.15f;          // seconds between hand-overs at a placeholder of a kind other than Any
-    float trashBinSubtractInterval = 0.1f;   // seconds between hand-overs at the bin (kind Any)
+    float subtractInterval =
+        0.15f;  // seconds between hand-overs at a placeholder of a kind other than Any
+    float trashBinSubtractInterval = 0.1f;  // seconds between hand-overs at the bin (kind Any)
 
     static void Describe(engine::Fields<CollectablesDetection>& f) {
-        f.Add("inventory", &CollectablesDetection::inventory).Required()
+        f.Add("inventory", &CollectablesDetection::inventory)
+            .Required()
             .About("the hero's stack that walked-into items go onto");
         game::AddNonNegative(f, "subtractInterval", &CollectablesDetection::subtractInterval);
         f.About("seconds between two hand-overs at a placeholder other than the bin");
-        game::AddNonNegative(f, "trashBinSubtractInterval", &CollectablesDetection::trashBinSubtractInterval);
+        game::AddNonNegative(f, "trashBinSubtractInterval",
+                             &CollectablesDetection::trashBinSubtractInterval);
         f.About("seconds between two hand-overs at the bin (kind Any)");
     }
 

@@ -26,19 +26,23 @@ using Upgrades::UpgradeMain;
 // [SECTION] Creation
 
 void Inventory::Awake() {
-    const int saved = GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity, inventoryCapacity);
+    const int saved =
+        GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity, inventoryCapacity);
     if (saved < 0)
-        GetRuntime().GetLog().Error("the saved capacity {} is below zero: the stack holds nothing", saved);
+        GetRuntime().GetLog().Error("the saved capacity {} is below zero: the stack holds nothing",
+                                    saved);
     inventoryCapacity = std::max(0, saved);
     // Room for a full stack up front, so taking items never allocates.
-    _currentCollectablesList.reserve(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
-    GetTransform().ReserveChildren(static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    _currentCollectablesList.reserve(
+        static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    GetTransform().ReserveChildren(
+        static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
 
-    _onInventoryCapacityUpgrade =
-        UpgradeMain::OnInventoryCapacityUpgrade.Subscribe([this](int step) { OnInventoryCapacityUpgrade(step); });
+    _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(
+        [this](int step) { OnInventoryCapacityUpgrade(step); });
     _onLevelFinished = LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
-    _onChangeInventoryCapacity =
-        LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int value) { OnChangeInventoryCapacity(value); });
+    _onChangeInventoryCapacity = LevelProgress::OnChangeInventoryCapacity.Subscribe(
+        [this](int value) { OnChangeInventoryCapacity(value); });
     _onIncreaseItemsAmount = LevelProgress::OnIncreaseItemsAmount.Subscribe(
         [this](int count, CollectableTypes type) { OnIncreaseItemsAmount(count, type); });
 }
@@ -60,7 +64,8 @@ bool Inventory::CanAddCollectable(const ICollectable& item) const {
     if (_currentCollectablesList.empty()) return true;
     auto isTrash = [](const ICollectable* c) { return c->Type() == CollectableTypes::Trash; };
     if (item.Type() == CollectableTypes::Trash)
-        return std::any_of(_currentCollectablesList.begin(), _currentCollectablesList.end(), isTrash);
+        return std::any_of(_currentCollectablesList.begin(), _currentCollectablesList.end(),
+                           isTrash);
     return !std::all_of(_currentCollectablesList.begin(), _currentCollectablesList.end(), isTrash);
 }
 
@@ -74,7 +79,8 @@ bool Inventory::AddCollectable(ICollectable& item) {
     engine::Transform& itemTransform = item.Transform();
     itemTransform.SetParent(&GetTransform(), true);
     const float h = _currentHeight;
-    GetRuntime().GetTweens().LocalMove(itemTransform, engine::Vec3(0.0f, h, 0.0f), pickUpAnimationTime);
+    GetRuntime().GetTweens().LocalMove(itemTransform, engine::Vec3(0.0f, h, 0.0f),
+                                       pickUpAnimationTime);
     _currentHeight = h + item.Diameter();
     if (_currentHeight > kTallStackHeight) TweenCameraDistance(kFarCameraDistance);
     _currentCollectablesList.push_back(&item);
@@ -159,7 +165,8 @@ void Inventory::ClearCollectablesByType(CollectableTypes type) {
         InventoryFullness::OnInventoryFullnessChanged.Raise(-1);
         item->Transform().Object().SetActive(false);
     }
-    std::erase_if(_currentCollectablesList, [type](const ICollectable* c) { return c->Type() == type; });
+    std::erase_if(_currentCollectablesList,
+                  [type](const ICollectable* c) { return c->Type() == type; });
     RebuildInventory();
     SetIsNotEmpty();
 }
@@ -190,28 +197,33 @@ void Inventory::OnIncreaseItemsAmount(int count, CollectableTypes type) {
     // Each piece reports itself before the first frame: make room for all of
     // them then, in steps of 32 so that the reports do not regrow it each time.
     _levelTrash = game::SaturatingAdd(_levelTrash, count);
-    const int wanted = std::min(game::SaturatingAdd(inventoryCapacity, _levelTrash), kReservedItems);
+    const int wanted =
+        std::min(game::SaturatingAdd(inventoryCapacity, _levelTrash), kReservedItems);
     GetTransform().ReserveChildren(static_cast<size_t>((wanted + 31) / 32 * 32));
 }
 
 void Inventory::OnLevelFinished() {
-    GetRuntime().GetTweens().DelayedCall(Object(), kClearDelaySeconds, [this] { ClearAllCurrentCollectables(); },
-                                         true);
+    GetRuntime().GetTweens().DelayedCall(
+        Object(), kClearDelaySeconds, [this] { ClearAllCurrentCollectables(); }, true);
 }
 
 // [SECTION] Helpers
 
 void Inventory::TweenCameraDistance(float distance) {
     Tidyrow::CodeBase::CameraLogic::CameraFollow* follow = _cameraFollow;
-    GetRuntime().GetTweens().Float(follow->Object(), follow->Distance, distance, kCameraTweenSeconds,
+    GetRuntime().GetTweens().Float(follow->Object(), follow->Distance, distance,
+                                   kCameraTweenSeconds,
                                    [follow](float value) { follow->Distance = value; });
 }
 
-void Inventory::SetIsNotEmpty() { animator->SetBool(IsNotEmpty, !_currentCollectablesList.empty()); }
+void Inventory::SetIsNotEmpty() {
+    animator->SetBool(IsNotEmpty, !_currentCollectablesList.empty());
+}
 
 void Inventory::SetCapacity(int capacity) {
     inventoryCapacity = capacity;
-    if (static_cast<int>(_currentCollectablesList.capacity()) < std::min(capacity, kReservedItems)) {
+    if (static_cast<int>(_currentCollectablesList.capacity()) <
+        std::min(capacity, kReservedItems)) {
         _currentCollectablesList.reserve(static_cast<size_t>(std::min(capacity, kReservedItems)));
         GetTransform().ReserveChildren(static_cast<size_t>(std::min(capacity, kReservedItems)));
     }

@@ -25,10 +25,12 @@ using Environment::PlaceHolder;
 // transform is the parent of every carried item, the stack's base at its origin.
 class Inventory : public engine::Behaviour {
 public:
-    Tidyrow::CodeBase::CameraLogic::CameraFollow* _cameraFollow = nullptr;  // stands back while the stack is tall
-    engine::Animator* animator = nullptr;  // its bool "IsNotEmpty" tells whether anything is carried
-    float pickUpAnimationTime = 0.25f;     // seconds of an item's flight to its slot
-    int inventoryCapacity = 30;            // the saved capacity replaces it at creation
+    Tidyrow::CodeBase::CameraLogic::CameraFollow* _cameraFollow =
+        nullptr;  // stands back while the stack is tall
+    engine::Animator* animator =
+        nullptr;                        // its bool "IsNotEmpty" tells whether anything is carried
+    float pickUpAnimationTime = 0.25f;  // seconds of an item's flight to its slot
+    int inventoryCapacity = 30;         // the saved capacity replaces it at creation
 
     static inline const int IsNotEmpty = engine::Animator::StringToHash("IsNotEmpty");
 
@@ -43,15 +45,18 @@ public:
     static constexpr int kReservedItems = 4096;
 
     static void Describe(engine::Fields<Inventory>& f) {
-        f.Add("_cameraFollow", &Inventory::_cameraFollow).Required()
+        f.Add("_cameraFollow", &Inventory::_cameraFollow)
+            .Required()
             .About("the follow camera, which stands back while the stack is tall");
-        f.Add("animator", &Inventory::animator).Required()
+        f.Add("animator", &Inventory::animator)
+            .Required()
             .About("the hero's animator, told whether anything is carried");
         game::AddNonNegative(f, "pickUpAnimationTime", &Inventory::pickUpAnimationTime);
         f.About("seconds an item takes to fly to its place on the stack");
         game::AddNonNegative(f, "inventoryCapacity", &Inventory::inventoryCapacity);
-        f.About("the most items carried at once; the saved capacity (with bought upgrades) "
-                "replaces it");
+        f.About(
+            "the most items carried at once; the saved capacity (with bought upgrades) "
+            "replaces it");
     }
 
     int InventoryCapacity() const { return inventoryCapacity; }

@@ -17,8 +17,8 @@ using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Upgrades::UpgradeMain;
 
 void InventoryFullness::Awake() {
-    _inventoryMaxCapacity =
-        GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
+    _inventoryMaxCapacity = GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity,
+                                                           inventory->InventoryCapacity());
     _onInventoryFullnessChanged =
         OnInventoryFullnessChanged.Subscribe([this](int value) { ChangeInventoryFullness(value); });
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(
@@ -41,7 +41,8 @@ void InventoryFullness::ChangeInventoryFullness(int value) {
 
 void InventoryFullness::OnInventoryCapacityUpgrade(int addMaxCapacityValue) {
     // In the last stage the stack stays at one item whatever is bought, and so does the gauge.
-    _inventoryMaxCapacity = _stage3 ? 1 : game::SaturatingAdd(_inventoryMaxCapacity, addMaxCapacityValue);
+    _inventoryMaxCapacity =
+        _stage3 ? 1 : game::SaturatingAdd(_inventoryMaxCapacity, addMaxCapacityValue);
     DisplayInventoryInfo();
 }
 
@@ -54,9 +55,11 @@ void InventoryFullness::PinCapacity() {
 void InventoryFullness::DisplayInventoryInfo() {
     // A capacity of 0 has no fraction: the bar reads full as soon as anything is carried.
     const float fraction = _inventoryMaxCapacity > 0
-                               ? static_cast<float>(_currentItemsInInventory) / static_cast<float>(_inventoryMaxCapacity)
+                               ? static_cast<float>(_currentItemsInInventory) /
+                                     static_cast<float>(_inventoryMaxCapacity)
                                : (_currentItemsInInventory > 0 ? 1.0f : 0.0f);
-    GetRuntime().GetTweens().ProgressValue(*inventoryFullnessSlider, fraction, sliderFillAnimationTime);
+    GetRuntime().GetTweens().ProgressValue(*inventoryFullnessSlider, fraction,
+                                           sliderFillAnimationTime);
     SetText();
     ShowFullBadge(_currentItemsInInventory == _inventoryMaxCapacity);
 }
@@ -75,8 +78,9 @@ void InventoryFullness::ShowFullBadge(bool full) {
     // A shake started while another runs would take the tilted pose as its
     // rest and end there: finish the old one on its rest pose first.
     tweens.Kill(_shake, true);
-    _shake = tweens.ShakeRotation(badge.GetTransform(), kShakeSeconds, engine::Vec3(kShakeStrengthDegrees),
-                                  kShakeVibrato, kShakeRandomness, true);
+    _shake = tweens.ShakeRotation(badge.GetTransform(), kShakeSeconds,
+                                  engine::Vec3(kShakeStrengthDegrees), kShakeVibrato,
+                                  kShakeRandomness, true);
 }
 
 }  // namespace Tidyrow::Scripts::Inventory

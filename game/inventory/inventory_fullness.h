@@ -38,15 +38,20 @@ public:
     static constexpr float kShakeRandomness = 90.0f;
 
     static void Describe(engine::Fields<InventoryFullness>& f) {
-        f.Add("inventory", &InventoryFullness::inventory).Required()
+        f.Add("inventory", &InventoryFullness::inventory)
+            .Required()
             .About("the stack whose capacity the gauge shows at first");
-        f.Add("inventoryFullImage", &InventoryFullness::inventoryFullImage).Required()
+        f.Add("inventoryFullImage", &InventoryFullness::inventoryFullImage)
+            .Required()
             .About("the badge that shakes while the stack is full");
-        f.Add("inventoryFullnessSlider", &InventoryFullness::inventoryFullnessSlider).Required()
+        f.Add("inventoryFullnessSlider", &InventoryFullness::inventoryFullnessSlider)
+            .Required()
             .About("the bar filled from 0 (empty) to 1 (full)");
-        f.Add("inventoryFullnessText", &InventoryFullness::inventoryFullnessText).Required()
+        f.Add("inventoryFullnessText", &InventoryFullness::inventoryFullnessText)
+            .Required()
             .About("the label showing \"count / capacity\"");
-        game::AddNonNegative(f, "sliderFillAnimationTime", &InventoryFullness::sliderFillAnimationTime);
+        game::AddNonNegative(f, "sliderFillAnimationTime",
+                             &InventoryFullness::sliderFillAnimationTime);
         f.About("seconds the bar takes to move to a new fill; 0 moves it at once");
     }
 

@@ -45,16 +45,19 @@ void FinalOffers::Describe(engine::Fields<FinalOffers>& f) {
         .Required()
         .About("label showing how many more offers may be asked for")
         .Add("levelOfferStep", &FinalOffers::levelOfferStep)
-        .About("money the level adds to both bounds of the draw (replaced by 50 times the level's "
-               "build index)")
+        .About(
+            "money the level adds to both bounds of the draw (replaced by 50 times the level's "
+            "build index)")
         .AddCustom("minOffer", "integer (below maxOffer)",
                    [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
-                       ReadBound(o, &FinalOffers::minOffer, o._fileSetMinOffer, o._fileSetMaxOffer, v, ctx);
+                       ReadBound(o, &FinalOffers::minOffer, o._fileSetMinOffer, o._fileSetMaxOffer,
+                                 v, ctx);
                    })
         .About("the lowest amount an offer can be")
         .AddCustom("maxOffer", "integer (above minOffer)",
                    [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
-                       ReadBound(o, &FinalOffers::maxOffer, o._fileSetMaxOffer, o._fileSetMinOffer, v, ctx);
+                       ReadBound(o, &FinalOffers::maxOffer, o._fileSetMaxOffer, o._fileSetMinOffer,
+                                 v, ctx);
                    })
         .About("the amount every offer stays below")
         .Add("offersCount", &FinalOffers::offersCount)
@@ -65,9 +68,10 @@ void FinalOffers::Describe(engine::Fields<FinalOffers>& f) {
 void FinalOffers::Awake() {
     if (minOffer >= maxOffer) {
         // No amount lies in an empty range: draw from the range the two bounds do make.
-        GetRuntime().GetLog().Error("FinalOffers on '{}': minOffer ({}) is not below maxOffer ({}); offers are drawn "
-                                    "between them the other way round",
-                                    Object().Name(), minOffer, maxOffer);
+        GetRuntime().GetLog().Error(
+            "FinalOffers on '{}': minOffer ({}) is not below maxOffer ({}); offers are drawn "
+            "between them the other way round",
+            Object().Name(), minOffer, maxOffer);
         std::swap(minOffer, maxOffer);
         if (minOffer == maxOffer) ++maxOffer;
     }
@@ -86,7 +90,9 @@ void FinalOffers::NextOffer() {
     DisplayInfo();
 }
 
-void FinalOffers::GetRandomOffer() { _currentOfferValue = GetRuntime().GetRandom().Range(minOffer, maxOffer); }
+void FinalOffers::GetRandomOffer() {
+    _currentOfferValue = GetRuntime().GetRandom().Range(minOffer, maxOffer);
+}
 
 void FinalOffers::DisplayInfo() {
     offerValueText->SetText(std::to_string(_currentOfferValue));

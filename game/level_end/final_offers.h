@@ -11,7 +11,7 @@ namespace Tidyrow::Scripts::LevelFinisher {
 // more the player may ask for. The offers are for show; nothing accepts one.
 class FinalOffers : public engine::Behaviour {
 public:
-    engine::SceneObject* nextOffer = nullptr;          // hidden once the offers are used up
+    engine::SceneObject* nextOffer = nullptr;  // hidden once the offers are used up
     engine::Text* offerValueText = nullptr;
     engine::Text* currentOfferNumberText = nullptr;
     engine::Text* offersRemainingText = nullptr;
@@ -37,7 +37,8 @@ private:
     void DisplayInfo();
 
     int _currentOfferNumber = 1;
-    bool _fileSetMinOffer = false;  // while loading: both bounds given, so a reversed pair is reported
+    bool _fileSetMinOffer =
+        false;  // while loading: both bounds given, so a reversed pair is reported
     bool _fileSetMaxOffer = false;
 };
 

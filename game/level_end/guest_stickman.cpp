@@ -23,12 +23,16 @@ void GuestStickman::Describe(engine::Fields<GuestStickman>& f) {
 void GuestStickman::Awake() {
     _animator = Object().GetComponent<engine::Animator>();
     if (!_animator)
-        GetRuntime().GetLog().Error("GuestStickman on '{}': no Animator on the guest; it walks without animation",
-                                    Object().Name());
-    _onLevelFinished = Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
+        GetRuntime().GetLog().Error(
+            "GuestStickman on '{}': no Animator on the guest; it walks without animation",
+            Object().Name());
+    _onLevelFinished =
+        Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
 }
 
-void GuestStickman::OnDestroy() { _onLevelFinished.Reset(); }
+void GuestStickman::OnDestroy() {
+    _onLevelFinished.Reset();
+}
 
 void GuestStickman::OnLevelFinished() {
     engine::Tweens& tweens = GetRuntime().GetTweens();

@@ -27,7 +27,9 @@ using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 void HeroAnimEnd::Describe(engine::Fields<HeroAnimEnd>& f) {
     f.Add("levelWinCanvas", &HeroAnimEnd::levelWinCanvas)
         .Required()
-        .About("the win screen, inactive during play; opened a second after the hero reaches the viewpoint")
+        .About(
+            "the win screen, inactive during play; opened a second after the hero reaches the "
+            "viewpoint")
         .Add("playerTargetPosition", &HeroAnimEnd::playerTargetPosition)
         .Required()
         .About("the viewpoint the hero walks to when the level is finished")
@@ -41,19 +43,25 @@ void HeroAnimEnd::Describe(engine::Fields<HeroAnimEnd>& f) {
         .Required()
         .About("the hero's HeroAnimator, switched off for the walk");
     game::AddNonNegative(f, "walkTimeLimit", &HeroAnimEnd::walkTimeLimit);
-    f.About("seconds the hero may walk to the viewpoint; past them (a viewpoint he cannot reach) the level end "
-            "goes on where he stands, with a logged error");
+    f.About(
+        "seconds the hero may walk to the viewpoint; past them (a viewpoint he cannot reach) the "
+        "level end "
+        "goes on where he stands, with a logged error");
 }
 
 void HeroAnimEnd::Awake() {
     _animator = navMeshAgent->Object().GetComponent<engine::Animator>();
     if (!_animator)
-        GetRuntime().GetLog().Error("HeroAnimEnd on '{}': '{}' has no Animator; the hero walks without animation",
-                                    Object().Name(), navMeshAgent->Object().Name());
-    _onLevelFinished = Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
+        GetRuntime().GetLog().Error(
+            "HeroAnimEnd on '{}': '{}' has no Animator; the hero walks without animation",
+            Object().Name(), navMeshAgent->Object().Name());
+    _onLevelFinished =
+        Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
 }
 
-void HeroAnimEnd::OnDestroy() { _onLevelFinished.Reset(); }
+void HeroAnimEnd::OnDestroy() {
+    _onLevelFinished.Reset();
+}
 
 void HeroAnimEnd::OnLevelFinished() {
     if (_animator) _animator->SetFloat(Walking, kWalkingWhileLed);
@@ -63,9 +71,10 @@ void HeroAnimEnd::OnLevelFinished() {
     // pulls at him while the joystick steers.
     navMeshAgent->SetEnabled(true);
     if (!navMeshAgent->SetDestination(playerTargetPosition->Position()))
-        GetRuntime().GetLog().Error("HeroAnimEnd on '{}': no path to the viewpoint '{}' (off the navigation mesh, "
-                                    "or the hero is); the level end goes on after {} s",
-                                    Object().Name(), playerTargetPosition->Object().Name(), walkTimeLimit);
+        GetRuntime().GetLog().Error(
+            "HeroAnimEnd on '{}': no path to the viewpoint '{}' (off the navigation mesh, "
+            "or the hero is); the level end goes on after {} s",
+            Object().Name(), playerTargetPosition->Object().Name(), walkTimeLimit);
     StartRoutine(CheckIfOnTarget());
 }
 
@@ -75,7 +84,8 @@ engine::Routine HeroAnimEnd::CheckIfOnTarget() {
     while (glm::length(hero.Position() - playerTargetPosition->Position()) > kArrivalDistance) {
         if (waited >= walkTimeLimit) {
             GetRuntime().GetLog().Error(
-                "HeroAnimEnd on '{}': the hero did not reach the viewpoint '{}' within {} s ({:.2f} m short); the "
+                "HeroAnimEnd on '{}': the hero did not reach the viewpoint '{}' within {} s "
+                "({:.2f} m short); the "
                 "level end goes on where he stands",
                 Object().Name(), playerTargetPosition->Object().Name(), walkTimeLimit,
                 glm::length(hero.Position() - playerTargetPosition->Position()));
@@ -94,7 +104,8 @@ void HeroAnimEnd::Arrive() {
         _animator->SetTrigger(Excited);
     }
     Menu::SendLevelCompleteReport(GetRuntime());
-    GetRuntime().GetTweens().DelayedCall(Object(), kWinDelaySeconds, [this] { WinDecision(); }, /*unscaled=*/true);
+    GetRuntime().GetTweens().DelayedCall(
+        Object(), kWinDelaySeconds, [this] { WinDecision(); }, /*unscaled=*/true);
 }
 
 void HeroAnimEnd::WinDecision() {
@@ -105,11 +116,14 @@ void HeroAnimEnd::WinDecision() {
     const int sceneCount = scenes.SceneCount();
     const int gameDone = prefs.GetInt(PrefsConstants::Gamedone, 0);
     if (gameDone != 0 && gameDone != 1)
-        log.Error("HeroAnimEnd: the saved \"GD\" is {}; only 1 counts as a finished game", gameDone);
+        log.Error("HeroAnimEnd: the saved \"GD\" is {}; only 1 counts as a finished game",
+                  gameDone);
 
     if ((gameDone != 1 && scenes.ActiveSceneBuildIndex() != sceneCount - 1) || sceneCount < 2) {
         if (sceneCount < 2)
-            log.Error("HeroAnimEnd: the build list holds no level to go on to; the win screen opens instead");
+            log.Error(
+                "HeroAnimEnd: the build list holds no level to go on to; the win screen opens "
+                "instead");
         levelWinCanvas->SetActive(true);
         return;
     }

@@ -8,10 +8,13 @@ namespace Tidyrow::Scripts::LevelFinisher {
 TIDYROW_COMPONENT(LevelEnd);
 
 void LevelEnd::Awake() {
-    _onLevelFinished = Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
+    _onLevelFinished =
+        Observer::LevelProgress::OnLevelFinished.Subscribe([this] { OnLevelFinished(); });
 }
 
-void LevelEnd::OnDestroy() { _onLevelFinished.Reset(); }
+void LevelEnd::OnDestroy() {
+    _onLevelFinished.Reset();
+}
 
 void LevelEnd::OnLevelFinished() {
     // An empty entry (a list written with a null) has nothing to hide.

@@ -24,7 +24,9 @@ void LevelEndMap::MapZone::Describe(engine::Fields<MapZone>& f) {
         .About("the picture of the place; a locked zone shows placeIconLocked")
         .Add("unlockedMapZone", &MapZone::unlockedMapZone)
         .Required()
-        .About("the unlocked overlay, shown on zones up to the saved level; its object carries the zone's Button")
+        .About(
+            "the unlocked overlay, shown on zones up to the saved level; its object carries the "
+            "zone's Button")
         .Add("placeIconLocked", &MapZone::placeIconLocked)
         .About("the place's picture while the zone is locked")
         .Add("newSign", &MapZone::newSign)
@@ -52,7 +54,8 @@ void LevelEndMap::Start() {
     engine::Log& log = GetRuntime().GetLog();
     int level = GetRuntime().GetPrefs().GetInt(PrefsConstants::CurrentLevel, 1);
     if (level < 0) {
-        log.Error("LevelEndMap on '{}': the saved \"LVL\" is {}; the map shows level 1", Object().Name(), level);
+        log.Error("LevelEndMap on '{}': the saved \"LVL\" is {}; the map shows level 1",
+                  Object().Name(), level);
         level = 1;
     }
     if (mapZones.empty()) log.Error("LevelEndMap on '{}': the map has no zones", Object().Name());
@@ -64,8 +67,10 @@ void LevelEndMap::Start() {
     for (size_t i = 0; i < mapZones.size(); ++i) {
         const MapZone& zone = mapZones[i];
         if (!zone.buttonImage || !zone.placeIcon || !zone.unlockedMapZone || !zone.newSign) {
-            log.Error("LevelEndMap on '{}': zone {} lacks one of its pictures or its marker; it is left as it is",
-                      Object().Name(), i);
+            log.Error(
+                "LevelEndMap on '{}': zone {} lacks one of its pictures or its marker; it is left "
+                "as it is",
+                Object().Name(), i);
             continue;
         }
         engine::Button* button = zone.unlockedMapZone->Object().GetComponent<engine::Button>();
@@ -80,7 +85,8 @@ void LevelEndMap::Start() {
                 if (button) button->SetEnabled(true);
                 tweens
                     .ShakeRotation(zone.newSign->GetTransform(), kShakeSeconds,
-                                   engine::Vec3(kShakeStrengthDegrees), kShakeVibrato, kShakeRandomness, true)
+                                   engine::Vec3(kShakeStrengthDegrees), kShakeVibrato,
+                                   kShakeRandomness, true)
                     .SetEase(engine::Ease::Linear)
                     .SetLoops(-1, engine::LoopType::Restart);
             }
@@ -98,15 +104,17 @@ void LevelEndMap::LoadLevelByIndex(int index) {
     engine::Runtime& runtime = GetRuntime();
     engine::SceneManager& scenes = runtime.Scenes();
     if (index < 1 || index >= scenes.SceneCount()) {
-        runtime.GetLog().Error("LevelEndMap on '{}': build index {} names no level ({} scenes in the build); the "
-                               "map stays",
-                               Object().Name(), index, scenes.SceneCount());
+        runtime.GetLog().Error(
+            "LevelEndMap on '{}': build index {} names no level ({} scenes in the build); the "
+            "map stays",
+            Object().Name(), index, scenes.SceneCount());
         return;
     }
     engine::Prefs& prefs = runtime.GetPrefs();
     // The money and the level reach the disk together, as when going on from the win screen.
     prefs.Batch([&] {
-        if (prefs.GetInt(PrefsConstants::CurrentLevel, 1) < index) prefs.SetInt(PrefsConstants::CurrentLevel, index);
+        if (prefs.GetInt(PrefsConstants::CurrentLevel, 1) < index)
+            prefs.SetInt(PrefsConstants::CurrentLevel, index);
         GameWallet::SaveWallet(prefs);
     });
     _load = scenes.LoadSceneAsync(index);

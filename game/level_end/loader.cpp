@@ -21,7 +21,9 @@ std::string Loader::PercentText(float progress) {
     return std::to_string(static_cast<long>(std::round(progress * 100.0f))) + " %";
 }
 
-void Loader::Start() { StartRoutine(LoadScene()); }
+void Loader::Start() {
+    StartRoutine(LoadScene());
+}
 
 engine::Routine Loader::LoadScene() {
     co_await engine::WaitFrame{};
@@ -40,7 +42,8 @@ engine::Routine Loader::LoadScene() {
             GetRuntime().GetLog().Error("the loading screen cannot load level 1 either; it stays");
             co_return;
         }
-        GetRuntime().GetLog().Error("the loading screen cannot load level {}; going on with level 1", index);
+        GetRuntime().GetLog().Error(
+            "the loading screen cannot load level {}; going on with level 1", index);
         index = 1;
     }
 }
@@ -51,8 +54,8 @@ int Loader::PickLevel() {
     engine::Log& log = runtime.GetLog();
     const int sceneCount = runtime.Scenes().SceneCount();
     if (sceneCount < 2) {
-        log.Error("the build list holds no level ({} scene{}); the loading screen stays", sceneCount,
-                  sceneCount == 1 ? "" : "s");
+        log.Error("the build list holds no level ({} scene{}); the loading screen stays",
+                  sceneCount, sceneCount == 1 ? "" : "s");
         return 0;
     }
     const int level = prefs.GetInt(PrefsConstants::CurrentLevel, 1);
@@ -75,7 +78,8 @@ void Loader::ShowProgress(float progress) {
     loadingText->SetText(PercentText(progress));
     loadingImage->SetValue(progress * 100.0f);
     if (progress != 0.0f)
-        loadingCircle->GetTransform().SetRotation(engine::EulerDegrees({0.0f, 0.0f, 360.0f / progress}));
+        loadingCircle->GetTransform().SetRotation(
+            engine::EulerDegrees({0.0f, 0.0f, 360.0f / progress}));
 }
 
 }  // namespace Tidyrow::Scripts::Scenes

@@ -20,7 +20,7 @@ class Loader : public engine::Behaviour {
 public:
     engine::ProgressBar* loadingImage = nullptr;  // range 0 to 100
     engine::Text* loadingText = nullptr;
-    engine::Image* loadingCircle = nullptr;      // turns with the progress
+    engine::Image* loadingCircle = nullptr;  // turns with the progress
 
     // The percentage text of a load's progress (0 to 1): whole numbers, halves
     // away from zero, then " %" ("90 %" at 0.904).

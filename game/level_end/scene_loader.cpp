@@ -27,7 +27,8 @@ void SceneLoader::Awake() {
 
 void SceneLoader::CheckForTutorial() {
     if (!_tutorialMain) return;
-    _tutorialMain->SetActive(GetRuntime().GetPrefs().GetInt(PrefsConstants::TutorialActive, 1) == 1);
+    _tutorialMain->SetActive(GetRuntime().GetPrefs().GetInt(PrefsConstants::TutorialActive, 1) ==
+                             1);
 }
 
 void SceneLoader::RestartLevel() {
@@ -55,18 +56,22 @@ void SceneLoader::NextLevel() {
         int level = prefs.GetInt(PrefsConstants::CurrentLevel, 1);
         const int gameDone = prefs.GetInt(PrefsConstants::Gamedone, 0);
         if (gameDone != 0 && gameDone != 1)
-            log.Error("NextLevel: the saved \"GD\" is {}; only 1 counts as a finished game", gameDone);
+            log.Error("NextLevel: the saved \"GD\" is {}; only 1 counts as a finished game",
+                      gameDone);
         if (level < 1) {
-            log.Error("NextLevel: the saved \"LVL\" is {}, which names no level; going on from level {}", level,
-                      activeIndex);
+            log.Error(
+                "NextLevel: the saved \"LVL\" is {}, which names no level; going on from level {}",
+                level, activeIndex);
             level = activeIndex;
         }
         // The next scene in order must be in the build; past the last level the game is done.
         const bool lastOfBuild = activeIndex + 1 >= sceneCount;
         if (static_cast<int64_t>(level) + 1 >= sceneCount || gameDone == 1 || lastOfBuild) {
             if (lastOfBuild && !(static_cast<int64_t>(level) + 1 >= sceneCount || gameDone == 1))
-                log.Error("NextLevel: the saved \"LVL\" is {}, but level {} is the last of the build; the game is done",
-                          level, activeIndex);
+                log.Error(
+                    "NextLevel: the saved \"LVL\" is {}, but level {} is the last of the build; "
+                    "the game is done",
+                    level, activeIndex);
             prefs.SetInt(PrefsConstants::Gamedone, 1);
             prefs.SetInt(PrefsConstants::CurrentLevel, activeIndex + 1);
             if (sceneCount >= 2) next = runtime.GetRandom().Range(1, sceneCount);

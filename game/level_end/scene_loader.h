@@ -30,8 +30,9 @@ public:
 
     static void Describe(engine::Fields<SceneLoader>& f) {
         f.Add("_tutorialMain", &SceneLoader::_tutorialMain)
-            .About("the tutorial's object, on while the tutorial is still to be shown; empty: no "
-                   "tutorial")
+            .About(
+                "the tutorial's object, on while the tutorial is still to be shown; empty: no "
+                "tutorial")
             .Operation("RestartLevel", &SceneLoader::RestartLevel)
             .Operation("NextLevel", &SceneLoader::NextLevel);
     }

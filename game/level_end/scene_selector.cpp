@@ -7,6 +7,8 @@ namespace Tidyrow::Scripts::Scenes {
 
 TIDYROW_COMPONENT(SceneSelector);
 
-void SceneSelector::LoadScene(int index) { GetRuntime().Scenes().LoadScene(index); }
+void SceneSelector::LoadScene(int index) {
+    GetRuntime().Scenes().LoadScene(index);
+}
 
 }  // namespace Tidyrow::Scripts::Scenes

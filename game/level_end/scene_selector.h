@@ -12,7 +12,9 @@ public:
     // build is logged and the scene stays).
     void LoadScene(int index);
 
-    static void Describe(engine::Fields<SceneSelector>& f) { f.Operation("LoadScene", &SceneSelector::LoadScene); }
+    static void Describe(engine::Fields<SceneSelector>& f) {
+        f.Operation("LoadScene", &SceneSelector::LoadScene);
+    }
 };
 
 }  // namespace Tidyrow::Scripts::Scenes

@@ -18,18 +18,20 @@ using Environment::MultiplePlaceHolder;
 using Environment::PlaceHolder;
 
 void CollectablesObserver::Describe(engine::Fields<CollectablesObserver>& f) {
-    f.Add("observerViewContainer", &CollectablesObserver::observerViewContainer).Required()
+    f.Add("observerViewContainer", &CollectablesObserver::observerViewContainer)
+        .Required()
         .About("the panel that shows this zone's counters");
     f.Add("zonePlaceHolders", &CollectablesObserver::zonePlaceHolders)
         .About("the zone's placeholders, counted per kind in this order; empty counts nothing");
 }
 
 void CollectablesObserver::Start() {
-    // Empty entries in the list are a scene fault; dropping them keeps every step below on real placeholders.
+    // Empty entries in the list are a scene fault; dropping them keeps every step below on real
+    // placeholders.
     const auto dropped = std::erase(zonePlaceHolders, nullptr);
     if (dropped > 0)
-        GetRuntime().GetLog().Error("zone '{}': {} empty entries in its placeholders are left out", Object().Name(),
-                                    dropped);
+        GetRuntime().GetLog().Error("zone '{}': {} empty entries in its placeholders are left out",
+                                    Object().Name(), dropped);
     InitializePlaceHolders();
     ObserverDataInitialize();
     observerViewContainer->Init(_observerData);
@@ -92,10 +94,12 @@ void CollectablesObserver::AddNewObserverDataMultiple(int i) {
 void CollectablesObserver::AddCollectableByType(CollectableTypes type) {
     ObserverData* counter = CounterOf(type);
     if (!counter) {
-        // Only a kind none of this zone's placeholders takes gets here: a fault of the caller, not worth a crash.
+        // Only a kind none of this zone's placeholders takes gets here: a fault of the caller, not
+        // worth a crash.
         if (!_unknownKindLogged)
-            GetRuntime().GetLog().Error("zone '{}' counts no item of kind {}: the delivery is not shown",
-                                        Object().Name(), Collectables::CollectableTypeName(type));
+            GetRuntime().GetLog().Error(
+                "zone '{}' counts no item of kind {}: the delivery is not shown", Object().Name(),
+                Collectables::CollectableTypeName(type));
         _unknownKindLogged = true;
         return;
     }
@@ -113,10 +117,13 @@ int CollectablesObserver::RequiredCount(const PlaceHolder& placeHolder) const {
     if (!placeHolder.IsMultiple()) return 1;
     if (const auto* multiple = dynamic_cast<const MultiplePlaceHolder*>(&placeHolder))
         return multiple->ResourcesNecessaryNumber();
-    if (const auto* dirt = dynamic_cast<const DirtPlaceHolder*>(&placeHolder)) return dirt->ResourcesNecessaryNumber();
-    // A multiple placeholder of another form has no count of its own: it takes one item, like a single one.
-    GetRuntime().GetLog().Error("placeholder '{}' takes several items but says not how many: counted as one",
-                                placeHolder.Object().Name());
+    if (const auto* dirt = dynamic_cast<const DirtPlaceHolder*>(&placeHolder))
+        return dirt->ResourcesNecessaryNumber();
+    // A multiple placeholder of another form has no count of its own: it takes one item, like a
+    // single one.
+    GetRuntime().GetLog().Error(
+        "placeholder '{}' takes several items but says not how many: counted as one",
+        placeHolder.Object().Name());
     return 1;
 }
 

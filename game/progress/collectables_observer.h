@@ -21,7 +21,7 @@ class ObserverViewContainer;
 // shown by the zone's panel.
 class CollectablesObserver : public engine::Behaviour {
 public:
-    ObserverViewContainer* observerViewContainer = nullptr;  // the panel that shows the counters
+    ObserverViewContainer* observerViewContainer = nullptr;   // the panel that shows the counters
     std::vector<Environment::PlaceHolder*> zonePlaceHolders;  // the zone's placeholders
 
     static void Describe(engine::Fields<CollectablesObserver>& f);

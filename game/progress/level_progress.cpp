@@ -22,8 +22,8 @@ void LevelProgress::Awake() {
     _onIncreaseItemsAmount = OnIncreaseItemsAmount.Subscribe(
         [this](int value, CollectableTypes type) { IncreaseMaxItemsCount(value, type); });
     _onItemCollect = OnItemCollect.Subscribe([this] { IncreaseCollectedTrashCount(); });
-    _onIncreaseItemUseAmount =
-        OnIncreaseItemUseAmount.Subscribe([this](CollectableTypes type) { LevelTrashPartEnded(type); });
+    _onIncreaseItemUseAmount = OnIncreaseItemUseAmount.Subscribe(
+        [this](CollectableTypes type) { LevelTrashPartEnded(type); });
 }
 
 void LevelProgress::OnDestroy() {
@@ -51,15 +51,17 @@ void LevelProgress::IncreaseCollectedTrashCount() {
 
 void LevelProgress::LevelTrashPartEnded(CollectableTypes type) {
     _useItemsCount = game::SaturatingAdd(_useItemsCount, 1);
-    if (type != CollectableTypes::Trash) _currentItemsCount = game::SaturatingAdd(_currentItemsCount, 1);
+    if (type != CollectableTypes::Trash)
+        _currentItemsCount = game::SaturatingAdd(_currentItemsCount, 1);
 
     ObserverData* counter = CounterOf(type);
     if (!counter) {
         // A kind nothing reported: no counter to raise and no stage it can decide,
         // but the level's last stage still counts the use.
         if (!_unknownKindLogged)
-            GetRuntime().GetLog().Error("level progress: a {} item was used, but no item or zone reported that kind",
-                                        Collectables::CollectableTypeName(type));
+            GetRuntime().GetLog().Error(
+                "level progress: a {} item was used, but no item or zone reported that kind",
+                Collectables::CollectableTypeName(type));
         _unknownKindLogged = true;
     } else {
         counter->currentValue = game::SaturatingAdd(counter->currentValue, 1);
@@ -111,7 +113,8 @@ void LevelProgress::DisplayProgress() {
         // Nothing required: the level has nothing left to do, so the bar reads full
         // rather than showing a division by zero.
         if (!_noRequirementLogged)
-            GetRuntime().GetLog().Error("level progress: nothing in the level reported a requirement");
+            GetRuntime().GetLog().Error(
+                "level progress: nothing in the level reported a requirement");
         _noRequirementLogged = true;
         p = 1.0f;
     }
@@ -123,8 +126,8 @@ void LevelProgress::DisplayProgress() {
 void LevelProgress::CheckFullProgress(float currentProgress) {
     if (currentProgress < 1.0f) return;
     doneImage->SetEnabled(true);
-    GetRuntime().GetTweens().Scale(doneImage->Object().GetTransform(), engine::Vec3(kDoneImageScale),
-                                   imageAnimationTime);
+    GetRuntime().GetTweens().Scale(doneImage->Object().GetTransform(),
+                                   engine::Vec3(kDoneImageScale), imageAnimationTime);
     trashProgressSlider->Object().SetActive(false);
 }
 

@@ -42,11 +42,14 @@ public:
     static constexpr float kDoneImageScale = 0.43f;
 
     static void Describe(engine::Fields<LevelProgress>& f) {
-        f.Add("trashProgressSlider", &LevelProgress::trashProgressSlider).Required()
+        f.Add("trashProgressSlider", &LevelProgress::trashProgressSlider)
+            .Required()
             .About("the level's progress bar, filled from 0 to 1");
-        f.Add("progressText", &LevelProgress::progressText).Required()
+        f.Add("progressText", &LevelProgress::progressText)
+            .Required()
             .About("label showing the progress in per cent");
-        f.Add("doneImage", &LevelProgress::doneImage).Required()
+        f.Add("doneImage", &LevelProgress::doneImage)
+            .Required()
             .About("shown, growing, when the progress is complete");
         game::AddNonNegative(f, "progressAnimationTime", &LevelProgress::progressAnimationTime);
         f.About("seconds the bar takes to move to new progress; 0 moves it at once");

@@ -32,7 +32,9 @@ using Environment::LevelEnvironment;
 using Environment::PlaceHolder;
 using Environment::PropsSpawner;
 
-bool CountedInAZone(CollectableTypes type) { return type != CollectableTypes::Any && type != CollectableTypes::Trash; }
+bool CountedInAZone(CollectableTypes type) {
+    return type != CollectableTypes::Any && type != CollectableTypes::Trash;
+}
 
 // A placeholder for props that no zone lists: its deliveries count nowhere.
 void PlaceholdersBelongToAZone(engine::SceneCheckContext& check) {
@@ -42,8 +44,10 @@ void PlaceholdersBelongToAZone(engine::SceneCheckContext& check) {
         for (const PlaceHolder* p : zone->zonePlaceHolders) listed.insert(p);
     for (const PlaceHolder* p : scene.FindAll<PlaceHolder>(true)) {
         if (!CountedInAZone(p->Type()) || listed.count(p)) continue;
-        check.Report(*p, std::string("placeholder '") + p->Object().Name() + "' of kind " + CollectableTypeName(p->Type()) +
-                             " is in no zone: list it in a CollectablesObserver's zonePlaceHolders, or its deliveries "
+        check.Report(*p, std::string("placeholder '") + p->Object().Name() + "' of kind " +
+                             CollectableTypeName(p->Type()) +
+                             " is in no zone: list it in a CollectablesObserver's "
+                             "zonePlaceHolders, or its deliveries "
                              "count nowhere and the level's last stage never comes");
     }
 }
@@ -59,8 +63,9 @@ void ZoneIconsCoverTheirKinds(engine::SceneCheckContext& check) {
             if (std::find(reported.begin(), reported.end(), p->Type()) != reported.end()) continue;
             reported.push_back(p->Type());
             check.Report(*zone,
-                         std::string("the zone counts ") + CollectableTypeName(p->Type()) + " items, but its panel's icon table " +
-                             panel->propsIconsSo.path + " has no icon for " + CollectableTypeName(p->Type()),
+                         std::string("the zone counts ") + CollectableTypeName(p->Type()) +
+                             " items, but its panel's icon table " + panel->propsIconsSo.path +
+                             " has no icon for " + CollectableTypeName(p->Type()),
                          "zonePlaceHolders");
         }
     }
@@ -73,14 +78,18 @@ void LevelHasAStage3Spawner(engine::SceneCheckContext& check) {
     const std::vector<LevelEnvironment*> environments = scene.FindAll<LevelEnvironment>(true);
     if (!levels.empty() && environments.empty())
         check.Report(*levels.front(),
-                     "a level needs a LevelEnvironment with a stage3Spawner (the props spawner of the last stage), "
+                     "a level needs a LevelEnvironment with a stage3Spawner (the props spawner of "
+                     "the last stage), "
                      "and this scene has none");
     for (const LevelEnvironment* env : environments) {
         if (!env->stage3Spawner) {
-            check.Report(*env, "a level needs a stage3Spawner: the props spawner that the last stage switches off",
-                         "stage3Spawner");
+            check.Report(
+                *env,
+                "a level needs a stage3Spawner: the props spawner that the last stage switches off",
+                "stage3Spawner");
         } else if (!env->stage3Spawner->GetComponent<PropsSpawner>()) {
-            check.Report(*env, "stage3Spawner '" + env->stage3Spawner->Name() + "' has no PropsSpawner",
+            check.Report(*env,
+                         "stage3Spawner '" + env->stage3Spawner->Name() + "' has no PropsSpawner",
                          "stage3Spawner");
         }
     }
@@ -98,14 +107,16 @@ void DecorationListsFillTheirSpots(engine::SceneCheckContext& check) {
         for (const auto& entry : list->decorObjectsList) indices.push_back(entry.index);
     if (!lists.empty() && indices.size() < spots.size()) {
         check.Report(*lists.front(),
-                     "the decoration lists hold " + std::to_string(indices.size()) + " decoration(s) for " +
-                         std::to_string(spots.size()) + " decoration spots: the spots left over are never filled",
+                     "the decoration lists hold " + std::to_string(indices.size()) +
+                         " decoration(s) for " + std::to_string(spots.size()) +
+                         " decoration spots: the spots left over are never filled",
                      "decorObjectsList");
     }
     for (const PlaceHolder* spot : spots) {
         if (std::find(indices.begin(), indices.end(), spot->Index1()) != indices.end()) continue;
         check.Report(*spot, "decoration spot '" + spot->Object().Name() + "' takes index " +
-                                std::to_string(spot->Index1()) + ", and no decoration list holds a decoration of it");
+                                std::to_string(spot->Index1()) +
+                                ", and no decoration list holds a decoration of it");
     }
 }
 

@@ -6,7 +6,8 @@ namespace Tidyrow::Scripts::Observer {
 
 TIDYROW_COMPONENT(ObserverView);
 
-void ObserverView::Init(const engine::PicturePath& sprite, std::shared_ptr<ObserverData> observerData) {
+void ObserverView::Init(const engine::PicturePath& sprite,
+                        std::shared_ptr<ObserverData> observerData) {
     _observerData = std::move(observerData);
     icon->sprite = sprite.path;
     UpdateText();
@@ -18,7 +19,9 @@ void ObserverView::Init(const engine::PicturePath& sprite, std::shared_ptr<Obser
     };
 }
 
-void ObserverView::OnDestroy() { _alive.reset(); }
+void ObserverView::OnDestroy() {
+    _alive.reset();
+}
 
 void ObserverView::UpdateText() {
     counterText->SetText(std::to_string(_observerData->currentValue) + "/" +

@@ -17,9 +17,9 @@ public:
     engine::Text* counterText = nullptr;
 
     static void Describe(engine::Fields<ObserverView>& f) {
-        f.Add("icon", &ObserverView::icon).Required()
-            .About("shows the kind's icon");
-        f.Add("counterText", &ObserverView::counterText).Required()
+        f.Add("icon", &ObserverView::icon).Required().About("shows the kind's icon");
+        f.Add("counterText", &ObserverView::counterText)
+            .Required()
             .About("shows the count, delivered / needed");
     }
 

@@ -15,13 +15,18 @@ void ObserverViewContainer::Init(const std::vector<std::shared_ptr<ObserverData>
         engine::SceneObject& copy = engine::Instantiate(GetRuntime(), *observerView, parent);
         auto* view = copy.GetComponent<ObserverView>();
         if (!view) {
-            log.Error("panel '{}': the view template {} has no ObserverView on its root: the {} counter is not shown",
-                      Object().Name(), observerView.path, Collectables::CollectableTypeName(counter->Type));
+            log.Error(
+                "panel '{}': the view template {} has no ObserverView on its root: the {} counter "
+                "is not shown",
+                Object().Name(), observerView.path,
+                Collectables::CollectableTypeName(counter->Type));
             continue;
         }
         if (!propsIconsSo->HasType(counter->Type))
-            log.Error("panel '{}': the icon table {} has no icon for {}: its counter shows no picture",
-                      Object().Name(), propsIconsSo.path, Collectables::CollectableTypeName(counter->Type));
+            log.Error(
+                "panel '{}': the icon table {} has no icon for {}: its counter shows no picture",
+                Object().Name(), propsIconsSo.path,
+                Collectables::CollectableTypeName(counter->Type));
         view->Init(propsIconsSo->GetSpriteByType(counter->Type), counter);
         _views.push_back(view);
     }

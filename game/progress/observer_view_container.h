@@ -24,11 +24,14 @@ public:
     engine::TemplateRef observerView;     // a template whose root carries an ObserverView
 
     static void Describe(engine::Fields<ObserverViewContainer>& f) {
-        f.Add("propsIconsSo", &ObserverViewContainer::propsIconsSo).Required()
+        f.Add("propsIconsSo", &ObserverViewContainer::propsIconsSo)
+            .Required()
             .About("the icon table, a data file naming a picture per kind");
-        f.Add("parent", &ObserverViewContainer::parent).Required()
+        f.Add("parent", &ObserverViewContainer::parent)
+            .Required()
             .About("the panel under which a view is made per counter");
-        f.Add("observerView", &ObserverViewContainer::observerView).Required()
+        f.Add("observerView", &ObserverViewContainer::observerView)
+            .Required()
             .About("the counter view template copied once per kind");
     }
 

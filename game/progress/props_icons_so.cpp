@@ -2,7 +2,8 @@
 
 namespace Tidyrow::Scripts::Observer {
 
-const engine::PicturePath& PropsIconsSO::GetSpriteByType(Collectables::CollectableTypes type) const {
+const engine::PicturePath& PropsIconsSO::GetSpriteByType(
+    Collectables::CollectableTypes type) const {
     static const engine::PicturePath kNone;
     for (const IconsByType& entry : iconsByTypes)
         if (entry.Type1() == type) return entry.Icon();

@@ -17,9 +17,9 @@ struct IconsByType {
     const engine::PicturePath& Icon() const { return icon; }
 
     static void Describe(engine::Fields<IconsByType>& f) {
-        f.Add("_type", &IconsByType::_type).Required()
-            .About("the kind of item");
-        f.Add("icon", &IconsByType::icon).Required()
+        f.Add("_type", &IconsByType::_type).Required().About("the kind of item");
+        f.Add("icon", &IconsByType::icon)
+            .Required()
             .About("the kind's icon, a picture inside content/");
     }
 };
@@ -33,8 +33,9 @@ struct PropsIconsSO {
     const engine::PicturePath& GetSpriteByType(Collectables::CollectableTypes type) const;
     bool HasType(Collectables::CollectableTypes type) const;
 
-    static void Describe(engine::Fields<PropsIconsSO>& f) { f.Add("iconsByTypes", &PropsIconsSO::iconsByTypes)
-        .About("one icon per kind of item"); }
+    static void Describe(engine::Fields<PropsIconsSO>& f) {
+        f.Add("iconsByTypes", &PropsIconsSO::iconsByTypes).About("one icon per kind of item");
+    }
 };
 
 }  // namespace Tidyrow::Scripts::Observer

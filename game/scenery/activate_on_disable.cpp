@@ -13,7 +13,8 @@ void ActivateOnDisable::Awake() {
 
 void ActivateOnDisable::OnDisable() {
     if (Object().ActiveSelf()) return;
-    if (engine::SceneObject* target = GetRuntime().Objects().Resolve(_toActivate)) target->SetActive(true);
+    if (engine::SceneObject* target = GetRuntime().Objects().Resolve(_toActivate))
+        target->SetActive(true);
 }
 
 }  // namespace Tidyrow::Scripts::Environment

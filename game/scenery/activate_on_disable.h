@@ -12,8 +12,10 @@ class ActivateOnDisable : public engine::Behaviour {
 public:
     engine::SceneObject* toActivate = nullptr;  // may be left empty
 
-    static void Describe(engine::Fields<ActivateOnDisable>& f) { f.Add("toActivate", &ActivateOnDisable::toActivate)
-        .About("the object switched on when this one is switched off; empty does nothing"); }
+    static void Describe(engine::Fields<ActivateOnDisable>& f) {
+        f.Add("toActivate", &ActivateOnDisable::toActivate)
+            .About("the object switched on when this one is switched off; empty does nothing");
+    }
 
 protected:
     void Awake() override;

@@ -6,6 +6,8 @@ namespace Tidyrow::Scripts::Environment {
 
 TIDYROW_COMPONENT(DeactivateOnEnable);
 
-void DeactivateOnEnable::OnEnable() { toDectivate->SetActive(false); }
+void DeactivateOnEnable::OnEnable() {
+    toDectivate->SetActive(false);
+}
 
 }  // namespace Tidyrow::Scripts::Environment

@@ -11,7 +11,8 @@ public:
     engine::SceneObject* toDectivate = nullptr;
 
     static void Describe(engine::Fields<DeactivateOnEnable>& f) {
-        f.Add("toDectivate", &DeactivateOnEnable::toDectivate).Required()
+        f.Add("toDectivate", &DeactivateOnEnable::toDectivate)
+            .Required()
             .About("the object switched off when this one is switched on");
     }
 

@@ -6,6 +6,8 @@ namespace Tidyrow::Scripts::Environment {
 
 TIDYROW_COMPONENT(LookAtCamera);
 
-void LookAtCamera::Start() { GetTransform().SetRotation(engine::EulerDegrees({0.0f, -180.0f, 0.0f})); }
+void LookAtCamera::Start() {
+    GetTransform().SetRotation(engine::EulerDegrees({0.0f, -180.0f, 0.0f}));
+}
 
 }  // namespace Tidyrow::Scripts::Environment

@@ -12,6 +12,7 @@ void RandomizeLightStreak::Awake() {
     const float w = GetRuntime().GetRandom().Range(streakWidthRange.x, streakWidthRange.y);
     // Our lines have one width for their whole length: start and end alike.
     if (auto* line = Object().GetComponent<engine::LineRenderer>()) line->SetWidth(w);
-    if (auto* light = Object().GetComponent<engine::Light>(); light && light->type == engine::LightType::Spot)
+    if (auto* light = Object().GetComponent<engine::Light>();
+        light && light->type == engine::LightType::Spot)
         light->spotAngle = 3.0f * w;
 }

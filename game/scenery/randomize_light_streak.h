@@ -12,7 +12,8 @@ public:
 
     static void Describe(engine::Fields<RandomizeLightStreak>& f) {
         f.Add("streakWidthRange", &RandomizeLightStreak::streakWidthRange)
-            .About("smallest (x) and largest (y) width, in metres, drawn once for the light streak");
+            .About(
+                "smallest (x) and largest (y) width, in metres, drawn once for the light streak");
     }
 
 protected:

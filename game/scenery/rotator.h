@@ -6,8 +6,12 @@
 // Turns its object about the vertical axis at a steady rate, keeping its tilt.
 class Rotator : public engine::Behaviour {
 public:
-    static void Describe(engine::Fields<Rotator>& f) { f.Add("Speed", &Rotator::Speed)
-        .About("degrees per second about the vertical; negative turns the other way; 0 stands still"); }
+    static void Describe(engine::Fields<Rotator>& f) {
+        f.Add("Speed", &Rotator::Speed)
+            .About(
+                "degrees per second about the vertical; negative turns the other way; 0 stands "
+                "still");
+    }
 
 protected:
     void Update() override;

@@ -7,7 +7,9 @@
 
 TIDYROW_COMPONENT(Spinner);
 
-void Spinner::OnEnable() { m_angle = GetRuntime().GetRandom().Range(0.0f, 360.0f); }
+void Spinner::OnEnable() {
+    m_angle = GetRuntime().GetRandom().Range(0.0f, 360.0f);
+}
 
 void Spinner::Update() {
     m_angle += Speed * 360.0f * GetTime().DeltaTime();

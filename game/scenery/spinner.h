@@ -9,8 +9,9 @@ class Spinner : public engine::Behaviour {
 public:
     float Speed = 0.0f;  // turns per second
 
-    static void Describe(engine::Fields<Spinner>& f) { f.Add("Speed", &Spinner::Speed)
-        .About("turns per second; 0 stands still"); }
+    static void Describe(engine::Fields<Spinner>& f) {
+        f.Add("Speed", &Spinner::Speed).About("turns per second; 0 stands still");
+    }
 
 protected:
     void OnEnable() override;

@@ -23,8 +23,9 @@ using Upgrades::UpgradeMain;
 
 void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
     f.Add("upgradeMain", &PropsSpawner::upgradeMain)
-        .About("the upgrade shop, whose bought spawn-time levels shorten the interval; none keeps "
-               "it")
+        .About(
+            "the upgrade shop, whose bought spawn-time levels shorten the interval; none keeps "
+            "it")
         .Add("isDecor", &PropsSpawner::isDecor)
         .About("the spawner makes decoration boxes (each drawing from the decoration list)")
         .Add("_decorPropsList", &PropsSpawner::_decorPropsList)
@@ -34,12 +35,15 @@ void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
         .About("the prop or decoration box made at the spawn points")
         .Add("spawnPoints", &PropsSpawner::spawnPoints)
         .About("where props are made, in order; a point holds as many as the bought count allows");
-    f.AddCustom("spawnTime", "number > 0", [](PropsSpawner& s, const engine::Json& v, engine::LoadContext& ctx) {
-        if (!v.is_number()) return ctx.Error("expected a number of seconds above 0");
-        const float value = v.get<float>();
-        if (!(value > 0.0f)) return ctx.Error("must be above 0, not " + v.dump() + ": props would spawn every frame");
-        s.spawnTime = value;
-    })
+    f.AddCustom("spawnTime", "number > 0",
+                [](PropsSpawner& s, const engine::Json& v, engine::LoadContext& ctx) {
+                    if (!v.is_number()) return ctx.Error("expected a number of seconds above 0");
+                    const float value = v.get<float>();
+                    if (!(value > 0.0f))
+                        return ctx.Error("must be above 0, not " + v.dump() +
+                                         ": props would spawn every frame");
+                    s.spawnTime = value;
+                })
         .About("seconds between two spawns, above 0; bought upgrades shorten it");
 }
 
@@ -48,31 +52,39 @@ void PropsSpawner::Awake() {
     _currentUpgradeCountLevel = prefs.GetInt(PrefsConstants::PropsSpawnCountLevel, 0) + 1;
     const float decrease = upgradeMain ? upgradeMain->PlayerSpawnPropsTimeDecrease() : 0.0f;
     if (!upgradeMain)
-        GetRuntime().GetLog().Error("props spawner '{}' has no upgradeMain: bought spawn-time levels do not apply",
-                                    Object().Name());
-    spawnTime -= decrease * static_cast<float>(prefs.GetInt(PrefsConstants::PropsSpawnTimeLevel, 0));
+        GetRuntime().GetLog().Error(
+            "props spawner '{}' has no upgradeMain: bought spawn-time levels do not apply",
+            Object().Name());
+    spawnTime -=
+        decrease * static_cast<float>(prefs.GetInt(PrefsConstants::PropsSpawnTimeLevel, 0));
     MakeWait();
     if (isDecor && !_decorPropsList)
-        GetRuntime().GetLog().Error("decoration spawner '{}' has no _decorPropsList: its boxes open into nothing",
-                                    Object().Name());
+        GetRuntime().GetLog().Error(
+            "decoration spawner '{}' has no _decorPropsList: its boxes open into nothing",
+            Object().Name());
 
     if (propsTemplate) {
-        _pool = std::make_unique<engine::TemplatePool>(GetRuntime(), Object().GetScene(), propsTemplate.asset);
+        _pool = std::make_unique<engine::TemplatePool>(GetRuntime(), Object().GetScene(),
+                                                       propsTemplate.asset);
         // Enough copies for every point filled twice over at the top count level,
         // so spawning during play builds nothing.
-        const int topLevel = std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
-        const size_t perPoint = isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
+        const int topLevel =
+            std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
+        const size_t perPoint =
+            isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
         _pool->Prewarm(2 * perPoint * spawnPoints.size());
         // A point's list of children takes its props without growing while the level plays.
         for (engine::Transform* point : spawnPoints)
             if (point) point->ReserveChildren(point->ChildCount() + perPoint);
     } else {
-        GetRuntime().GetLog().Error("props spawner '{}' has no propsTemplate: it makes nothing", Object().Name());
+        GetRuntime().GetLog().Error("props spawner '{}' has no propsTemplate: it makes nothing",
+                                    Object().Name());
     }
 
-    _onPropsCountIncrease = UpgradeMain::OnPropsCountIncrease.Subscribe([this] { OnPropsCountIncrease(); });
-    _onSpawnTimeDecrease =
-        UpgradeMain::OnPlayerSpawnPropsTimeDecrease.Subscribe([this](float v) { OnPlayerSpawnPropsTimeDecrease(v); });
+    _onPropsCountIncrease =
+        UpgradeMain::OnPropsCountIncrease.Subscribe([this] { OnPropsCountIncrease(); });
+    _onSpawnTimeDecrease = UpgradeMain::OnPlayerSpawnPropsTimeDecrease.Subscribe(
+        [this](float v) { OnPlayerSpawnPropsTimeDecrease(v); });
 }
 
 void PropsSpawner::OnDestroy() {
@@ -90,8 +102,9 @@ void PropsSpawner::MakeWait() {
     if (!(seconds > 0.0f)) {
         // The upgrades are meant to keep it above zero; a prop every frame would flood the plot.
         if (!_badTimeLogged)
-            GetRuntime().GetLog().Error("props spawner '{}': spawn time {} is not above 0; it spawns every {} s",
-                                        Object().Name(), seconds, kShortestSpawnTime);
+            GetRuntime().GetLog().Error(
+                "props spawner '{}': spawn time {} is not above 0; it spawns every {} s",
+                Object().Name(), seconds, kShortestSpawnTime);
         _badTimeLogged = true;
         seconds = kShortestSpawnTime;
     }
@@ -127,7 +140,8 @@ void PropsSpawner::Spawn(engine::Transform& point, int index, int c) {
     const engine::Vec3 local = t.LocalPosition();
     t.SetLocalPosition({local.x, 0.2f * static_cast<float>(c), local.z});
     if (isDecor) {
-        if (auto* item = made.GetComponent<Collectables::Collectable>()) item->SetPropsList(_decorPropsList);
+        if (auto* item = made.GetComponent<Collectables::Collectable>())
+            item->SetPropsList(_decorPropsList);
     }
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active())
@@ -139,14 +153,16 @@ void PropsSpawner::Spawn(engine::Transform& point, int index, int c) {
 
 bool PropsSpawner::DecorationsLeftForANewBox() const {
     if (!_decorPropsList) return false;
-    // Every box still lying here will draw one; a box with nothing left to draw would open into nothing.
+    // Every box still lying here will draw one; a box with nothing left to draw would open into
+    // nothing.
     size_t waiting = 0;
     for (const engine::Transform* point : spawnPoints) waiting += point ? point->ChildCount() : 0;
     return _decorPropsList->decorObjectsList.size() > waiting;
 }
 
 void PropsSpawner::OnPropsCountIncrease() {
-    _currentUpgradeCountLevel = GetRuntime().GetPrefs().GetInt(PrefsConstants::PropsSpawnCountLevel, 0) + 1;
+    _currentUpgradeCountLevel =
+        GetRuntime().GetPrefs().GetInt(PrefsConstants::PropsSpawnCountLevel, 0) + 1;
 }
 
 void PropsSpawner::OnPlayerSpawnPropsTimeDecrease(float value) {

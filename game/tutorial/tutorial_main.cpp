@@ -26,8 +26,8 @@ using Tidyrow::Scripts::Environment::LevelEnvironment;
 using Tidyrow::Scripts::Wallet::GameWallet;
 
 void TutorialMain::Awake() {
-    _onEnvironmentActivate =
-        LevelEnvironment::OnEnvironmentActivate.Subscribe([this](bool active) { OnStageCompleted(active); });
+    _onEnvironmentActivate = LevelEnvironment::OnEnvironmentActivate.Subscribe(
+        [this](bool active) { OnStageCompleted(active); });
     _onChangeMoney = GameWallet::OnChangeMoney.Subscribe([this] { OnChangeMoney(); });
 }
 
@@ -39,20 +39,23 @@ void TutorialMain::OnDestroy() {
 void TutorialMain::Start() {
     engine::Camera* camera = engine::Camera::Main(GetRuntime());
     _cameraTR = camera ? &camera->GetTransform() : nullptr;
-    _cameraFollow = camera ? camera->Object().GetComponent<CodeBase::CameraLogic::CameraFollow>() : nullptr;
+    _cameraFollow =
+        camera ? camera->Object().GetComponent<CodeBase::CameraLogic::CameraFollow>() : nullptr;
     engine::SceneObject* hero = Object().Parent();
     _characterController = hero ? hero->GetComponent<engine::CharacterMover>() : nullptr;
     _hero = hero ? &hero->GetTransform() : &GetTransform();
     // Without the follow camera a flight would leave the camera at the viewpoint for good.
     _canFly = _cameraTR && _cameraFollow;
     if (!_canFly) {
-        GetRuntime().GetLog().Error("TutorialMain on '{}': {}; the guide points the way without camera flights",
-                                    Object().Name(),
-                                    !_cameraTR ? "the scene has no main camera (a Camera with isMain)"
-                                               : "the main camera has no CameraFollow");
+        GetRuntime().GetLog().Error(
+            "TutorialMain on '{}': {}; the guide points the way without camera flights",
+            Object().Name(),
+            !_cameraTR ? "the scene has no main camera (a Camera with isMain)"
+                       : "the main camera has no CameraFollow");
     } else if (!_characterController) {
         GetRuntime().GetLog().Error(
-            "TutorialMain on '{}': its parent is not the hero (no CharacterMover on it); the hero walks on during "
+            "TutorialMain on '{}': its parent is not the hero (no CharacterMover on it); the hero "
+            "walks on during "
             "camera flights",
             Object().Name());
     }
@@ -103,7 +106,9 @@ void TutorialMain::SetTarget(const engine::Transform& target) {
     if (&target == _tracedTarget) return;
     _tracedTarget = &target;
     engine::Trace& trace = GetRuntime().GetTrace();
-    if (trace.Active()) trace.Record("tutorial", {{"step", "target"}, {"object", game::TraceName(target.Object())}});
+    if (trace.Active())
+        trace.Record("tutorial",
+                     {{"step", "target"}, {"object", game::TraceName(target.Object())}});
 }
 
 engine::Routine TutorialMain::MoveCheck() {
@@ -124,7 +129,9 @@ void TutorialMain::TraceHint(bool shown) {
     if (trace.Active()) trace.Record("tutorial", {{"step", "hint"}, {"shown", shown}});
 }
 
-void TutorialMain::LateUpdate() { RotateArrow(); }
+void TutorialMain::LateUpdate() {
+    RotateArrow();
+}
 
 void TutorialMain::RotateArrow() {
     if (engine::SqrMagnitude(_target) < engine::kZeroVectorSqrEpsilon) return;
@@ -141,7 +148,9 @@ void TutorialMain::MoveCamera(engine::Transform& cameraFinalPos) {
     _cameraFollow->SetEnabled(false);
     if (_characterController) _characterController->SetEnabled(false);
     engine::Trace& trace = GetRuntime().GetTrace();
-    if (trace.Active()) trace.Record("tutorial", {{"step", "camera"}, {"to", game::TraceName(cameraFinalPos.Object())}});
+    if (trace.Active())
+        trace.Record("tutorial",
+                     {{"step", "camera"}, {"to", game::TraceName(cameraFinalPos.Object())}});
     // Flights are not queued: two at once tween the same camera, and each
     // landing hands the camera and the hero back.
     GetRuntime()
@@ -171,8 +180,9 @@ void TutorialMain::OnStageCompleted(bool) {
             _showedProps = true;
             MoveCamera(*cameraPropsTR);
         }
-        GetRuntime().GetTweens().DelayedCall(Object(), kEndDelaySecondsUnscaled, [this] { EndTutorial(); },
-                                             /*unscaled=*/true);
+        GetRuntime().GetTweens().DelayedCall(
+            Object(), kEndDelaySecondsUnscaled, [this] { EndTutorial(); },
+            /*unscaled=*/true);
     }
     ++currentStage;
 }
@@ -183,7 +193,8 @@ void TutorialMain::EndTutorial() {
     GetRuntime().GetPrefs().SetInt(PrefsConstants::TutorialActive, 0);
     StopRoutine(_tutorial);
     arrow->SetActive(false);
-    // The arrow's hint goes with it, also where the stack was never full and no sale ended the first step.
+    // The arrow's hint goes with it, also where the stack was never full and no sale ended the
+    // first step.
     _arrowCanvas->SetActive(false);
     upgradeZone->SetActive(true);
 }

@@ -65,19 +65,27 @@ public:
             .About("where the camera flies to show the props area once the trash is sold")
             .Add("stage1TargetZone", &TutorialMain::stage1TargetZone)
             .Required()
-            .About("the marker of the bin, shown while a full stack, or the last pieces once none lie about, is to be sold")
+            .About(
+                "the marker of the bin, shown while a full stack, or the last pieces once none lie "
+                "about, is to be sold")
             .Add("stage1Parent", &TutorialMain::stage1Parent)
             .Required()
-            .About("the parent of the tutorial's trash: its first child is the next piece the arrow points at")
+            .About(
+                "the parent of the tutorial's trash: its first child is the next piece the arrow "
+                "points at")
             .Add("upgradeZone", &TutorialMain::upgradeZone)
             .Required()
-            .About("the upgrade pad, shown at the first money and hidden while the props area is shown")
+            .About(
+                "the upgrade pad, shown at the first money and hidden while the props area is "
+                "shown")
             .Add("arrow", &TutorialMain::arrow)
             .Required()
             .About("the 3D arrow that turns about the vertical towards the current target")
             .Add("_arrowCanvas", &TutorialMain::_arrowCanvas)
             .Required()
-            .About("the arrow's on-screen hint, hidden when the first sale after a full stack is done and at the end")
+            .About(
+                "the arrow's on-screen hint, hidden when the first sale after a full stack is done "
+                "and at the end")
             .NeedsInScene("Camera", "a main camera", false, [](const engine::Json& camera) {
                 auto isMain = camera.find("isMain");
                 return isMain == camera.end() || *isMain != false;
@@ -117,7 +125,7 @@ private:
     CodeBase::CameraLogic::CameraFollow* _cameraFollow = nullptr;
     engine::Transform* _cameraTR = nullptr;
     engine::Transform* _hero = nullptr;
-    bool _canFly = false;                             // a main camera with its CameraFollow
+    bool _canFly = false;                              // a main camera with its CameraFollow
     const engine::Transform* _tracedTarget = nullptr;  // the last target written to the trace
 
     engine::Subscription _onEnvironmentActivate;

@@ -14,7 +14,8 @@ public:
     engine::SceneObject* upgradeView = nullptr;
 
     static void Describe(engine::Fields<UpgradeDetection>& f) {
-        f.Add("upgradeView", &UpgradeDetection::upgradeView).Required()
+        f.Add("upgradeView", &UpgradeDetection::upgradeView)
+            .Required()
             .About("the upgrade panel shown while the hero stands on the pad");
     }
 

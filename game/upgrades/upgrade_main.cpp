@@ -21,31 +21,44 @@ using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Wallet::GameWallet;
 
 void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
-    f.Add("inventory", &UpgradeMain::inventory).Required()
+    f.Add("inventory", &UpgradeMain::inventory)
+        .Required()
         .About("the hero's stack, whose capacity is the default for the saved one");
-    f.Add("speedProgressSlider", &UpgradeMain::speedProgressSlider).Required()
+    f.Add("speedProgressSlider", &UpgradeMain::speedProgressSlider)
+        .Required()
         .About("bar of bought speed upgrades, 0 to 1 of the maximum");
-    f.Add("inventoryProgressSlider", &UpgradeMain::inventoryProgressSlider).Required()
+    f.Add("inventoryProgressSlider", &UpgradeMain::inventoryProgressSlider)
+        .Required()
         .About("bar of bought capacity upgrades, 0 to 1 of the maximum");
-    f.Add("propsSpawnSlider", &UpgradeMain::propsSpawnSlider).Required()
+    f.Add("propsSpawnSlider", &UpgradeMain::propsSpawnSlider)
+        .Required()
         .About("bar of bought spawn-time upgrades, 0 to 1 of the maximum");
-    f.Add("propsCountSlider", &UpgradeMain::propsCountSlider).Required()
+    f.Add("propsCountSlider", &UpgradeMain::propsCountSlider)
+        .Required()
         .About("bar of bought spawn-count upgrades, 0 to 1 of the maximum");
-    f.Add("speedBtn", &UpgradeMain::speedBtn).Required()
+    f.Add("speedBtn", &UpgradeMain::speedBtn)
+        .Required()
         .About("the button that buys a speed upgrade");
-    f.Add("inventoryCapacityBtn", &UpgradeMain::inventoryCapacityBtn).Required()
+    f.Add("inventoryCapacityBtn", &UpgradeMain::inventoryCapacityBtn)
+        .Required()
         .About("the button that buys a capacity upgrade");
-    f.Add("propsSpawnBtn", &UpgradeMain::propsSpawnBtn).Required()
+    f.Add("propsSpawnBtn", &UpgradeMain::propsSpawnBtn)
+        .Required()
         .About("the button that buys a spawn-time upgrade");
-    f.Add("propsCountBtn", &UpgradeMain::propsCountBtn).Required()
+    f.Add("propsCountBtn", &UpgradeMain::propsCountBtn)
+        .Required()
         .About("the button that buys a spawn-count upgrade");
-    f.Add("speedText", &UpgradeMain::speedText).Required()
+    f.Add("speedText", &UpgradeMain::speedText)
+        .Required()
         .About("the price label of the speed upgrade");
-    f.Add("inventoryCapacityText", &UpgradeMain::inventoryCapacityText).Required()
+    f.Add("inventoryCapacityText", &UpgradeMain::inventoryCapacityText)
+        .Required()
         .About("the price label of the capacity upgrade");
-    f.Add("propsSpawnText", &UpgradeMain::propsSpawnText).Required()
+    f.Add("propsSpawnText", &UpgradeMain::propsSpawnText)
+        .Required()
         .About("the price label of the spawn-time upgrade");
-    f.Add("propsCountText", &UpgradeMain::propsCountText).Required()
+    f.Add("propsCountText", &UpgradeMain::propsCountText)
+        .Required()
         .About("the price label of the spawn-count upgrade");
     game::AddNonNegative(f, "maxUpgradeLevel", &UpgradeMain::maxUpgradeLevel);
     f.About("how many times each upgrade can be bought; 0 sells none");
@@ -55,7 +68,8 @@ void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
     f.About("money each further level costs more than the one before");
     f.Add("playerAddSpeedPerUpgrade", &UpgradeMain::playerAddSpeedPerUpgrade)
         .About("metres per second each speed upgrade adds to the hero's walk");
-    game::AddNonNegative(f, "inventoryAddCapacityPerUpgrade", &UpgradeMain::inventoryAddCapacityPerUpgrade);
+    game::AddNonNegative(f, "inventoryAddCapacityPerUpgrade",
+                         &UpgradeMain::inventoryAddCapacityPerUpgrade);
     f.About("items each capacity upgrade adds");
     f.Add("playerSpawnPropsTimeDecrease", &UpgradeMain::playerSpawnPropsTimeDecrease)
         .About("seconds each spawn-time upgrade takes off every spawner's interval");
@@ -72,7 +86,9 @@ void UpgradeMain::Awake() {
     OnChangeMoney();
 }
 
-void UpgradeMain::OnDestroy() { _onChangeMoney.Reset(); }
+void UpgradeMain::OnDestroy() {
+    _onChangeMoney.Reset();
+}
 
 int UpgradeMain::Price(int level) const {
     const int64_t price = int64_t{firstUpgradePrice} + int64_t{upgradeStepPrice} * level;
@@ -92,22 +108,26 @@ bool UpgradeMain::CanBuy(std::string_view key) const {
     return SavedLevel(key) < maxUpgradeLevel && CheckForEnoughMoney(key);
 }
 
-void UpgradeMain::SetButtonState(std::string_view key, engine::Button& button, engine::Text& priceText,
-                                 engine::ProgressBar& bar) {
+void UpgradeMain::SetButtonState(std::string_view key, engine::Button& button,
+                                 engine::Text& priceText, engine::ProgressBar& bar) {
     const int level = SavedLevel(key);
     button.interactable = level < maxUpgradeLevel && CheckForEnoughMoney(key);
     priceText.SetText(level < maxUpgradeLevel ? std::to_string(Price(level)) : std::string("MAX"));
     const float fraction =
-        maxUpgradeLevel > 0 ? std::min(1.0f, static_cast<float>(level) / static_cast<float>(maxUpgradeLevel)) : 1.0f;
+        maxUpgradeLevel > 0
+            ? std::min(1.0f, static_cast<float>(level) / static_cast<float>(maxUpgradeLevel))
+            : 1.0f;
     GetRuntime().GetTweens().ProgressValue(bar, fraction, kBarTweenSeconds);
 }
 
 void UpgradeMain::OnChangeMoney() {
     SetButtonState(PrefsConstants::PlayerSpeedLevel, *speedBtn, *speedText, *speedProgressSlider);
-    SetButtonState(PrefsConstants::InventoryCapacityLevel, *inventoryCapacityBtn, *inventoryCapacityText,
-                   *inventoryProgressSlider);
-    SetButtonState(PrefsConstants::PropsSpawnTimeLevel, *propsSpawnBtn, *propsSpawnText, *propsSpawnSlider);
-    SetButtonState(PrefsConstants::PropsSpawnCountLevel, *propsCountBtn, *propsCountText, *propsCountSlider);
+    SetButtonState(PrefsConstants::InventoryCapacityLevel, *inventoryCapacityBtn,
+                   *inventoryCapacityText, *inventoryProgressSlider);
+    SetButtonState(PrefsConstants::PropsSpawnTimeLevel, *propsSpawnBtn, *propsSpawnText,
+                   *propsSpawnSlider);
+    SetButtonState(PrefsConstants::PropsSpawnCountLevel, *propsCountBtn, *propsCountText,
+                   *propsCountSlider);
 }
 
 // [SECTION] Purchases
@@ -124,7 +144,8 @@ void UpgradeMain::IncreaseUpgradeLevel(std::string_view key, const char* which) 
     GameWallet::SetMoney(std::max(0, GameWallet::Money() - price));
     GameWallet::SaveWallet(prefs);
     engine::Trace& trace = GetRuntime().GetTrace();
-    if (trace.Active()) trace.Record("upgrade", {{"which", which}, {"level", newLevel}, {"price", price}});
+    if (trace.Active())
+        trace.Record("upgrade", {{"which", which}, {"level", newLevel}, {"price", price}});
 }
 
 void UpgradeMain::UpgradePlayerSpeed() {
@@ -133,7 +154,8 @@ void UpgradeMain::UpgradePlayerSpeed() {
     prefs.Batch([&] {
         OnPlayerSpeedUpgrade.Raise(playerAddSpeedPerUpgrade);
         prefs.SetFloat(PrefsConstants::PlayerSpeed,
-                       prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) + playerAddSpeedPerUpgrade);
+                       prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) +
+                           playerAddSpeedPerUpgrade);
         IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed");
     });
     GetRuntime().GetLog().Info("SPEED UPGRADE success");
@@ -144,9 +166,11 @@ void UpgradeMain::UpgradeInventoryCapacity() {
     engine::Prefs& prefs = GetRuntime().GetPrefs();
     GetRuntime().GetLog().Info("INVENTORY UPGRADE");
     prefs.Batch([&] {
-        const int capacity = prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
+        const int capacity =
+            prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
         OnInventoryCapacityUpgrade.Raise(inventoryAddCapacityPerUpgrade);
-        prefs.SetInt(PrefsConstants::InventoryCapacity, game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));
+        prefs.SetInt(PrefsConstants::InventoryCapacity,
+                     game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));
         IncreaseUpgradeLevel(PrefsConstants::InventoryCapacityLevel, "capacity");
     });
 }

@@ -15,24 +15,29 @@ TIDYROW_COMPONENT(GroupDoneChecker);
 namespace {
 
 // Tweens only the world height, leaving the other two axes where they stand.
-engine::TweenRef MoveY(engine::Runtime& runtime, engine::SceneObject& object, float to, float seconds) {
+engine::TweenRef MoveY(engine::Runtime& runtime, engine::SceneObject& object, float to,
+                       float seconds) {
     engine::Transform* transform = &object.GetTransform();
-    return runtime.GetTweens().Float(object, transform->Position().y, to, seconds, [transform](float y) {
-        engine::Vec3 p = transform->Position();
-        p.y = y;
-        transform->SetPosition(p);
-    });
+    return runtime.GetTweens().Float(object, transform->Position().y, to, seconds,
+                                     [transform](float y) {
+                                         engine::Vec3 p = transform->Position();
+                                         p.y = y;
+                                         transform->SetPosition(p);
+                                     });
 }
 
 }  // namespace
 
-void GroupDoneChecker::Start() { _checkRoutine = StartRoutine(CheckIfGroupFilled()); }
+void GroupDoneChecker::Start() {
+    _checkRoutine = StartRoutine(CheckIfGroupFilled());
+}
 
 engine::Routine GroupDoneChecker::CheckIfGroupFilled() {
     for (;;) {
         const engine::Transform& group = GetTransform();
         size_t inactive = 0;
-        for (const engine::Transform* child : group.Children()) inactive += !child->Object().ActiveSelf();
+        for (const engine::Transform* child : group.Children())
+            inactive += !child->Object().ActiveSelf();
         if (inactive == group.ChildCount()) {
             AnimateEnvironmentCompleted();
             co_return;
@@ -49,14 +54,17 @@ void GroupDoneChecker::AnimateEnvironmentCompleted() {
         if (auto* look = child.GetComponent<engine::MeshRenderer>())
             look->SetEnabled(false);
         else
-            GetRuntime().GetLog().Error("group '{}': '{}' has no look of its own to hide", Object().Name(),
-                                        child.Name());
+            GetRuntime().GetLog().Error("group '{}': '{}' has no look of its own to hide",
+                                        Object().Name(), child.Name());
         child.SetActive(true);
         const float y = childTransform->Position().y;
-        MoveY(GetRuntime(), child, y + kRiseHeight, animationTime).SetEase(easeType).OnComplete([this, &child] {
-            for (engine::Transform* inner : child.GetTransform().Children()) inner->Object().SetActive(true);
-            EndAnim(child);
-        });
+        MoveY(GetRuntime(), child, y + kRiseHeight, animationTime)
+            .SetEase(easeType)
+            .OnComplete([this, &child] {
+                for (engine::Transform* inner : child.GetTransform().Children())
+                    inner->Object().SetActive(true);
+                EndAnim(child);
+            });
     }
 }
 

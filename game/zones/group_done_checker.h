@@ -14,7 +14,7 @@ namespace Tidyrow::Scripts::Environment {
 // unit, shows what it holds and sinks back, with a medium haptic each.
 class GroupDoneChecker : public engine::Behaviour {
 public:
-    float animationTime = 0.5f;  // seconds of the rise, and again of the sink
+    float animationTime = 0.5f;                    // seconds of the rise, and again of the sink
     engine::Ease easeType = engine::Ease::Linear;  // of the rise
 
     static constexpr float kCheckIntervalSeconds = 0.5f;
@@ -23,8 +23,7 @@ public:
     static void Describe(engine::Fields<GroupDoneChecker>& f) {
         game::AddNonNegative(f, "animationTime", &GroupDoneChecker::animationTime);
         f.About("seconds each child takes to rise, and again to sink, when the group is finished");
-        f.Add("easeType", &GroupDoneChecker::easeType)
-            .About("easing of the rise");
+        f.Add("easeType", &GroupDoneChecker::easeType).About("easing of the rise");
     }
 
 protected:

@@ -20,7 +20,8 @@ engine::Routine ZoneDone::CheckIfGroupFilled() {
     for (;;) {
         const engine::Transform& zone = GetTransform();
         size_t filled = 0;
-        for (const engine::Transform* placeHolder : zone.Children()) filled += placeHolder->ChildCount() > 0;
+        for (const engine::Transform* placeHolder : zone.Children())
+            filled += placeHolder->ChildCount() > 0;
         if (filled == zone.ChildCount()) {
             Finish();
             co_return;
@@ -44,7 +45,8 @@ void ZoneDone::Finish() {
         if (_inventory)
             _inventory->ClearCollectablesByType(type);
         else
-            GetRuntime().GetLog().Error("zone '{}' is to clear the hero's stack but names no stack", Object().Name());
+            GetRuntime().GetLog().Error("zone '{}' is to clear the hero's stack but names no stack",
+                                        Object().Name());
     }
 }
 

@@ -22,8 +22,8 @@ class ZoneDone : public engine::Behaviour {
 public:
     Inventory::Inventory* _inventory = nullptr;  // the hero's stack
     engine::SceneObject* toDisable = nullptr;
-    engine::SceneObject* toActivate = nullptr;   // may be empty
-    float animationTime = 0.5f;                  // seconds of the pop
+    engine::SceneObject* toActivate = nullptr;  // may be empty
+    float animationTime = 0.5f;                 // seconds of the pop
     engine::Ease easeType = engine::Ease::Linear;
     bool removeHandItems = false;
     Collectables::CollectableTypes type = Collectables::CollectableTypes::Any;
@@ -34,19 +34,18 @@ public:
     static void Describe(engine::Fields<ZoneDone>& f) {
         f.Add("_inventory", &ZoneDone::_inventory)
             .About("the hero's stack, for removing carried items when the zone is finished");
-        f.Add("toDisable", &ZoneDone::toDisable).Required()
+        f.Add("toDisable", &ZoneDone::toDisable)
+            .Required()
             .About("switched off when the zone is finished (every placeholder holds its item)");
         f.Add("toActivate", &ZoneDone::toActivate)
             .About("shown, growing, when the zone is finished; empty shows nothing");
         game::AddNonNegative(f, "animationTime", &ZoneDone::animationTime);
         f.About("seconds of the growth");
-        f.Add("easeType", &ZoneDone::easeType)
-            .About("easing of the growth");
+        f.Add("easeType", &ZoneDone::easeType).About("easing of the growth");
         f.Add("removeHandItems", &ZoneDone::removeHandItems)
             .About("remove the carried items of the zone's kind when it is finished");
         // "type" names the component in a scene file, so the kind is written "kind".
-        f.Add("kind", &ZoneDone::type)
-            .About("the kind of carried item removed");
+        f.Add("kind", &ZoneDone::type).About("the kind of carried item removed");
     }
 
 protected:

@@ -21,7 +21,8 @@ int64_t NowMs() {
 
 AnalyticsManager::AnalyticsManager() = default;
 
-AnalyticsManager::AnalyticsManager(engine::Log& log, engine::Trace& trace, const std::filesystem::path& outboxFile,
+AnalyticsManager::AnalyticsManager(engine::Log& log, engine::Trace& trace,
+                                   const std::filesystem::path& outboxFile,
                                    const std::filesystem::path& dataDir, Settings settings)
     : _log(&log), _trace(&trace) {
     _outbox = std::make_unique<Outbox>(log, outboxFile);
@@ -29,7 +30,8 @@ AnalyticsManager::AnalyticsManager(engine::Log& log, engine::Trace& trace, const
     if (!sink) sink = std::make_shared<JsonLinesSink>(dataDir / settings.sinkFile);
     Sender::Options options;
     options.batchSize = settings.batchSize;
-    options.interval = std::chrono::milliseconds(static_cast<int64_t>(settings.sendIntervalSeconds * 1000.0));
+    options.interval =
+        std::chrono::milliseconds(static_cast<int64_t>(settings.sendIntervalSeconds * 1000.0));
     options.keepSent = settings.keepSent;
     _sender = std::make_unique<Sender>(*_outbox, std::move(sink), options);
 }
@@ -57,7 +59,8 @@ void AnalyticsManager::Record(int level, std::string_view event, engine::Trace::
     TakeSenderMessages();
     _outbox->Append(NowMs(), level, event, fields.dump());
     _sender->Notify();
-    if (_trace->Active()) _trace->Record("analytics", {{"event", event}, {"fields", std::move(fields)}});
+    if (_trace->Active())
+        _trace->Record("analytics", {{"event", event}, {"fields", std::move(fields)}});
 }
 
 void AnalyticsManager::TakeSenderMessages() {

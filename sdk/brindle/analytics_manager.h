@@ -34,8 +34,9 @@ public:
     // A service that keeps nothing: what BrindleSDK::Analytics() gives before the SDK is started.
     AnalyticsManager();
     // Opens the outbox `outboxFile` and starts the sender.
-    AnalyticsManager(engine::Log& log, engine::Trace& trace, const std::filesystem::path& outboxFile,
-                     const std::filesystem::path& dataDir, Settings settings);
+    AnalyticsManager(engine::Log& log, engine::Trace& trace,
+                     const std::filesystem::path& outboxFile, const std::filesystem::path& dataDir,
+                     Settings settings);
     // Sends what is queued (for a moment at most) and stops the sender.
     ~AnalyticsManager();
     AnalyticsManager(const AnalyticsManager&) = delete;

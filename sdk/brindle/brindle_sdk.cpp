@@ -32,7 +32,9 @@ Analytics::AnalyticsManager& Detached() {
 
 }  // namespace
 
-Analytics::AnalyticsManager& BrindleSDK::Analytics() { return gStarted ? *gStarted->manager : Detached(); }
+Analytics::AnalyticsManager& BrindleSDK::Analytics() {
+    return gStarted ? *gStarted->manager : Detached();
+}
 
 void BrindleSDK::Start(engine::Runtime& runtime) {
     const std::filesystem::path settings = runtime.Options().contentDir / kSettingsFile;
@@ -55,6 +57,8 @@ void BrindleSDK::Start(engine::Runtime& runtime, Settings settings) {
     runtime.Own(std::move(started));
 }
 
-bool BrindleSDK::IsStartedFor(const engine::Runtime& runtime) { return gStarted && gStarted->runtime == &runtime; }
+bool BrindleSDK::IsStartedFor(const engine::Runtime& runtime) {
+    return gStarted && gStarted->runtime == &runtime;
+}
 
 }  // namespace Brindle::QuillSDK

@@ -13,7 +13,8 @@ JsonLinesSink::~JsonLinesSink() {
     if (_fd >= 0) ::close(_fd);
 }
 
-bool JsonLinesSink::Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch, std::string& why) {
+bool JsonLinesSink::Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch,
+                            std::string& why) {
     if (_fd < 0) {
         std::error_code ec;
         if (_file.has_parent_path()) std::filesystem::create_directories(_file.parent_path(), ec);

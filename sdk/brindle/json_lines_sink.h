@@ -13,7 +13,8 @@ public:
     explicit JsonLinesSink(std::filesystem::path file) : _file(std::move(file)) {}
     ~JsonLinesSink() override;
 
-    bool Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch, std::string& why) override;
+    bool Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch,
+                 std::string& why) override;
     std::string Describe() const override { return "the file " + _file.string(); }
     const std::filesystem::path& File() const { return _file; }
 

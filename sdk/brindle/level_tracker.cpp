@@ -15,11 +15,13 @@ engine::Trace::Json ValuesOf(const Data& data) {
 }  // namespace
 
 void LevelTracker::ProgressionStart(const ProgressionEvent& event) {
-    _manager.Record(_level, "ProgressionStart", {{"level", _level}, {"values", ValuesOf(event.Values())}});
+    _manager.Record(_level, "ProgressionStart",
+                    {{"level", _level}, {"values", ValuesOf(event.Values())}});
 }
 
 void LevelTracker::ProgressionComplete(const ProgressionEndEvent& event) {
-    _manager.Record(_level, "ProgressionComplete", {{"level", _level}, {"values", ValuesOf(event.Values())}});
+    _manager.Record(_level, "ProgressionComplete",
+                    {{"level", _level}, {"values", ValuesOf(event.Values())}});
 }
 
 void LevelTracker::CustomEvent(std::string_view eventName) {

@@ -71,7 +71,9 @@ void Finalize(sqlite3_stmt*& stmt) {
 
 }  // namespace
 
-Outbox::Outbox(engine::Log& log, std::filesystem::path file) : _log(log), _file(std::move(file)) { Open(); }
+Outbox::Outbox(engine::Log& log, std::filesystem::path file) : _log(log), _file(std::move(file)) {
+    Open();
+}
 
 Outbox::~Outbox() {
     if (_db && !_unsaved.empty()) {
@@ -80,8 +82,8 @@ Outbox::~Outbox() {
         _unsaved.pop_back();
         Append(last.createdMs, last.level, last.event, last.fields);
         if (!_unsaved.empty())
-            _log.Error("analytics outbox: {} records could not be stored in {} and are lost", _unsaved.size(),
-                       _file.string());
+            _log.Error("analytics outbox: {} records could not be stored in {} and are lost",
+                       _unsaved.size(), _file.string());
     }
     Close();
 }
@@ -97,35 +99,45 @@ void Outbox::Open() {
         std::filesystem::path movedTo;
         std::string moveWhy;
         if (!sqlite::MoveAside(_file, damaged ? "damaged" : "locked", movedTo, moveWhy)) {
-            _log.Error("analytics outbox: {} is {} ({}) and cannot be moved aside ({}); reports wait in memory "
-                       "and are sent from there, nothing is kept across a crash this session",
-                       _file.string(), damaged ? "damaged" : "locked", why, moveWhy);
+            _log.Error(
+                "analytics outbox: {} is {} ({}) and cannot be moved aside ({}); reports wait in "
+                "memory "
+                "and are sent from there, nothing is kept across a crash this session",
+                _file.string(), damaged ? "damaged" : "locked", why, moveWhy);
             _id = NewOutboxId();
             return;
         }
-        _log.Error("analytics outbox: {} is {} ({}); moved it to {} and started a fresh outbox", _file.string(),
-                   damaged ? "damaged" : "locked by another program", why, movedTo.string());
+        _log.Error("analytics outbox: {} is {} ({}); moved it to {} and started a fresh outbox",
+                   _file.string(), damaged ? "damaged" : "locked by another program", why,
+                   movedTo.string());
         if (TryOpen(why) == OpenResult::Ok) return CountQueued();
         Close();
-        _log.Error("analytics outbox: cannot create a fresh {} ({}); reports wait in memory and are sent from "
-                   "there, nothing is kept across a crash this session",
-                   _file.string(), why);
+        _log.Error(
+            "analytics outbox: cannot create a fresh {} ({}); reports wait in memory and are sent "
+            "from "
+            "there, nothing is kept across a crash this session",
+            _file.string(), why);
         _id = NewOutboxId();
         return;
     }
 
-    _log.Error("analytics outbox: cannot open {} for writing ({}); reports wait in memory and are sent from "
-               "there, nothing is kept across a crash this session",
-               _file.string(), why);
+    _log.Error(
+        "analytics outbox: cannot open {} for writing ({}); reports wait in memory and are sent "
+        "from "
+        "there, nothing is kept across a crash this session",
+        _file.string(), why);
     _id = NewOutboxId();
 }
 
 Outbox::OpenResult Outbox::TryOpen(std::string& why) {
-    int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](const std::string& what) {
         why = what + ": " + sqlite::ErrorText(_db, rc);
         const auto kind = Classify(rc);
-        return kind.damaged ? OpenResult::Damaged : kind.locked ? OpenResult::Locked : OpenResult::Unusable;
+        return kind.damaged  ? OpenResult::Damaged
+               : kind.locked ? OpenResult::Locked
+                             : OpenResult::Unusable;
     };
     if (rc != SQLITE_OK) return fail("cannot open");
     sqlite3_extended_result_codes(_db, 1);
@@ -138,7 +150,8 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why) {
     // Nothing is written before the file is known to be ours and whole: a
     // damaged file is moved aside exactly as it was found.
     std::string check;
-    if (!sqlite::QueryText(_db, "PRAGMA quick_check", check, rc)) return fail("integrity check failed");
+    if (!sqlite::QueryText(_db, "PRAGMA quick_check", check, rc))
+        return fail("integrity check failed");
     if (check != "ok") {
         why = "integrity check failed: " + check;
         return OpenResult::Damaged;
@@ -150,8 +163,8 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why) {
         return fail("cannot read the schema");
     const bool fresh = applicationId == 0 && version == 0 && objects == 0;
     if (!fresh && applicationId != kApplicationId) {
-        why = "wrong schema: not an analytics outbox of this game (application id " + std::to_string(applicationId) +
-              ")";
+        why = "wrong schema: not an analytics outbox of this game (application id " +
+              std::to_string(applicationId) + ")";
         return OpenResult::Damaged;
     }
     if (!fresh && version != kSchemaVersion) {
@@ -167,18 +180,21 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why) {
     // records (never the file). The log is folded back by the sender, off the
     // game's thread, so no call pays for a checkpoint.
     std::string mode;
-    if (!sqlite::QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc)) return fail("cannot switch to the write-ahead log");
+    if (!sqlite::QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc))
+        return fail("cannot switch to the write-ahead log");
     if (mode != "wal")
-        _log.Warn("analytics outbox: {} runs in journal mode {} (write-ahead log unavailable)", _file.string(), mode);
-    if (!sqlite::Exec(_db, "PRAGMA synchronous=NORMAL", rc) || !sqlite::Exec(_db, "PRAGMA wal_autocheckpoint=0", rc))
+        _log.Warn("analytics outbox: {} runs in journal mode {} (write-ahead log unavailable)",
+                  _file.string(), mode);
+    if (!sqlite::Exec(_db, "PRAGMA synchronous=NORMAL", rc) ||
+        !sqlite::Exec(_db, "PRAGMA wal_autocheckpoint=0", rc))
         return fail("cannot set up writing");
 
     if (fresh) {
         _id = NewOutboxId();
-        const std::string create = std::string(kCreateSchema) + "PRAGMA application_id=" +
-                                   std::to_string(kApplicationId) + ";PRAGMA user_version=" +
-                                   std::to_string(kSchemaVersion) + ";INSERT INTO outbox_info (id) VALUES ('" + _id +
-                                   "');";
+        const std::string create = std::string(kCreateSchema) +
+                                   "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                   ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                   ";INSERT INTO outbox_info (id) VALUES ('" + _id + "');";
         // One transaction, so a crash here leaves an empty file, not half a schema.
         if (!sqlite::Exec(_db, "BEGIN IMMEDIATE", rc)) return fail("cannot create the outbox");
         if (!sqlite::Exec(_db, create.c_str(), rc) || !sqlite::Exec(_db, "COMMIT", rc)) {
@@ -200,11 +216,12 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why) {
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
-    const bool prepared = (rc = sqlite3_prepare_v3(_db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &_insert, nullptr)) ==
-                              SQLITE_OK &&
-                          (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
-                          (rc = sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr)) == SQLITE_OK &&
-                          (rc = sqlite3_prepare_v2(_db, "ROLLBACK", -1, &_rollback, nullptr)) == SQLITE_OK;
+    const bool prepared =
+        (rc = sqlite3_prepare_v3(_db, kInsert, -1, SQLITE_PREPARE_PERSISTENT, &_insert, nullptr)) ==
+            SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v2(_db, "ROLLBACK", -1, &_rollback, nullptr)) == SQLITE_OK;
     if (!prepared) {
         const OpenResult r = fail("wrong schema");
         return r == OpenResult::Unusable ? OpenResult::Damaged : r;
@@ -215,15 +232,16 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why) {
 
 bool Outbox::OpenSenderConnection(std::string& why) {
     int rc = sqlite3_open_v2(_file.c_str(), &_senderDb, SQLITE_OPEN_READWRITE, nullptr);
-    const bool ok = rc == SQLITE_OK && (sqlite3_busy_timeout(_senderDb, kBusyTimeoutMs), true) &&
-                    sqlite::Exec(_senderDb, "PRAGMA synchronous=NORMAL", rc) &&
-                    sqlite::Exec(_senderDb, "PRAGMA wal_autocheckpoint=0", rc) &&
-                    (rc = sqlite3_prepare_v3(_senderDb, kSelectQueued, -1, SQLITE_PREPARE_PERSISTENT, &_selectQueued,
-                                             nullptr)) == SQLITE_OK &&
-                    (rc = sqlite3_prepare_v3(_senderDb, kMarkSent, -1, SQLITE_PREPARE_PERSISTENT, &_markSent,
-                                             nullptr)) == SQLITE_OK &&
-                    (rc = sqlite3_prepare_v3(_senderDb, kPrune, -1, SQLITE_PREPARE_PERSISTENT, &_prune, nullptr)) ==
-                        SQLITE_OK;
+    const bool ok =
+        rc == SQLITE_OK && (sqlite3_busy_timeout(_senderDb, kBusyTimeoutMs), true) &&
+        sqlite::Exec(_senderDb, "PRAGMA synchronous=NORMAL", rc) &&
+        sqlite::Exec(_senderDb, "PRAGMA wal_autocheckpoint=0", rc) &&
+        (rc = sqlite3_prepare_v3(_senderDb, kSelectQueued, -1, SQLITE_PREPARE_PERSISTENT,
+                                 &_selectQueued, nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v3(_senderDb, kMarkSent, -1, SQLITE_PREPARE_PERSISTENT, &_markSent,
+                                 nullptr)) == SQLITE_OK &&
+        (rc = sqlite3_prepare_v3(_senderDb, kPrune, -1, SQLITE_PREPARE_PERSISTENT, &_prune,
+                                 nullptr)) == SQLITE_OK;
     if (!ok) why = "cannot open the sender's connection: " + sqlite::ErrorText(_senderDb, rc);
     return ok;
 }
@@ -256,7 +274,8 @@ bool Outbox::WriteRow(const Pending& p) {
     sqlite3_bind_int64(_insert, 1, p.createdMs);
     sqlite3_bind_int(_insert, 2, p.level);
     sqlite3_bind_text(_insert, 3, p.event.data(), static_cast<int>(p.event.size()), SQLITE_STATIC);
-    sqlite3_bind_text(_insert, 4, p.fields.data(), static_cast<int>(p.fields.size()), SQLITE_STATIC);
+    sqlite3_bind_text(_insert, 4, p.fields.data(), static_cast<int>(p.fields.size()),
+                      SQLITE_STATIC);
     return sqlite::StepAndReset(_insert) == SQLITE_DONE;
 }
 
@@ -264,7 +283,8 @@ void Outbox::Append(int64_t createdMs, int level, std::string_view event, std::s
     Pending p{createdMs, level, std::string(event), std::string(fields)};
     if (!_db) {
         std::lock_guard lock(_memoryMutex);
-        _memory.push_back({++_memorySeq, p.createdMs, p.level, std::move(p.event), std::move(p.fields), 0});
+        _memory.push_back(
+            {++_memorySeq, p.createdMs, p.level, std::move(p.event), std::move(p.fields), 0});
         _queued.fetch_add(1, std::memory_order_relaxed);
         return;
     }
@@ -288,15 +308,18 @@ void Outbox::Append(int64_t createdMs, int level, std::string_view event, std::s
     if (ok) {
         _queued.fetch_add(static_cast<int64_t>(_unsaved.size()) + 1, std::memory_order_relaxed);
         _unsaved.clear();
-        if (_writeFailureLogged) _log.Info("analytics outbox: storing reports in {} works again", _file.string());
+        if (_writeFailureLogged)
+            _log.Info("analytics outbox: storing reports in {} works again", _file.string());
         _writeFailureLogged = false;
         return;
     }
     _unsaved.push_back(std::move(p));
     if (!_writeFailureLogged) {
-        _log.Error("analytics outbox: cannot store a report in {} ({}); keeping it in memory and retrying with the "
-                   "next one",
-                   _file.string(), why);
+        _log.Error(
+            "analytics outbox: cannot store a report in {} ({}); keeping it in memory and retrying "
+            "with the "
+            "next one",
+            _file.string(), why);
         _writeFailureLogged = true;
     }
 }
@@ -307,7 +330,8 @@ bool Outbox::ReadQueued(int limit, std::vector<OutboxRecord>& out, std::string& 
     out.clear();
     if (!_db) {
         std::lock_guard lock(_memoryMutex);
-        for (size_t i = 0; i < _memory.size() && static_cast<int>(i) < limit; ++i) out.push_back(_memory[i]);
+        for (size_t i = 0; i < _memory.size() && static_cast<int>(i) < limit; ++i)
+            out.push_back(_memory[i]);
         return true;
     }
     sqlite3_bind_int64(_selectQueued, 1, _cursor);
@@ -324,7 +348,8 @@ bool Outbox::ReadQueued(int limit, std::vector<OutboxRecord>& out, std::string& 
         r.fields = fields ? fields : "{}";
         out.push_back(std::move(r));
     }
-    if (rc != SQLITE_DONE) why = "cannot read the queued reports: " + sqlite::ErrorText(_senderDb, rc);
+    if (rc != SQLITE_DONE)
+        why = "cannot read the queued reports: " + sqlite::ErrorText(_senderDb, rc);
     sqlite3_reset(_selectQueued);
     return rc == SQLITE_DONE;
 }

@@ -17,8 +17,10 @@ OutboxListing ReadOutbox(const std::filesystem::path& file) {
     const std::string prefix = file.filename().string() + ".";
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        const bool aside = name.rfind(prefix + "damaged-", 0) == 0 || name.rfind(prefix + "locked-", 0) == 0;
-        const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+        const bool aside =
+            name.rfind(prefix + "damaged-", 0) == 0 || name.rfind(prefix + "locked-", 0) == 0;
+        const bool companion =
+            name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
         if (aside && !companion) listing.movedAside.push_back(entry.path());
     }
     std::sort(listing.movedAside.begin(), listing.movedAside.end());
@@ -35,9 +37,11 @@ OutboxListing ReadOutbox(const std::filesystem::path& file) {
     };
     if (rc != SQLITE_OK) return fail("cannot open");
     sqlite3_busy_timeout(db, 1000);
-    if (!sqlite::QueryText(db, "SELECT id FROM outbox_info", listing.id, rc)) return fail("not an analytics outbox");
+    if (!sqlite::QueryText(db, "SELECT id FROM outbox_info", listing.id, rc))
+        return fail("not an analytics outbox");
 
-    sqlite::Statement select(db, "SELECT seq, created_ms, level, event, fields, sent_ms FROM outbox ORDER BY seq");
+    sqlite::Statement select(
+        db, "SELECT seq, created_ms, level, event, fields, sent_ms FROM outbox ORDER BY seq");
     if (!select.Prepared()) {
         rc = select.PrepareCode();
         return fail("not an analytics outbox");

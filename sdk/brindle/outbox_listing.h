@@ -10,11 +10,11 @@
 namespace Brindle::QuillSDK {
 
 struct OutboxListing {
-    bool found = false;        // the file exists
-    std::string problem;       // why it could not be read (empty when it was)
-    std::string id;            // the outbox's id
-    std::vector<OutboxRecord> queued;  // oldest first
-    std::vector<OutboxRecord> sent;    // the sent records still kept, oldest first
+    bool found = false;                             // the file exists
+    std::string problem;                            // why it could not be read (empty when it was)
+    std::string id;                                 // the outbox's id
+    std::vector<OutboxRecord> queued;               // oldest first
+    std::vector<OutboxRecord> sent;                 // the sent records still kept, oldest first
     std::vector<std::filesystem::path> movedAside;  // earlier outboxes moved aside beside it
 };
 

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/fmt/fmt.h>
+#include <nlohmann/json.hpp>
 
 namespace Brindle::QuillSDK {
 

@@ -10,9 +10,9 @@ struct OutboxRecord {
     int64_t seq = 0;        // order of the calls in this outbox, from 1; never reused
     int64_t createdMs = 0;  // wall clock of the call, milliseconds since 1970 (UTC)
     int level = 0;          // the level tracker the call went to
-    std::string event;      // the tracker operation: ProgressionStart, ProgressionComplete, CustomEvent
-    std::string fields;     // the call's parameters, a JSON object (the trace line's "fields")
-    int64_t sentMs = 0;     // when a sink took it; 0 while it is queued
+    std::string event;  // the tracker operation: ProgressionStart, ProgressionComplete, CustomEvent
+    std::string fields;  // the call's parameters, a JSON object (the trace line's "fields")
+    int64_t sentMs = 0;  // when a sink took it; 0 while it is queued
 };
 
 // The record as one line of JSON (no newline), the form every sink receives:

@@ -16,7 +16,8 @@ public:
     // Hands over a batch, oldest first; true once the receiver holds all of it.
     // On false the batch stays queued and comes again, so a receiver may see a
     // record twice and tells copies apart by (outbox, seq). Runs on the sender's thread.
-    virtual bool Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch, std::string& why) = 0;
+    virtual bool Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch,
+                         std::string& why) = 0;
     // What it delivers to, for log lines ("the file …").
     virtual std::string Describe() const = 0;
 };

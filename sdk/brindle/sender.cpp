@@ -29,7 +29,9 @@ Sender::Sender(Outbox& outbox, std::shared_ptr<ReportSink> sink, Options options
     _thread = std::thread([this] { Run(); });
 }
 
-Sender::~Sender() { Stop(); }
+Sender::~Sender() {
+    Stop();
+}
 
 void Sender::Notify() {
     if (_outbox.QueuedEstimate() >= _options.batchSize) _wake.notify_one();
@@ -106,13 +108,16 @@ bool Sender::SendQueued(std::chrono::steady_clock::time_point deadline) {
         if (!_sink->Deliver(_outbox.Id(), batch, why)) {
             if (!_sinkFailureSaid)
                 Say(engine::LogLevel::Warn,
-                    fmt::format("analytics: cannot deliver {} reports to {} ({}); they stay queued and are sent later",
+                    fmt::format("analytics: cannot deliver {} reports to {} ({}); they stay queued "
+                                "and are sent later",
                                 batch.size(), _sink->Describe(), why));
             _sinkFailureSaid = true;
             ok = false;
             break;
         }
-        if (_sinkFailureSaid) Say(engine::LogLevel::Info, "analytics: delivering to " + _sink->Describe() + " works again");
+        if (_sinkFailureSaid)
+            Say(engine::LogLevel::Info,
+                "analytics: delivering to " + _sink->Describe() + " works again");
         _sinkFailureSaid = false;
         if (!_outbox.MarkSent(batch, NowMs(), why)) {
             // Delivered but still queued: it comes again, and the receiver drops the copy.

@@ -26,10 +26,11 @@ class ReportSink;
 class Sender {
 public:
     struct Options {
-        int batchSize = 50;                                 // records per delivery, 1 or more
-        std::chrono::milliseconds interval{5000};          // longest a record waits while the sink works
-        int keepSent = 1000;                               // sent records kept in the outbox
-        std::chrono::milliseconds drainOnStop{1000};       // time given to send what is left when stopping
+        int batchSize = 50;                        // records per delivery, 1 or more
+        std::chrono::milliseconds interval{5000};  // longest a record waits while the sink works
+        int keepSent = 1000;                       // sent records kept in the outbox
+        std::chrono::milliseconds drainOnStop{
+            1000};  // time given to send what is left when stopping
     };
     struct Message {
         engine::LogLevel level;
@@ -71,7 +72,7 @@ private:
     bool _stop = false;
     uint64_t _flushWanted = 0;  // tickets: a Flush waits until a pass that began after it ends
     uint64_t _flushServed = 0;
-    bool _failing = false;      // the last pass failed: wait out the pause, do not spin on a full batch
+    bool _failing = false;  // the last pass failed: wait out the pause, do not spin on a full batch
 
     std::mutex _messagesMutex;
     std::vector<Message> _messages;

@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 // the game write anywhere else.
 bool IsInsideFolder(const std::string& text) {
     const std::filesystem::path p(text);
-    if (text.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    if (text.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return false;
     for (const auto& part : p)
         if (part == "..") return false;
     return p.has_filename();
@@ -26,14 +27,16 @@ bool IsInsideFolder(const std::string& text) {
 
 }  // namespace
 
-Settings Settings::Read(const std::filesystem::path& file, const std::string& shownName, engine::Log& log) {
+Settings Settings::Read(const std::filesystem::path& file, const std::string& shownName,
+                        engine::Log& log) {
     Settings s;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return s;
     std::ifstream in(file);
     Json doc = Json::parse(in, nullptr, false);
     auto problem = [&](const std::string& pointer, const std::string& reason) {
-        log.Error("{}: {}: {}; the default is used", shownName, pointer.empty() ? "(file)" : pointer, reason);
+        log.Error("{}: {}: {}; the default is used", shownName,
+                  pointer.empty() ? "(file)" : pointer, reason);
     };
     if (doc.is_discarded() || !doc.is_object()) {
         problem("", "not a JSON object");
@@ -43,8 +46,9 @@ Settings Settings::Read(const std::filesystem::path& file, const std::string& sh
         const auto it = doc.find(key);
         if (it == doc.end()) return;
         if (!it->is_number_integer() || it->get<int64_t>() < min || it->get<int64_t>() > max)
-            return problem(std::string("/") + key,
-                           "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+            return problem(
+                std::string("/") + key,
+                "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
         out = it->get<int>();
     };
     for (const auto& [key, value] : doc.items()) {
@@ -55,7 +59,8 @@ Settings Settings::Read(const std::filesystem::path& file, const std::string& sh
             }
             for (const auto& [sinkKey, sinkValue] : value.items()) {
                 if (sinkKey == "type") {
-                    if (sinkValue != "jsonl") problem("/sink/type", "unknown sink type (known: \"jsonl\")");
+                    if (sinkValue != "jsonl")
+                        problem("/sink/type", "unknown sink type (known: \"jsonl\")");
                 } else if (sinkKey == "file") {
                     if (!sinkValue.is_string() || !IsInsideFolder(sinkValue.get<std::string>()))
                         problem("/sink/file", "expected a file name inside the data folder");
@@ -70,7 +75,8 @@ Settings Settings::Read(const std::filesystem::path& file, const std::string& sh
         } else if (key == "keepSent") {
             readInt("keepSent", s.keepSent, 1, 100000);
         } else if (key == "sendIntervalSeconds") {
-            if (!value.is_number() || !(value.get<double>() >= 0.05 && value.get<double>() <= 3600.0))
+            if (!value.is_number() ||
+                !(value.get<double>() >= 0.05 && value.get<double>() <= 3600.0))
                 problem("/sendIntervalSeconds", "expected a number of seconds from 0.05 to 3600");
             else
                 s.sendIntervalSeconds = value.get<double>();

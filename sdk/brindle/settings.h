@@ -30,7 +30,8 @@ struct Settings {
     // "batchSize": n, "sendIntervalSeconds": s, "keepSent": n}. Each problem is
     // logged with the file (as `shownName`) and JSON pointer, and that value
     // keeps its default. A missing file gives the defaults.
-    static Settings Read(const std::filesystem::path& file, const std::string& shownName, engine::Log& log);
+    static Settings Read(const std::filesystem::path& file, const std::string& shownName,
+                         engine::Log& log);
 };
 
 }  // namespace Brindle::QuillSDK

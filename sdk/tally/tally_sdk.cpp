@@ -27,7 +27,9 @@ State::~State() {
     if (gState == this) gState = nullptr;
 }
 
-State* Find(const engine::Runtime& runtime) { return gState && gState->runtime == &runtime ? gState : nullptr; }
+State* Find(const engine::Runtime& runtime) {
+    return gState && gState->runtime == &runtime ? gState : nullptr;
+}
 
 State& For(engine::Runtime& runtime) {
     if (State* s = Find(runtime)) return *s;
@@ -40,19 +42,26 @@ State& For(engine::Runtime& runtime) {
 
 void Trace(engine::Runtime& runtime, std::string_view event, engine::Trace::Json fields) {
     engine::Trace& trace = runtime.GetTrace();
-    if (trace.Active()) trace.Record("analytics", {{"event", event}, {"fields", std::move(fields)}});
+    if (trace.Active())
+        trace.Record("analytics", {{"event", event}, {"fields", std::move(fields)}});
 }
 
 }  // namespace
 
-ITrackingAuthorizationListener::~ITrackingAuthorizationListener() { TallySDK::Forget(*this); }
+ITrackingAuthorizationListener::~ITrackingAuthorizationListener() {
+    TallySDK::Forget(*this);
+}
 
 std::string_view ToString(TrackingAuthorizationStatus status) {
     switch (status) {
-        case TrackingAuthorizationStatus::NotDetermined: return "NotDetermined";
-        case TrackingAuthorizationStatus::Restricted: return "Restricted";
-        case TrackingAuthorizationStatus::Denied: return "Denied";
-        case TrackingAuthorizationStatus::Authorized: return "Authorized";
+        case TrackingAuthorizationStatus::NotDetermined:
+            return "NotDetermined";
+        case TrackingAuthorizationStatus::Restricted:
+            return "Restricted";
+        case TrackingAuthorizationStatus::Denied:
+            return "Denied";
+        case TrackingAuthorizationStatus::Authorized:
+            return "Authorized";
     }
     return "NotDetermined";
 }
@@ -67,7 +76,8 @@ void TallySDK::Initialize(engine::Runtime& runtime) {
     Trace(runtime, "TallyInitialize", engine::Trace::Json::object());
 }
 
-void TallySDK::RequestTrackingAuthorization(engine::Runtime& runtime, ITrackingAuthorizationListener& listener) {
+void TallySDK::RequestTrackingAuthorization(engine::Runtime& runtime,
+                                            ITrackingAuthorizationListener& listener) {
     State& s = For(runtime);
     s.requestPending = true;
     s.listener = &listener;
@@ -89,22 +99,33 @@ int TallySDK::InitializeCount(const engine::Runtime& runtime) {
     return s ? s->initializeCount : 0;
 }
 
-void TallySDK::AnswerTrackingAuthorization(engine::Runtime& runtime, TrackingAuthorizationStatus status) {
+void TallySDK::AnswerTrackingAuthorization(engine::Runtime& runtime,
+                                           TrackingAuthorizationStatus status) {
     State* s = Find(runtime);
     if (!s || !s->requestPending) return;
     s->requestPending = false;
     ITrackingAuthorizationListener* listener = std::exchange(s->listener, nullptr);
     Trace(runtime, "TallyTrackingAnswer", {{"answer", ToString(status)}});
     if (!listener) {
-        runtime.GetLog().Info("game analytics: the tracking answer came after its listener was gone; starting anyway");
+        runtime.GetLog().Info(
+            "game analytics: the tracking answer came after its listener was gone; starting "
+            "anyway");
         Initialize(runtime);
         return;
     }
     switch (status) {
-        case TrackingAuthorizationStatus::NotDetermined: listener->TrackingNotDetermined(); break;
-        case TrackingAuthorizationStatus::Restricted: listener->TrackingRestricted(); break;
-        case TrackingAuthorizationStatus::Denied: listener->TrackingDenied(); break;
-        case TrackingAuthorizationStatus::Authorized: listener->TrackingAuthorized(); break;
+        case TrackingAuthorizationStatus::NotDetermined:
+            listener->TrackingNotDetermined();
+            break;
+        case TrackingAuthorizationStatus::Restricted:
+            listener->TrackingRestricted();
+            break;
+        case TrackingAuthorizationStatus::Denied:
+            listener->TrackingDenied();
+            break;
+        case TrackingAuthorizationStatus::Authorized:
+            listener->TrackingAuthorized();
+            break;
     }
 }
 

@@ -24,7 +24,8 @@ public:
     static void Initialize(engine::Runtime& runtime);
     // Asks the platform for tracking authorization; `listener` hears the
     // answer. A request while one waits replaces its listener.
-    static void RequestTrackingAuthorization(engine::Runtime& runtime, ITrackingAuthorizationListener& listener);
+    static void RequestTrackingAuthorization(engine::Runtime& runtime,
+                                             ITrackingAuthorizationListener& listener);
 
     static bool IsInitialized(const engine::Runtime& runtime);
     static bool IsTrackingRequestPending(const engine::Runtime& runtime);
@@ -35,7 +36,8 @@ public:
     // device's prompt; tests answer it). Without a request nothing happens. If
     // the listener is gone by then, the SDK starts on its own, as the answer
     // asked.
-    static void AnswerTrackingAuthorization(engine::Runtime& runtime, TrackingAuthorizationStatus status);
+    static void AnswerTrackingAuthorization(engine::Runtime& runtime,
+                                            TrackingAuthorizationStatus status);
 
     // [internal] A listener is going away.
     static void Forget(ITrackingAuthorizationListener& listener);

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
-#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -61,7 +61,8 @@ std::vector<fs::path> Existing(const fs::path& pattern) {
         return found;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(pattern.parent_path(), ec))
-        if (fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0) found.push_back(entry.path());
+        if (fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0)
+            found.push_back(entry.path());
     return found;
 }
 
@@ -76,7 +77,8 @@ struct Run {
 // being written (no newline yet) waits for the next look.
 class TraceWatch {
 public:
-    TraceWatch(fs::path file, Json pattern) : _file(std::move(file)), _pattern(std::move(pattern)) {}
+    TraceWatch(fs::path file, Json pattern)
+        : _file(std::move(file)), _pattern(std::move(pattern)) {}
     bool Seen() {
         std::ifstream in(_file, std::ios::binary);
         if (!in) return false;
@@ -102,8 +104,8 @@ private:
 // Runs `argv` in `work` with stdout and stderr to files there; kills it after `timeout`,
 // or with SIGKILL as soon as `killAt` sees its line.
 Run Execute(const std::vector<std::string>& argv, const fs::path& work,
-            const std::vector<std::pair<std::string, std::string>>& env, std::chrono::seconds timeout,
-            TraceWatch* killAt = nullptr) {
+            const std::vector<std::pair<std::string, std::string>>& env,
+            std::chrono::seconds timeout, TraceWatch* killAt = nullptr) {
     const fs::path outFile = work / "stdout.txt";
     const fs::path errFile = work / "stderr.txt";
     std::vector<char*> args;
@@ -114,7 +116,9 @@ Run Execute(const std::vector<std::string>& argv, const fs::path& work,
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(work.c_str()) != 0) _exit(126);
-        if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr)) _exit(126);
+        if (!std::freopen(outFile.c_str(), "w", stdout) ||
+            !std::freopen(errFile.c_str(), "w", stderr))
+            _exit(126);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         execv(args[0], args.data());
         _exit(127);
@@ -140,8 +144,10 @@ Run Execute(const std::vector<std::string>& argv, const fs::path& work,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) run.exitCode = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.exitCode = 128 + WTERMSIG(status);
     run.out = ReadText(outFile);
     run.err = ReadText(errFile);
     return run;
@@ -189,8 +195,8 @@ void ShowKin(std::ostringstream& out, const std::vector<Json>& lines, const Json
 }
 
 void CheckTrace(const Json& c, const fs::path& trace, Checks& checks) {
-    const bool wanted = !c["trace_has"].empty() || !c["trace_lacks"].empty() || !c["trace_order"].empty() ||
-                        !c["trace_count"].empty();
+    const bool wanted = !c["trace_has"].empty() || !c["trace_lacks"].empty() ||
+                        !c["trace_order"].empty() || !c["trace_count"].empty();
     if (!wanted) return;
     std::vector<Json> lines;
     std::string error;
@@ -210,7 +216,8 @@ void CheckTrace(const Json& c, const fs::path& trace, Checks& checks) {
         const auto pattern = checks.Pattern(text);
         if (!pattern) continue;
         if (const auto at = e2e::FindLine(lines, *pattern))
-            checks.Fail("a trace line matches " + pattern->dump() + ", which it must not: " + lines[*at].dump());
+            checks.Fail("a trace line matches " + pattern->dump() +
+                        ", which it must not: " + lines[*at].dump());
     }
     if (!c["trace_order"].empty()) {
         std::vector<Json> patterns;
@@ -231,7 +238,8 @@ void CheckTrace(const Json& c, const fs::path& trace, Checks& checks) {
         const std::string expected = pair[0].get<std::string>();
         const size_t count = e2e::CountLines(lines, *pattern);
         if (std::to_string(count) != expected)
-            checks.Fail(std::to_string(count) + " trace lines match " + pattern->dump() + ", expected " + expected);
+            checks.Fail(std::to_string(count) + " trace lines match " + pattern->dump() +
+                        ", expected " + expected);
     }
 }
 
@@ -257,12 +265,14 @@ void CheckDump(const Json& c, const fs::path& dumpFile, Checks& checks) {
             Json shown = Json::object();
             for (const auto& [key, value] : object->items())
                 if (key != "children") shown[key] = value;
-            checks.Fail("object " + wanted + " does not match " + pattern->dump() + ": it is " + shown.dump());
+            checks.Fail("object " + wanted + " does not match " + pattern->dump() + ": it is " +
+                        shown.dump());
         }
     }
     for (const Json& wanted : c["dump_absent"])
         if (wanted != "." && e2e::FindDumpObject(dump, wanted.get<std::string>()))
-            checks.Fail("the dump has an object " + wanted.get<std::string>() + ", which should be gone");
+            checks.Fail("the dump has an object " + wanted.get<std::string>() +
+                        ", which should be gone");
 }
 
 }  // namespace
@@ -304,30 +314,38 @@ int main(int argc, char** argv) {
         args.push_back("check");
     } else if (mode == "headless") {
         const std::string dataDir = c["data_dir"].get<std::string>();
-        args.insert(args.end(), {"--headless", "--data-dir", dataDir.empty() ? (work / "data").string() : expand(dataDir),
+        args.insert(args.end(), {"--headless", "--data-dir",
+                                 dataDir.empty() ? (work / "data").string() : expand(dataDir),
                                  "--trace", trace.string(), "--dump", dump.string()});
     }
-    if (!c["files"].empty() && mode != "plain") args.insert(args.end(), {"--content-dir", content.string()});
+    if (!c["files"].empty() && mode != "plain")
+        args.insert(args.end(), {"--content-dir", content.string()});
     for (const std::string& arg : Strings(c["args"])) args.push_back(expand(arg));
     std::vector<std::pair<std::string, std::string>> env;
-    for (const Json& pair : c["env"]) env.emplace_back(pair[0].get<std::string>(), expand(pair[1].get<std::string>()));
+    for (const Json& pair : c["env"])
+        env.emplace_back(pair[0].get<std::string>(), expand(pair[1].get<std::string>()));
     for (const auto& [variable, value] : env)
-        if (variable == "TMPDIR" || variable == "HOME" || variable == "XDG_DATA_HOME") fs::create_directories(value, ec);
+        if (variable == "TMPDIR" || variable == "HOME" || variable == "XDG_DATA_HOME")
+            fs::create_directories(value, ec);
 
     const std::chrono::seconds timeout(c["timeout"].get<int>());
     Checks checks;
     std::optional<TraceWatch> killAt;
     if (const std::string killWhen = c.value("kill_when", std::string()); !killWhen.empty())
-        if (auto pattern = checks.Pattern(Json(killWhen))) killAt.emplace(trace, std::move(*pattern));
+        if (auto pattern = checks.Pattern(Json(killWhen)))
+            killAt.emplace(trace, std::move(*pattern));
     const Run run = Execute(args, work, env, timeout, killAt ? &*killAt : nullptr);
 
     std::string commandLine;
     for (const std::string& a : args) commandLine += (commandLine.empty() ? "" : " ") + a;
-    std::cout << "$ " << commandLine << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err << "--- exit "
-              << run.exitCode << "\n";
+    std::cout << "$ " << commandLine << "\n--- stdout\n"
+              << run.out << "--- stderr\n"
+              << run.err << "--- exit " << run.exitCode << "\n";
 
-    if (killAt && !run.killedAtLine) checks.Fail("the run ended before a trace line matched " + c["kill_when"].dump());
-    if (run.timedOut) checks.Fail("did not end within " + std::to_string(timeout.count()) + " s (killed)");
+    if (killAt && !run.killedAtLine)
+        checks.Fail("the run ended before a trace line matched " + c["kill_when"].dump());
+    if (run.timedOut)
+        checks.Fail("did not end within " + std::to_string(timeout.count()) + " s (killed)");
     const std::string exitPattern = c["exit"];
     if (!std::regex_match(std::to_string(run.exitCode), std::regex(exitPattern)))
         checks.Fail("exit code " + std::to_string(run.exitCode) + ", expected " + exitPattern);
@@ -335,7 +353,8 @@ int main(int argc, char** argv) {
     const std::string output = run.out + run.err;
     auto search = [&](const std::string& regex) {
         try {
-            return std::regex_search(output, std::regex(regex, std::regex::ECMAScript | std::regex::multiline));
+            return std::regex_search(
+                output, std::regex(regex, std::regex::ECMAScript | std::regex::multiline));
         } catch (const std::regex_error& e) {
             checks.Fail("bad regular expression " + regex + ": " + e.what());
             return false;

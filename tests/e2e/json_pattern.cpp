@@ -17,18 +17,20 @@ struct Key {
 
 Key SplitKey(const std::string& key) {
     static constexpr std::pair<std::string_view, Op> kSuffixes[] = {
-        {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<", Op::Less}, {">", Op::Greater},
-        {"~", Op::Regex},      {"!", Op::NotEqual},
+        {"<=", Op::LessEqual}, {">=", Op::GreaterEqual}, {"<", Op::Less},
+        {">", Op::Greater},    {"~", Op::Regex},         {"!", Op::NotEqual},
     };
     for (const auto& [suffix, op] : kSuffixes) {
-        if (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (key.size() > suffix.size() &&
+            key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
             return {key.substr(0, key.size() - suffix.size()), op};
     }
     return {key, Op::Equal};
 }
 
 bool Equal(const Json& value, const Json& expected, std::string* error) {
-    if (expected.is_number()) return value.is_number() && value.get<double>() == expected.get<double>();
+    if (expected.is_number())
+        return value.is_number() && value.get<double>() == expected.get<double>();
     if (expected.is_object()) return value.is_object() && Matches(value, expected, error);
     if (expected.is_array()) {
         if (!value.is_array() || value.size() != expected.size()) return false;
@@ -41,31 +43,44 @@ bool Equal(const Json& value, const Json& expected, std::string* error) {
 
 bool Compare(double value, double bound, Op op) {
     switch (op) {
-        case Op::Less: return value < bound;
-        case Op::LessEqual: return value <= bound;
-        case Op::Greater: return value > bound;
-        case Op::GreaterEqual: return value >= bound;
-        default: return false;
+        case Op::Less:
+            return value < bound;
+        case Op::LessEqual:
+            return value <= bound;
+        case Op::Greater:
+            return value > bound;
+        case Op::GreaterEqual:
+            return value >= bound;
+        default:
+            return false;
     }
 }
 
-bool CompareNumbers(const Json& value, const Json& bound, Op op, const std::string& key, std::string* error) {
-    if (bound.is_number()) return value.is_number() && Compare(value.get<double>(), bound.get<double>(), op);
+bool CompareNumbers(const Json& value, const Json& bound, Op op, const std::string& key,
+                    std::string* error) {
+    if (bound.is_number())
+        return value.is_number() && Compare(value.get<double>(), bound.get<double>(), op);
     bool numbers = bound.is_array();
     for (const Json& b : bound) numbers = numbers && b.is_number();
     if (!numbers) {
-        if (error) *error = "\"" + key + "\" compares with a number or a list of numbers, not " + bound.dump();
+        if (error)
+            *error =
+                "\"" + key + "\" compares with a number or a list of numbers, not " + bound.dump();
         return false;
     }
     if (!value.is_array() || value.size() != bound.size()) return false;
     for (size_t i = 0; i < bound.size(); ++i)
-        if (!value[i].is_number() || !Compare(value[i].get<double>(), bound[i].get<double>(), op)) return false;
+        if (!value[i].is_number() || !Compare(value[i].get<double>(), bound[i].get<double>(), op))
+            return false;
     return true;
 }
 
-bool SearchText(const Json& value, const Json& expression, const std::string& key, std::string* error) {
+bool SearchText(const Json& value, const Json& expression, const std::string& key,
+                std::string* error) {
     if (!expression.is_string()) {
-        if (error) *error = "\"" + key + "\" takes a regular expression (a string), not " + expression.dump();
+        if (error)
+            *error =
+                "\"" + key + "\" takes a regular expression (a string), not " + expression.dump();
         return false;
     }
     try {
@@ -73,7 +88,9 @@ bool SearchText(const Json& value, const Json& expression, const std::string& ke
         const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
         return std::regex_search(text, regex);
     } catch (const std::regex_error& e) {
-        if (error) *error = "\"" + key + "\": bad regular expression " + expression.dump() + ": " + e.what();
+        if (error)
+            *error =
+                "\"" + key + "\": bad regular expression " + expression.dump() + ": " + e.what();
         return false;
     }
 }
@@ -83,7 +100,8 @@ void FlattenComponents(Json& object) {
     // A copy: adding fields to the object moves what it holds.
     const Json components = object["components"];
     for (const Json& component : components) {
-        if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) continue;
+        if (!component.is_object() || !component.contains("type") || !component["type"].is_string())
+            continue;
         const std::string type = component["type"].get<std::string>();
         for (const auto& [field, value] : component.items()) {
             const std::string key = type + "." + field;
@@ -117,10 +135,18 @@ bool Matches(const Json& value, const Json& pattern, std::string* error) {
         const bool present = found != value.end();
         bool ok = false;
         switch (key.op) {
-            case Op::Equal: ok = present && Equal(*found, expected, error); break;
-            case Op::NotEqual: ok = !present || !Equal(*found, expected, error); break;
-            case Op::Regex: ok = present && SearchText(*found, expected, rawKey, error); break;
-            default: ok = present && CompareNumbers(*found, expected, key.op, rawKey, error); break;
+            case Op::Equal:
+                ok = present && Equal(*found, expected, error);
+                break;
+            case Op::NotEqual:
+                ok = !present || !Equal(*found, expected, error);
+                break;
+            case Op::Regex:
+                ok = present && SearchText(*found, expected, rawKey, error);
+                break;
+            default:
+                ok = present && CompareNumbers(*found, expected, key.op, rawKey, error);
+                break;
         }
         if (!ok) return false;
     }

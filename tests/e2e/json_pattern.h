@@ -39,7 +39,8 @@ std::optional<Json> ParsePattern(const std::string& text, std::string& error);
 bool ReadJsonLines(const std::string& path, std::vector<Json>& lines, std::string& error);
 
 // Index of the first line at or after `from` that matches; nullopt when none.
-std::optional<size_t> FindLine(const std::vector<Json>& lines, const Json& pattern, size_t from = 0);
+std::optional<size_t> FindLine(const std::vector<Json>& lines, const Json& pattern,
+                               size_t from = 0);
 size_t CountLines(const std::vector<Json>& lines, const Json& pattern);
 // Lines matching the patterns appear in this order (each after the line the one
 // before it matched). Returns the index of the first pattern with no such line,

@@ -17,7 +17,8 @@ struct Case {
 };
 
 TEST(JsonPattern, MatchesFieldByField) {
-    const Json line = Json::parse(R"({"frame": 30, "t": 0.5, "kind": "input", "at": 0.5, "joystick": [0.0, 1.0],
+    const Json line =
+        Json::parse(R"({"frame": 30, "t": 0.5, "kind": "input", "at": 0.5, "joystick": [0.0, 1.0],
                                       "walk": {"to": "shed", "arrived": true}, "message": "walk to \"shed\" ok"})");
     for (const Case& c : {
              Case{R"({})", true},
@@ -66,8 +67,9 @@ TEST(JsonPattern, AMalformedPatternMatchesNothingAndSaysWhy) {
 
 TEST(JsonPattern, FindsLinesCountsThemAndChecksTheirOrder) {
     std::vector<Json> lines;
-    for (const char* text : {R"({"kind": "scene_load", "index": 0})", R"({"kind": "log", "level": "info"})",
-                             R"({"kind": "scene_load", "index": 1})", R"({"kind": "money", "value": 5})"})
+    for (const char* text :
+         {R"({"kind": "scene_load", "index": 0})", R"({"kind": "log", "level": "info"})",
+          R"({"kind": "scene_load", "index": 1})", R"({"kind": "money", "value": 5})"})
         lines.push_back(Json::parse(text));
     const Json load0 = Json::parse(R"({"kind": "scene_load", "index": 0})");
     const Json load1 = Json::parse(R"({"kind": "scene_load", "index": 1})");

@@ -37,9 +37,12 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const size_t eq = arg.find('=');
         int value = 0;
-        const std::string_view number = eq == std::string_view::npos ? std::string_view{} : arg.substr(eq + 1);
-        const auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (eq == 0 || eq == std::string_view::npos || err != std::errc{} || end != number.data() + number.size()) {
+        const std::string_view number =
+            eq == std::string_view::npos ? std::string_view{} : arg.substr(eq + 1);
+        const auto [end, err] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (eq == 0 || eq == std::string_view::npos || err != std::errc{} ||
+            end != number.data() + number.size()) {
             std::fprintf(stderr, "'%s' is not KEY=INT\n", argv[i]);
             return 2;
         }

@@ -27,7 +27,9 @@ using engine::AnimatorController;
 using engine::Quat;
 using engine::Vec3;
 
-int H(std::string_view name) { return Animator::StringToHash(name); }
+int H(std::string_view name) {
+    return Animator::StringToHash(name);
+}
 
 // [SECTION] Fixtures
 
@@ -66,7 +68,8 @@ public:
 };
 
 float AngleDegrees(Quat a, Quat b) {
-    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+    return glm::degrees(
+        2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
 }
 
 class AnimatorTest : public ::testing::Test {
@@ -76,7 +79,8 @@ protected:
         registry.Register<TestRecorder>("TestRecorder");
         registry.Register<TestHook>("TestHook");
         // The game registers its own; the shipped controllers only need the name.
-        if (!registry.Has("AnimatorStateReporter")) registry.Register<TestRecorder>("AnimatorStateReporter");
+        if (!registry.Has("AnimatorStateReporter"))
+            registry.Register<TestRecorder>("AnimatorStateReporter");
         Recorded().clear();
         TestHook::OnEnter() = nullptr;
     }
@@ -87,8 +91,10 @@ protected:
         engine::SceneObject& root = rt.Scene().CreateObject("Hero");
         engine::SceneObject& body = rt.Scene().CreateObject("Body", &root);
         body.GetTransform().SetLocalPosition({0, 1, 0});
-        if (withHead) rt.Scene().CreateObject("Head", &body).GetTransform().SetLocalPosition({0, 0.6f, 0});
-        for (const char* part : {"ArmL", "ArmR", "LegL", "LegR"}) rt.Scene().CreateObject(part, &body);
+        if (withHead)
+            rt.Scene().CreateObject("Head", &body).GetTransform().SetLocalPosition({0, 0.6f, 0});
+        for (const char* part : {"ArmL", "ArmR", "LegL", "LegR"})
+            rt.Scene().CreateObject(part, &body);
         engine::SceneObject& hat = rt.Scene().CreateObject("Hat", &root);
         hat.GetTransform().SetLocalPose({0, 2, 0}, engine::EulerDegrees({0, 30, 0}), Vec3(1.2f));
         return root.AddComponent<Animator>();
@@ -158,7 +164,8 @@ TEST_F(AnimatorTest, HeroFollowsFloatThresholdBoolAndTrigger) {
         float walking;
         const char* state;
     };
-    for (const Step s : {Step{0.05f, "Idle"}, {0.1f, "Idle"}, {0.11f, "Walk"}, {0.1f, "Walk"}, {0.09f, "Idle"}}) {
+    for (const Step s :
+         {Step{0.05f, "Idle"}, {0.1f, "Idle"}, {0.11f, "Walk"}, {0.1f, "Walk"}, {0.09f, "Idle"}}) {
         a.SetFloat("Walking", s.walking);
         rt.Frames(20);
         EXPECT_EQ(NameOf(a.CurrentStateHash(0)), s.state) << "Walking = " << s.walking;
@@ -259,7 +266,8 @@ TEST_F(AnimatorTest, UnknownIdsAreIgnored) {
 #ifndef NDEBUG
     int lines = 0;
     for (const auto& r : rt->GetTrace().Of("log"))
-        if (r["message"].get<std::string>().find("Animator on 'Hero'") != std::string::npos) ++lines;
+        if (r["message"].get<std::string>().find("Animator on 'Hero'") != std::string::npos)
+            ++lines;
     EXPECT_EQ(lines, 3);  // Nope, Walking (as a bool), Nowhere: once each
 #endif
 }
@@ -306,7 +314,8 @@ TEST_F(AnimatorTest, PlayJumpsAtOnceAndReportsAtTheNextUpdate) {
     a.Play("B");  // again: restarts it
     a.Play("Z");
     rt.Frames(1);
-    EXPECT_EQ(Recorded(), (std::vector<std::string>{"exit B@0", "enter B@0", "exit Y@1", "enter Z@1"}));
+    EXPECT_EQ(Recorded(),
+              (std::vector<std::string>{"exit B@0", "enter B@0", "exit Y@1", "enter Z@1"}));
     EXPECT_LT(a.NormalizedTime(0), 0.05f);
 
     // Play cuts a cross-fade short.
@@ -449,17 +458,18 @@ TEST(AnimatorControllerFile, BadFilesReportEachProblemWithItsPointer) {
     };
     const Case cases[] = {
         {"not JSON", R"({"layers": [)", "line 1, column 13", "JSON parse error"},
-        {"number beyond a double", R"({"layers": [{"name": "L", "weight": -1e400}]})", "line 1, column 42",
-         "number overflow"},
+        {"number beyond a double", R"({"layers": [{"name": "L", "weight": -1e400}]})",
+         "line 1, column 42", "number overflow"},
         {"threshold beyond a float",
          R"({"parameters": [{"name": "F", "type": "float"}], "layers": [{"name": "L", "states": [{"name": "S"}],
              "transitions": [{"from": "any", "to": "S", "conditions": [{"parameter": "F", "op": "less", "value": 1e39}]}]}]})",
          "/layers/0/transitions/0/conditions/0/value", "beyond the range of a float"},
-        {"default beyond a float", R"({"parameters": [{"name": "F", "type": "float", "default": -1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+        {"default beyond a float",
+         R"({"parameters": [{"name": "F", "type": "float", "default": -1e39}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
          "/parameters/0/default", "beyond the range of a float"},
         {"no layers", R"({"parameters": []})", "", "layers"},
-        {"unknown field", R"({"layers": [{"name": "L", "states": [{"name": "S"}], "bogus": 1}]})", "/layers/0/bogus",
-         "unknown field"},
+        {"unknown field", R"({"layers": [{"name": "L", "states": [{"name": "S"}], "bogus": 1}]})",
+         "/layers/0/bogus", "unknown field"},
         {"unknown clip", R"({"layers": [{"name": "L", "states": [{"name": "S", "clip": "jog"}]}]})",
          "/layers/0/states/0/clip", "unknown clip \"jog\""},
         {"unregistered behaviour",
@@ -487,9 +497,10 @@ TEST(AnimatorControllerFile, BadFilesReportEachProblemWithItsPointer) {
          R"({"parameters": [{"name": "P", "type": "trigger", "default": true}], "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
          "/parameters/0/default", "no default"},
         {"default state missing",
-         R"({"layers": [{"name": "L", "defaultState": "X", "states": [{"name": "S"}]}]})", "/layers/0/defaultState",
-         "no state \"X\""},
-        {"mask names no part", R"({"layers": [{"name": "L", "mask": ["Tail"], "states": [{"name": "S"}]}]})",
+         R"({"layers": [{"name": "L", "defaultState": "X", "states": [{"name": "S"}]}]})",
+         "/layers/0/defaultState", "no state \"X\""},
+        {"mask names no part",
+         R"({"layers": [{"name": "L", "mask": ["Tail"], "states": [{"name": "S"}]}]})",
          "/layers/0/mask/0", "part name"},
     };
     for (const Case& c : cases) {
@@ -504,8 +515,9 @@ TEST(AnimatorControllerFile, BadFilesReportEachProblemWithItsPointer) {
 
     // Every mistake of a file, not just the first.
     engine::Problems problems;
-    AnimatorController::FromText(R"({"layers": [{"name": "L", "states": [{"name": "S", "clip": "x", "speed": "fast"}]}]})",
-                                 "bad.json", problems);
+    AnimatorController::FromText(
+        R"({"layers": [{"name": "L", "states": [{"name": "S", "clip": "x", "speed": "fast"}]}]})",
+        "bad.json", problems);
     EXPECT_EQ(problems.size(), 2u);
 }
 
@@ -515,7 +527,8 @@ public:
     explicit FieldContext(std::filesystem::path content) : _assets(std::move(content)) {}
     void Error(std::string reason) override { errors.push_back(std::move(reason)); }
     void DeferObject(std::string, std::function<void(engine::SceneObject&)>) override {}
-    void DeferComponent(std::string, std::string_view, std::function<engine::Component*(engine::Component&)>,
+    void DeferComponent(std::string, std::string_view,
+                        std::function<engine::Component*(engine::Component&)>,
                         std::function<void(engine::Component*)>) override {}
     engine::Assets& GetAssets() override { return _assets; }
     const std::string& File() const override { return _file; }
@@ -529,7 +542,8 @@ private:
 
 TEST(AnimatorControllerFile, ControllerFieldLoadsThroughAssets) {
     auto& registry = engine::StateBehaviourRegistry::Global();
-    if (!registry.Has("AnimatorStateReporter")) registry.Register<TestRecorder>("AnimatorStateReporter");
+    if (!registry.Has("AnimatorStateReporter"))
+        registry.Register<TestRecorder>("AnimatorStateReporter");
     const engine::TypeInfo* info = engine::ComponentRegistry::Global().Find("Animator");
     ASSERT_NE(info, nullptr);
     const engine::FieldInfo* field = info->FindField("controller");
@@ -539,7 +553,8 @@ TEST(AnimatorControllerFile, ControllerFieldLoadsThroughAssets) {
     std::filesystem::create_directories(dir.Path() / "controllers");
     std::filesystem::copy_file(std::filesystem::path(TIDYROW_CONTENT_DIR) / "controllers/hero.json",
                                dir.Path() / "controllers/hero.json");
-    std::ofstream(dir.Path() / "controllers/broken.json") << R"({"layers": [{"name": "L", "states": [{"clip": "idle"}]}]})";
+    std::ofstream(dir.Path() / "controllers/broken.json")
+        << R"({"layers": [{"name": "L", "states": [{"clip": "idle"}]}]})";
 
     struct Case {
         const char* what;
@@ -551,7 +566,8 @@ TEST(AnimatorControllerFile, ControllerFieldLoadsThroughAssets) {
         {"shipped file", "controllers/hero.json", true, ""},
         {"missing file", "controllers/missing.json", false, "cannot read"},
         {"outside content", "../hero.json", false, "leaves content"},
-        {"bad file", "controllers/broken.json", false, "broken.json: /layers/0/states/0: missing \"name\""},
+        {"bad file", "controllers/broken.json", false,
+         "broken.json: /layers/0/states/0: missing \"name\""},
         {"not a path", 42, false, "expected the content path"},
     };
     for (const Case& c : cases) {

@@ -73,41 +73,52 @@ TEST_P(InputScriptBad, NamesWhereAndWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputScriptBad,
     testing::Values(
-        BadScript{"NotJson", "{\"events\": [\n  {\"t\": 1,}\n]}", "line 2, column 11", "syntax error"},
+        BadScript{"NotJson", "{\"events\": [\n  {\"t\": 1,}\n]}", "line 2, column 11",
+                  "syntax error"},
         BadScript{"Empty", "", "line 1, column 1", "unexpected end of input"},
         BadScript{"NotAnObject", "[]", "", "expected an object"},
         BadScript{"NoEvents", "{}", "", "missing \"events\""},
         BadScript{"EventsNotAList", R"({"events": {}})", "/events", "expected a list"},
         BadScript{"UnknownTopField", R"({"events": [], "evnts": []})", "/evnts", "unknown field"},
-        BadScript{"EventNotAnObject", R"({"events": [3]})", "/events/0", "expected an event object"},
+        BadScript{"EventNotAnObject", R"({"events": [3]})", "/events/0",
+                  "expected an event object"},
         BadScript{"MissingT", R"({"events": [{"button": "Fire"}]})", "/events/0", "missing \"t\""},
-        BadScript{"TNotANumber", R"({"events": [{"t": "1", "button": "Fire"}]})", "/events/0/t", "number"},
-        BadScript{"NegativeT", R"({"events": [{"t": -1, "button": "Fire"}]})", "/events/0/t", "0 or more"},
-        BadScript{"OutOfOrder", R"({"events": [{"t": 2.5, "button": "A"}, {"t": 2.0, "button": "B"}]})",
+        BadScript{"TNotANumber", R"({"events": [{"t": "1", "button": "Fire"}]})", "/events/0/t",
+                  "number"},
+        BadScript{"NegativeT", R"({"events": [{"t": -1, "button": "Fire"}]})", "/events/0/t",
+                  "0 or more"},
+        BadScript{"OutOfOrder",
+                  R"({"events": [{"t": 2.5, "button": "A"}, {"t": 2.0, "button": "B"}]})",
                   "/events/1/t", "time order"},
         BadScript{"NoAction", R"({"events": [{"t": 1}]})", "/events/0", "no action"},
-        BadScript{"TwoActions", R"({"events": [{"t": 1, "button": "A", "press": "B"}]})", "/events/0",
-                  "one action per event"},
-        BadScript{"MisspeltAction", R"({"events": [{"t": 1, "joystik": [0, 1]}]})", "/events/0/joystik",
-                  "unknown field"},
-        BadScript{"AxisOutOfRange", R"({"events": [{"t": 1, "joystick": [0, 1.5]}]})", "/events/0/joystick",
-                  "[-1, 1]"},
+        BadScript{"TwoActions", R"({"events": [{"t": 1, "button": "A", "press": "B"}]})",
+                  "/events/0", "one action per event"},
+        BadScript{"MisspeltAction", R"({"events": [{"t": 1, "joystik": [0, 1]}]})",
+                  "/events/0/joystik", "unknown field"},
+        BadScript{"AxisOutOfRange", R"({"events": [{"t": 1, "joystick": [0, 1.5]}]})",
+                  "/events/0/joystick", "[-1, 1]"},
         BadScript{"AxisWrongLength", R"({"events": [{"t": 1, "keys": [1]}]})", "/events/0/keys",
                   "[horizontal, vertical]"},
-        BadScript{"PressNotAString", R"({"events": [{"t": 1, "press": 7}]})", "/events/0/press", "object id"},
+        BadScript{"PressNotAString", R"({"events": [{"t": 1, "press": 7}]})", "/events/0/press",
+                  "object id"},
         BadScript{"EmptyButtonName", R"({"events": [{"t": 1, "button": ""}]})", "/events/0/button",
                   "button name"},
-        BadScript{"TAndAfter", R"({"events": [{"t": 1, "after": 1, "wait": true}]})", "/events/0", "not both"},
-        BadScript{"NegativeAfter", R"({"events": [{"after": -1, "wait": true}]})", "/events/0/after", "0 or more"},
-        BadScript{"WaitNotTrue", R"({"events": [{"after": 1, "wait": 3}]})", "/events/0/wait", "expected true"},
-        BadScript{"WalkToNothing", R"({"events": [{"t": 0, "walk_to": ""}]})", "/events/0/walk_to", "object id"},
-        BadScript{"NearestOfNoType", R"({"events": [{"t": 0, "walk_to": "nearest:"}]})", "/events/0/walk_to",
-                  "component type"},
-        BadScript{"ZeroTimeout", R"({"events": [{"t": 0, "walk_to": "shed", "timeout": 0}]})", "/events/0/timeout",
-                  "more than 0"},
-        BadScript{"TimeoutOfAPress", R"({"events": [{"t": 0, "press": "A", "timeout": 3}]})", "/events/0/timeout",
-                  "only a walk_to"},
-        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "line 1, column 23", "number overflow"},
+        BadScript{"TAndAfter", R"({"events": [{"t": 1, "after": 1, "wait": true}]})", "/events/0",
+                  "not both"},
+        BadScript{"NegativeAfter", R"({"events": [{"after": -1, "wait": true}]})",
+                  "/events/0/after", "0 or more"},
+        BadScript{"WaitNotTrue", R"({"events": [{"after": 1, "wait": 3}]})", "/events/0/wait",
+                  "expected true"},
+        BadScript{"WalkToNothing", R"({"events": [{"t": 0, "walk_to": ""}]})", "/events/0/walk_to",
+                  "object id"},
+        BadScript{"NearestOfNoType", R"({"events": [{"t": 0, "walk_to": "nearest:"}]})",
+                  "/events/0/walk_to", "component type"},
+        BadScript{"ZeroTimeout", R"({"events": [{"t": 0, "walk_to": "shed", "timeout": 0}]})",
+                  "/events/0/timeout", "more than 0"},
+        BadScript{"TimeoutOfAPress", R"({"events": [{"t": 0, "press": "A", "timeout": 3}]})",
+                  "/events/0/timeout", "only a walk_to"},
+        BadScript{"HugeT", R"({"events": [{"t": 1e400, "wait": true}]})", "line 1, column 23",
+                  "number overflow"},
         BadScript{"EmptyWalker", R"({"walker": "", "events": []})", "/walker", "object id"}),
     [](const testing::TestParamInfo<BadScript>& info) { return info.param.name; });
 
@@ -135,8 +146,8 @@ TEST(InputScriptParse, ReportsEveryProblemAtOnce) {
     InputScript script;
     engine::Problems problems;
     EXPECT_FALSE(app::ParseInputScript(
-        R"({"events": [{"t": 1, "joystick": [2, 0]}, {"t": 0.5, "button": "A"}, {"t": 3}]})", "s.json", script,
-        problems));
+        R"({"events": [{"t": 1, "joystick": [2, 0]}, {"t": 0.5, "button": "A"}, {"t": 3}]})",
+        "s.json", script, problems));
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0].pointer, "/events/0/joystick");
     EXPECT_EQ(problems[1].pointer, "/events/1/t");
@@ -158,8 +169,9 @@ class PressCounter : public engine::Component {
 public:
     int presses = 0;
     static const engine::OperationInfo* Operation() {
-        static const engine::OperationInfo info{
-            "Count", false, [](engine::Component& c, int) { ++static_cast<PressCounter&>(c).presses; }};
+        static const engine::OperationInfo info{"Count", false, [](engine::Component& c, int) {
+                                                    ++static_cast<PressCounter&>(c).presses;
+                                                }};
         return &info;
     }
 };
@@ -195,7 +207,8 @@ TEST_F(InputScriptPlay, EventsLandInTheFirstFrameThatReachesTheirTime) {
     // 0.11 s frames (a float a little under 0.11) add up to 1.0999999940 s after
     // ten: an event at 1.1 s is due then, not a frame late; one at 0 s is due
     // in the first frame.
-    auto player = Player(R"({"events": [{"t": 0, "joystick": [0.5, -1]}, {"t": 0.22, "keys": [1, 0]},
+    auto player =
+        Player(R"({"events": [{"t": 0, "joystick": [0.5, -1]}, {"t": 0.22, "keys": [1, 0]},
                                         {"t": 0.221, "button": "Fire"}, {"t": 1.1, "joystick": [0, 0]}]})");
     Run(player, 12, 0.11f);
     const auto inputs = Inputs();
@@ -213,7 +226,8 @@ TEST_F(InputScriptPlay, EventsLandInTheFirstFrameThatReachesTheirTime) {
 }
 
 TEST_F(InputScriptPlay, AxesReachTheInputAndStayUntilChanged) {
-    auto player = Player(R"({"events": [{"t": 0, "joystick": [0.25, 1]}, {"t": 0, "keys": [-1, 0.5]},
+    auto player =
+        Player(R"({"events": [{"t": 0, "joystick": [0.25, 1]}, {"t": 0, "keys": [-1, 0.5]},
                                         {"t": 1, "joystick": [0, 0]}]})");
     Run(player, 30);
     engine::Input& input = runtime->GetInput();
@@ -230,7 +244,8 @@ TEST_F(InputScriptPlay, ButtonTapIsSeenForOneFrame) {
     auto player = Player(R"({"events": [{"t": 0.05, "button": "Fire"}]})");
     runtime->onFrameInput = [&] {
         player.ApplyDue();
-        if (runtime->GetInput().ScreenButtonDown("Fire")) downFrames.push_back(runtime->GetTime().FrameCount());
+        if (runtime->GetInput().ScreenButtonDown("Fire"))
+            downFrames.push_back(runtime->GetTime().FrameCount());
     };
     runtime.Frames(6, 0.02f);
     EXPECT_EQ(downFrames, std::vector<uint64_t>{3});
@@ -253,7 +268,8 @@ TEST_F(InputScriptPlay, PressesTheButtonInTheActiveOrKeptScene) {
 TEST_F(InputScriptPlay, ButtonThatIsOffIgnoresThePressWithoutStoppingTheScript) {
     PressCounter& shop = ButtonObject(runtime->ActiveScene(), "Shop");
     shop.Object().GetComponent<engine::Button>()->interactable = false;
-    auto player = Player(R"({"events": [{"t": 0, "press": "Shop"}, {"t": 0.1, "button": "Fire"}]})");
+    auto player =
+        Player(R"({"events": [{"t": 0, "press": "Shop"}, {"t": 0.1, "button": "Fire"}]})");
     Run(player, 10);
     EXPECT_EQ(shop.presses, 0);
     EXPECT_FALSE(player.Failed());
@@ -271,7 +287,8 @@ TEST_F(InputScriptPlay, PressOfAMissingObjectStopsTheScript) {
         const char* id;
         const char* reason;
     };
-    for (const Case c : {Case{"Nowhere", "no object with id \"Nowhere\""}, Case{"Plain", "has no Button"}}) {
+    for (const Case c :
+         {Case{"Nowhere", "no object with id \"Nowhere\""}, Case{"Plain", "has no Button"}}) {
         SCOPED_TRACE(c.id);
         runtime->GetTrace().ClearRecords();
         auto player = Player(std::string(R"({"events": [{"t": 0, "press": ")") + c.id +

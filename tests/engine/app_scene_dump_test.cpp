@@ -132,7 +132,8 @@ TEST_F(SceneTest, DumpListsEveryFieldAsTypesNamesIt) {
     EXPECT_EQ(follower["target"], "hero");
     EXPECT_EQ(follower["anchor"], "hero");
     EXPECT_EQ(follower["mover"], "legs");  // a component with an id is named by it
-    EXPECT_EQ(follower["waypoints"], nlohmann::ordered_json::parse(R"(["hero", {"path": "Group/Nameless"}])"));
+    EXPECT_EQ(follower["waypoints"],
+              nlohmann::ordered_json::parse(R"(["hero", {"path": "Group/Nameless"}])"));
     EXPECT_EQ(follower["spawn"], "templates/t.json");
 }
 

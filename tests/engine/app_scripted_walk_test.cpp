@@ -29,9 +29,10 @@ TEST(ScriptedWalkSteering, JoystickHeadsTheHeroWhereTheWayGoesForAnyCamera) {
     for (const float yaw : {0.0f, 90.0f, 180.0f, -135.0f, 33.0f}) {
         for (const float pitch : {50.0f, 89.0f, 10.0f}) {
             const engine::Quat camera = engine::EulerDegrees({pitch, yaw, 0.0f});
-            for (const Vec3 want : {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(-3, 0.5f, -4), Vec3(0.2f, -1, -0.1f)}) {
-                SCOPED_TRACE(testing::Message() << "yaw " << yaw << " pitch " << pitch << " toward (" << want.x
-                                                << ", " << want.z << ")");
+            for (const Vec3 want :
+                 {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(-3, 0.5f, -4), Vec3(0.2f, -1, -0.1f)}) {
+                SCOPED_TRACE(testing::Message() << "yaw " << yaw << " pitch " << pitch
+                                                << " toward (" << want.x << ", " << want.z << ")");
                 const Vec2 stick = app::JoystickToward(want, camera);
                 EXPECT_NEAR(glm::length(stick), 1.0f, 1e-4f) << "a thumb at the rim";
                 Vec3 walked = camera * Vec3(stick.x, stick.y, 0.0f);
@@ -42,7 +43,8 @@ TEST(ScriptedWalkSteering, JoystickHeadsTheHeroWhereTheWayGoesForAnyCamera) {
             }
         }
     }
-    EXPECT_EQ(app::JoystickToward(Vec3(0, 2, 0), engine::Quat(1, 0, 0, 0)), Vec2(0.0f)) << "straight up: no push";
+    EXPECT_EQ(app::JoystickToward(Vec3(0, 2, 0), engine::Quat(1, 0, 0, 0)), Vec2(0.0f))
+        << "straight up: no push";
 }
 
 // [SECTION] Walks on a small plot
@@ -88,7 +90,8 @@ protected:
         rt->GetNavigation().Build(rt.Scene());
         engine::Problems problems;
         app::InputScript script;
-        ASSERT_TRUE(app::ParseInputScript(text, "walk.json", script, problems)) << problems[0].ToString();
+        ASSERT_TRUE(app::ParseInputScript(text, "walk.json", script, problems))
+            << problems[0].ToString();
         player.emplace(*rt, std::move(script));
         rt->onFrameInput = [this] { player->ApplyDue(); };
         for (int i = 0; i < frames && !player->Finished(); ++i) {
@@ -154,7 +157,9 @@ TEST_F(ScriptedWalkPlot, NearestSkipsWhatIsNoTargetNowAndAfterCountsFromTheArriv
     nearSpot.used = true;
     Thing("far", {5, 0, -8}).AddComponent<WalkSpot>();
     Thing("farther", {-9, 0, -8}).AddComponent<WalkSpot>();
-    Play(R"({"events": [{"t": 0, "walk_to": "nearest:WalkSpot"}, {"after": 0.5, "button": "Fire"}]})", 60 * 10);
+    Play(
+        R"({"events": [{"t": 0, "walk_to": "nearest:WalkSpot"}, {"after": 0.5, "button": "Fire"}]})",
+        60 * 10);
     EXPECT_FALSE(player->Failed()) << player->Error().ToString();
     const auto inputs = rt->GetTrace().Of("input");
     ASSERT_EQ(inputs.size(), 2u);
@@ -170,7 +175,8 @@ struct Unreachable {
     const char* reason;
 };
 
-class ScriptedWalkUnreachable : public ScriptedWalkPlot, public testing::WithParamInterface<Unreachable> {};
+class ScriptedWalkUnreachable : public ScriptedWalkPlot,
+                                public testing::WithParamInterface<Unreachable> {};
 
 TEST_P(ScriptedWalkUnreachable, FailsAtItsTimeoutNamingTheEvent) {
     const Unreachable& c = GetParam();
@@ -182,17 +188,20 @@ TEST_P(ScriptedWalkUnreachable, FailsAtItsTimeoutNamingTheEvent) {
     const auto walks = Walks();
     ASSERT_EQ(walks.size(), 1u);
     EXPECT_EQ(walks[0]["arrived"], false);
-    EXPECT_EQ(walks[0]["position"], engine::Trace::Json::parse("[0.0, 0.0, -8.0]")) << "he never moved";
+    EXPECT_EQ(walks[0]["position"], engine::Trace::Json::parse("[0.0, 0.0, -8.0]"))
+        << "he never moved";
     EXPECT_FLOAT_EQ(rt->GetInput().ScreenAxis("Vertical"), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptedWalkUnreachable,
     testing::Values(
-        Unreachable{"NoSuchObject", R"({"events": [{"t": 0.5, "walk_to": "nobody", "timeout": 1}]})", 90,
+        Unreachable{"NoSuchObject",
+                    R"({"events": [{"t": 0.5, "walk_to": "nobody", "timeout": 1}]})", 90,
                     "did not arrive within 1 s: there is no object with id \"nobody\""},
-        Unreachable{"NoTargetOfTheType", R"({"events": [{"t": 0, "walk_to": "nearest:WalkSpot", "timeout": 2}]})",
-                    120, "no active object has a WalkSpot"},
+        Unreachable{"NoTargetOfTheType",
+                    R"({"events": [{"t": 0, "walk_to": "nearest:WalkSpot", "timeout": 2}]})", 120,
+                    "no active object has a WalkSpot"},
         Unreachable{"NoSuchType", R"({"events": [{"t": 0, "walk_to": "nearest:Nothing"}]})", 1,
                     "no component type \"Nothing\""}),
     [](const testing::TestParamInfo<Unreachable>& info) { return info.param.name; });

@@ -70,7 +70,8 @@ TEST(SoundFile, ReadsMonoAndStereoPcmPastChunksItDoesNotKnow) {
     Sound mono;
     std::string why;
     // An odd-sized chunk before the data: its pad byte must be skipped.
-    ASSERT_TRUE(Sound::FromWav(Riff(Fmt(1, 1, 22050, 16) + Chunk("LIST", "odd") + Pcm({0, 16384, -32768, 5})), mono, why))
+    ASSERT_TRUE(Sound::FromWav(
+        Riff(Fmt(1, 1, 22050, 16) + Chunk("LIST", "odd") + Pcm({0, 16384, -32768, 5})), mono, why))
         << why;
     EXPECT_EQ(mono.Channels(), 1);
     EXPECT_EQ(mono.SampleRate(), 22050);
@@ -78,7 +79,9 @@ TEST(SoundFile, ReadsMonoAndStereoPcmPastChunksItDoesNotKnow) {
     EXPECT_FLOAT_EQ(mono.Peak(), 1.0f);
 
     Sound stereo;
-    ASSERT_TRUE(Sound::FromWav(Riff(Fmt(1, 2, 44100, 16) + Pcm({1, -1, 2, -2, 3, -3})), stereo, why)) << why;
+    ASSERT_TRUE(
+        Sound::FromWav(Riff(Fmt(1, 2, 44100, 16) + Pcm({1, -1, 2, -2, 3, -3})), stereo, why))
+        << why;
     EXPECT_EQ(stereo.FrameCount(), 3u);
     EXPECT_DOUBLE_EQ(stereo.DurationSeconds(), 3.0 / 44100.0);
 }
@@ -151,7 +154,8 @@ std::shared_ptr<Sound> Beep(const std::string& path = "sounds/beep.wav") {
 
 int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text) {
     int n = 0;
-    for (const auto& line : lines) n += line["message"].get<std::string>().find(text) != std::string::npos;
+    for (const auto& line : lines)
+        n += line["message"].get<std::string>().find(text) != std::string::npos;
     return n;
 }
 
@@ -162,7 +166,7 @@ TEST(Audio, VolumesFollowASquareLawAndMuteSilencesEverythingButTheTrace) {
     audio.SetOutput(&out);
     audio.SetVolume(AudioBus::Master, 0.5f);
     audio.SetVolume(AudioBus::Effects, 0.8f);
-    audio.SetVolume(AudioBus::Music, 2.0f);  // clamped
+    audio.SetVolume(AudioBus::Music, 2.0f);             // clamped
     audio.SetVolume(AudioBus::Effects, std::nanf(""));  // ignored
     EXPECT_FLOAT_EQ(out.master, 0.25f);
     EXPECT_FLOAT_EQ(audio.Volume(AudioBus::Music), 1.0f);
@@ -181,7 +185,8 @@ TEST(Audio, VolumesFollowASquareLawAndMuteSilencesEverythingButTheTrace) {
     EXPECT_FLOAT_EQ(out.master, 0.25f);
 
     const auto lines = rt->GetTrace().Of("sound");
-    ASSERT_EQ(lines.size(), 2u) << "a muted effect is still a line: QA sees the moment, not the speaker";
+    ASSERT_EQ(lines.size(), 2u)
+        << "a muted effect is still a line: QA sees the moment, not the speaker";
     EXPECT_EQ(lines[0]["sound"], "sounds/beep.wav");
     EXPECT_EQ(lines[0]["bus"], "effects");
     EXPECT_EQ(lines[0]["volume"], 0.5);
@@ -230,7 +235,8 @@ TEST(Audio, WithoutAnOutputEveryEffectIsTracedAndTheSilenceLoggedOnce) {
     Audio& audio = rt->GetAudio();
     const auto beep = Beep();
     rt.Frames(2);
-    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0) << "nothing played yet: nothing to say";
+    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0)
+        << "nothing played yet: nothing to say";
     for (int i = 0; i < 5; ++i) audio.PlayEffect(*beep);
     rt.Frames(1);
     audio.PlayMusic(Beep("sounds/music.wav"));
@@ -252,7 +258,8 @@ TEST(Audio, MusicStartedBeforeTheOutputAttachesPlaysWhenItDoes) {
     EXPECT_EQ(out.musicStarts, 1);
     EXPECT_FLOAT_EQ(out.fadeIn, 2.0f);
     rt.Frames(1);
-    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0) << "the output came before the frame ended";
+    EXPECT_EQ(Count(rt->GetTrace().Of("log"), "without sound"), 0)
+        << "the output came before the frame ended";
     audio.SetOutput(nullptr);
 }
 
@@ -291,7 +298,8 @@ class AudioScene : public scene_test::SceneTest {
 protected:
     void WriteBeep(const std::string& path) {
         std::vector<int16_t> samples(441, 0);
-        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i % 20) * 500);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>((i % 20) * 500);
         Write(path, Riff(Fmt(1, 1, 44100, 16) + Pcm(samples)));
     }
 };
@@ -358,7 +366,8 @@ TEST_F(AudioScene, ASoundFieldThatNamesNoUsableFileIsAProblemAtItsPointer) {
     EXPECT_NE(problems[1].reason.find("not a WAVE file"), std::string::npos) << all;
     EXPECT_EQ(problems[2].reason, "expected a sound path (string)");
     EXPECT_EQ(problems[3].pointer, "/objects/3/components/0");
-    EXPECT_NE(problems[3].reason.find("sound"), std::string::npos) << "a music player needs its sound: " << all;
+    EXPECT_NE(problems[3].reason.find("sound"), std::string::npos)
+        << "a music player needs its sound: " << all;
 }
 
 }  // namespace

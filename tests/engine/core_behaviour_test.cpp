@@ -1,8 +1,8 @@
 // The moments of a behaviour and the order of a frame: creation and activation
 // when a scene goes live, deferred creation, deactivation and its reason,
 // destruction at unload, Start once, per-frame steps only while live.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "core_test_fixtures.h"
 #include "engine/core/time.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::Contains;
 
 namespace {
 
@@ -27,7 +27,9 @@ using core_test::Recorder;
 using core_test::UnloadActive;
 
 // The log since the last call, then cleared.
-Log Take(Log& log) { return std::exchange(log, {}); }
+Log Take(Log& log) {
+    return std::exchange(log, {});
+}
 
 TEST(Behaviour, GoingLiveCreatesAndActivatesEveryActiveObjectBeforeAnyStart) {
     Log log;
@@ -44,13 +46,15 @@ TEST(Behaviour, GoingLiveCreatesAndActivatesEveryActiveObjectBeforeAnyStart) {
     EXPECT_THAT(log, IsEmpty()) << "nothing runs while a scene is being built";
 
     rt->SwapActiveScene(std::move(scene));
-    EXPECT_THAT(Take(log), ElementsAre("A1.Awake", "A1.OnEnable", "A2.Awake", "A2.OnEnable", "B.Awake",
-                                       "B.OnEnable", "D.Awake", "D.OnEnable", "D2.Awake"));
+    EXPECT_THAT(Take(log),
+                ElementsAre("A1.Awake", "A1.OnEnable", "A2.Awake", "A2.OnEnable", "B.Awake",
+                            "B.OnEnable", "D.Awake", "D.OnEnable", "D2.Awake"));
 
     rt.Frames(1);
-    EXPECT_THAT(Take(log), ElementsAre("A1.Start", "A2.Start", "B.Start", "D.Start",  //
-                                       "A1.Update", "A2.Update", "B.Update", "D.Update",  //
-                                       "A1.LateUpdate", "A2.LateUpdate", "B.LateUpdate", "D.LateUpdate"));
+    EXPECT_THAT(Take(log),
+                ElementsAre("A1.Start", "A2.Start", "B.Start", "D.Start",      //
+                            "A1.Update", "A2.Update", "B.Update", "D.Update",  //
+                            "A1.LateUpdate", "A2.LateUpdate", "B.LateUpdate", "D.LateUpdate"));
 }
 
 TEST(Behaviour, ObjectInactiveAtLoadIsCreatedAtItsFirstActivation) {
@@ -68,12 +72,14 @@ TEST(Behaviour, ObjectInactiveAtLoadIsCreatedAtItsFirstActivation) {
     c.SetActive(true);
     EXPECT_THAT(Take(log), ElementsAre("C.Awake", "C.OnEnable", "K.Awake", "K.OnEnable"));
     rt.Frames(1);
-    EXPECT_THAT(Take(log), ElementsAre("C.Start", "K.Start", "C.Update", "K.Update", "C.LateUpdate", "K.LateUpdate"));
+    EXPECT_THAT(Take(log), ElementsAre("C.Start", "K.Start", "C.Update", "K.Update", "C.LateUpdate",
+                                       "K.LateUpdate"));
     EXPECT_EQ(k.startFrame, 3u);
 
     c.SetActive(false);
     c.SetActive(true);
-    EXPECT_THAT(Take(log), ElementsAre("C.OnDisable(self-off)", "K.OnDisable(self-on)", "C.OnEnable", "K.OnEnable"))
+    EXPECT_THAT(Take(log), ElementsAre("C.OnDisable(self-off)", "K.OnDisable(self-on)",
+                                       "C.OnEnable", "K.OnEnable"))
         << "creation happens once";
 }
 
@@ -100,12 +106,14 @@ TEST(Behaviour, DeactivationTellsSwitchedOffFromParentAndUnload) {
     p.SetActive(true);
     EXPECT_THAT(Take(log), ElementsAre("P.OnEnable", "K.OnEnable"));
     kr.SetEnabled(false);
-    EXPECT_THAT(Take(log), ElementsAre("K.OnDisable(self-on)")) << "the behaviour alone switched off";
+    EXPECT_THAT(Take(log), ElementsAre("K.OnDisable(self-on)"))
+        << "the behaviour alone switched off";
     kr.SetEnabled(true);
     EXPECT_THAT(Take(log), ElementsAre("K.OnEnable"));
 
     UnloadActive(*rt);
-    EXPECT_THAT(Take(log), ElementsAre("P.OnDisable(self-on)", "K.OnDisable(self-on)", "P.OnDestroy", "K.OnDestroy"));
+    EXPECT_THAT(Take(log), ElementsAre("P.OnDisable(self-on)", "K.OnDisable(self-on)",
+                                       "P.OnDestroy", "K.OnDestroy"));
 }
 
 TEST(Behaviour, UnloadDestroysOnlyCreatedBehaviours) {
@@ -123,7 +131,8 @@ TEST(Behaviour, UnloadDestroysOnlyCreatedBehaviours) {
     log.clear();
 
     UnloadActive(*rt);
-    EXPECT_THAT(log, ElementsAre("Live.OnDisable(self-on)", "Live.OnDestroy", "WasOn.OnDestroy", "Off.OnDestroy"));
+    EXPECT_THAT(log, ElementsAre("Live.OnDisable(self-on)", "Live.OnDestroy", "WasOn.OnDestroy",
+                                 "Off.OnDestroy"));
 }
 
 TEST(Behaviour, StartRunsOnceInTheFirstFrameEnabledAndActive) {
@@ -232,15 +241,15 @@ TEST(Behaviour, ObjectsCreatedDuringPlayAreLiveAtOnceAndStartNextFrame) {
     };
     rt->SwapActiveScene(std::move(scene));
     rt.Frames(1);
-    EXPECT_THAT(Take(log), ElementsAre("S.Awake", "S.OnEnable", "S.Start", "FromStart.Awake", "FromStart.OnEnable",
-                                       "S.Update", "S.LateUpdate"))
+    EXPECT_THAT(Take(log), ElementsAre("S.Awake", "S.OnEnable", "S.Start", "FromStart.Awake",
+                                       "FromStart.OnEnable", "S.Update", "S.LateUpdate"))
         << "made during Start: created at once, started next frame";
     rt.Frames(1);
-    EXPECT_THAT(Take(log), ElementsAre("FromStart.Start", "S.Update", "N.Awake", "N.OnEnable", "FromStart.Update",
-                                       "S.LateUpdate", "FromStart.LateUpdate"));
+    EXPECT_THAT(Take(log), ElementsAre("FromStart.Start", "S.Update", "N.Awake", "N.OnEnable",
+                                       "FromStart.Update", "S.LateUpdate", "FromStart.LateUpdate"));
     rt.Frames(1);
-    EXPECT_THAT(Take(log), ElementsAre("N.Start", "S.Update", "FromStart.Update", "N.Update", "S.LateUpdate",
-                                       "FromStart.LateUpdate", "N.LateUpdate"));
+    EXPECT_THAT(Take(log), ElementsAre("N.Start", "S.Update", "FromStart.Update", "N.Update",
+                                       "S.LateUpdate", "FromStart.LateUpdate", "N.LateUpdate"));
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(spawned->startFrame, 3u);
     EXPECT_EQ(fromStart->startFrame, 2u);
@@ -268,7 +277,8 @@ TEST(Behaviour, FrameRunsStartUpdateRoutinesLateUpdateWithItsClock) {
     };
     r.onUpdate = [&](Recorder& self) {
         const engine::Time& t = self.GetTime();
-        seen.push_back({t.DeltaTime(), t.UnscaledDeltaTime(), t.FrameCount(), t.Elapsed(), t.UnscaledElapsed()});
+        seen.push_back({t.DeltaTime(), t.UnscaledDeltaTime(), t.FrameCount(), t.Elapsed(),
+                        t.UnscaledElapsed()});
     };
     rt->SwapActiveScene(std::move(scene));
     log.clear();
@@ -280,8 +290,8 @@ TEST(Behaviour, FrameRunsStartUpdateRoutinesLateUpdateWithItsClock) {
 
     rt->GetTime().SetTimeScale(0.5f);
     rt.Frames(1, 1.0f / 30);
-    rt.Frames(1, 5.0f);   // a stall: clamped
-    rt.Frames(1, -1.0f);  // a clock that went backwards: no time
+    rt.Frames(1, 5.0f);           // a stall: clamped
+    rt.Frames(1, -1.0f);          // a clock that went backwards: no time
     rt.Frames(1, std::nanf(""));  // nor a broken reading
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_FLOAT_EQ(seen[0].dt, 1.0f / 30);
@@ -341,10 +351,12 @@ TEST(Behaviour, AwakeThatSwitchesItsObjectOffStopsItsActivation) {
     rt->SwapActiveScene(std::move(scene));
     EXPECT_THAT(Take(log), ElementsAre("X1.Awake", "Y.Awake", "Y.OnEnable"));
     rt.Frames(2);
-    EXPECT_THAT(Take(log), ElementsAre("Y.Start", "Y.Update", "Y.LateUpdate", "Y.Update", "Y.LateUpdate"));
+    EXPECT_THAT(Take(log),
+                ElementsAre("Y.Start", "Y.Update", "Y.LateUpdate", "Y.Update", "Y.LateUpdate"));
 
     x.SetActive(true);
-    EXPECT_THAT(Take(log), ElementsAre("X1.OnEnable", "X2.Awake", "X2.OnEnable", "Xc.Awake", "Xc.OnEnable"));
+    EXPECT_THAT(Take(log),
+                ElementsAre("X1.OnEnable", "X2.Awake", "X2.OnEnable", "Xc.Awake", "Xc.OnEnable"));
     UnloadActive(*rt);
     EXPECT_THAT(log, Contains("X1.OnDestroy"));
     EXPECT_THAT(log, Contains("X2.OnDestroy"));
@@ -381,7 +393,8 @@ TEST(Behaviour, TreeChangedDuringActivationOrUnloadMissesNoObject) {
     rt->SwapActiveScene(std::move(scene));
 
     p.SetActive(true);
-    EXPECT_TRUE(sibling.Object().ActiveInHierarchy()) << "K1 left P's child list in the middle of the walk";
+    EXPECT_TRUE(sibling.Object().ActiveInHierarchy())
+        << "K1 left P's child list in the middle of the walk";
     EXPECT_THAT(log, Contains("K2.OnEnable"));
 
     // At unload, A moves itself under C: B, the next top-level object, still goes.

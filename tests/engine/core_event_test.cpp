@@ -1,7 +1,7 @@
 // Static events: order, changes to the handler list during a raise, and the
 // Subscription token that keeps a dead subscriber from being called.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -41,7 +41,9 @@ TEST(Event, RaisingAnEmptyEventDoesNothing) {
     engine::Event<int> event;
     event.Raise(1);
     EXPECT_TRUE(event.Empty());
-    { auto gone = event.Subscribe([](int) { FAIL() << "unsubscribed"; }); }
+    {
+        auto gone = event.Subscribe([](int) { FAIL() << "unsubscribed"; });
+    }
     event.Raise(2);
     EXPECT_TRUE(event.Empty());
 }
@@ -68,7 +70,8 @@ TEST(Event, HandlerListMayChangeDuringARaise) {
     d = event.Subscribe([&] { calls.push_back("d"); });
 
     event.Raise();
-    EXPECT_THAT(calls, ElementsAre("a", "b", "c")) << "a handler added during a raise waits for the next";
+    EXPECT_THAT(calls, ElementsAre("a", "b", "c"))
+        << "a handler added during a raise waits for the next";
     calls.clear();
     event.Raise();
     EXPECT_THAT(calls, ElementsAre("c", "added"));

@@ -33,15 +33,18 @@ TEST(ReadRegularFile, ReadsRegularFilesUpToTheCapAndRefusesEverythingElse) {
         std::filesystem::path path;
         size_t cap;
         ReadFileStatus status;
-        std::string text;   // read when Ok
-        std::string whyNot; // part of the reason otherwise
+        std::string text;    // read when Ok
+        std::string whyNot;  // part of the reason otherwise
     };
     for (const Case& c : {
-             Case{file("script.json", "{\"events\": []}"), 14, ReadFileStatus::Ok, "{\"events\": []}", ""},
+             Case{file("script.json", "{\"events\": []}"), 14, ReadFileStatus::Ok,
+                  "{\"events\": []}", ""},
              Case{file("empty.json", ""), 10, ReadFileStatus::Ok, "", ""},
-             Case{file("big.json", std::string(1025, 'x')), 1024, ReadFileStatus::TooLarge, "", "larger than 1 KiB"},
+             Case{file("big.json", std::string(1025, 'x')), 1024, ReadFileStatus::TooLarge, "",
+                  "larger than 1 KiB"},
              Case{dir.Path() / "missing.json", 10, ReadFileStatus::Missing, "", "no such file"},
-             Case{dir.Path() / "missing" / "deeper.json", 10, ReadFileStatus::Missing, "", "no such file"},
+             Case{dir.Path() / "missing" / "deeper.json", 10, ReadFileStatus::Missing, "",
+                  "no such file"},
              Case{dir.Path(), 10, ReadFileStatus::NotRegular, "", "a folder"},
              Case{fifo, 10, ReadFileStatus::NotRegular, "", "a FIFO"},
              Case{"/dev/zero", 1024, ReadFileStatus::NotRegular, "", "a device"},
@@ -70,7 +73,8 @@ TEST(ReadRegularFile, TheDataReadersRefuseAFifo) {
     EXPECT_EQ(assets.Get<engine::AnimatorController>("controller.json", problems), nullptr);
     EXPECT_EQ(assets.Get<engine::Material>("material.json", problems), nullptr);
     ASSERT_EQ(problems.size(), 3u);
-    for (const engine::Problem& p : problems) EXPECT_NE(p.reason.find("not a regular file"), std::string::npos) << p.reason;
+    for (const engine::Problem& p : problems)
+        EXPECT_NE(p.reason.find("not a regular file"), std::string::npos) << p.reason;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ public:
     static void Describe(engine::Fields<RegTestTarget>&) {}
 };
 
-void RegTestPointer::Describe(engine::Fields<RegTestPointer>& f) { f.Add("target", &RegTestPointer::target); }
+void RegTestPointer::Describe(engine::Fields<RegTestPointer>& f) {
+    f.Add("target", &RegTestPointer::target);
+}
 
 TIDYROW_COMPONENT(RegTestPointer);
 TIDYROW_COMPONENT(RegTestTarget);
@@ -37,9 +39,9 @@ namespace {
 TEST(StaticRegistration, EveryModuleRegistersWithoutAList) {
     const auto& registry = engine::ComponentRegistry::Global();
     // One type from each module's files, and the game's.
-    for (const char* name : {"Camera", "MeshRenderer", "BoxCollider", "CharacterMover", "NavAgent", "Animator",
-                             "Canvas", "Button", "LoadSceneOnStart", "GameBootstrapper", "HeroMove", "CameraFollow",
-                             "HeaderView"})
+    for (const char* name : {"Camera", "MeshRenderer", "BoxCollider", "CharacterMover", "NavAgent",
+                             "Animator", "Canvas", "Button", "LoadSceneOnStart", "GameBootstrapper",
+                             "HeroMove", "CameraFollow", "HeaderView"})
         EXPECT_NE(registry.Find(name), nullptr) << name;
     EXPECT_TRUE(engine::StateBehaviourRegistry::Global().Has("AnimatorStateReporter"));
 }

@@ -52,7 +52,8 @@ TEST(Random, SameSeedSameNumbers) {
 
     // The runtime's generator follows its seed option.
     testing_support::TestRuntime first, second;
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(first->GetRandom().NextU32(), second->GetRandom().NextU32());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(first->GetRandom().NextU32(), second->GetRandom().NextU32());
 }
 
 TEST(Random, IntegerRangeIncludesMinAndExcludesMax) {

@@ -70,7 +70,8 @@ private:
 };
 
 // A scene that is not live yet, for building before SwapActiveScene.
-inline std::unique_ptr<engine::Scene> NewScene(engine::Runtime& runtime, std::string name = "Test") {
+inline std::unique_ptr<engine::Scene> NewScene(engine::Runtime& runtime,
+                                               std::string name = "Test") {
     return std::make_unique<engine::Scene>(runtime, std::move(name), -1);
 }
 
@@ -80,6 +81,8 @@ inline Recorder& AddRecorder(engine::SceneObject& object, Log& log, std::string 
 }
 
 // Replaces the active scene with an empty one (unloads everything in it).
-inline void UnloadActive(engine::Runtime& runtime) { runtime.SwapActiveScene(NewScene(runtime, "Empty")); }
+inline void UnloadActive(engine::Runtime& runtime) {
+    runtime.SwapActiveScene(NewScene(runtime, "Empty"));
+}
 
 }  // namespace core_test

@@ -31,7 +31,8 @@ TEST(TraceFile, BytesThatAreNotUtf8AreReplacedAndTheRunGoesOn) {
     std::ofstream(dir.Path() / "notAFolder") << "x";
     // A data folder named in another encoding, which cannot be made: the
     // runtime's own log lines then carry the raw bytes.
-    engine::RuntimeOptions options = testing_support::TestOptions(dir.Path() / "notAFolder" / "saves-\xe9t\xe9");
+    engine::RuntimeOptions options =
+        testing_support::TestOptions(dir.Path() / "notAFolder" / "saves-\xe9t\xe9");
     options.traceFile = dir.Path() / "trace.jsonl";
     {
         engine::Runtime runtime(options);
@@ -46,7 +47,8 @@ TEST(TraceFile, BytesThatAreNotUtf8AreReplacedAndTheRunGoesOn) {
         if (line["kind"] != "log") continue;
         const std::string message = line["message"];
         sawFolder |= message.find("saves-\xef\xbf\xbdt\xef\xbf\xbd") != std::string::npos;
-        sawBytes |= message.find("a cut sequence \xef\xbf\xbd and a lone byte \xef\xbf\xbd") != std::string::npos;
+        sawBytes |= message.find("a cut sequence \xef\xbf\xbd and a lone byte \xef\xbf\xbd") !=
+                    std::string::npos;
     }
     EXPECT_TRUE(sawFolder) << "the folder's name, with U+FFFD for each bad byte";
     EXPECT_TRUE(sawBytes);
@@ -62,13 +64,15 @@ TEST(TraceFile, AFileThatCannotBeWrittenIsReportedAndFailsTheRun) {
         rt->GetLog().Info("line {} of a long run", i);
         rt.Frames(1);
     }
-    EXPECT_TRUE(rt->GetTrace().WriteFailed()) << "the failure is seen during the run, not only at the end";
+    EXPECT_TRUE(rt->GetTrace().WriteFailed())
+        << "the failure is seen during the run, not only at the end";
 
     const auto errors = rt->GetTrace().Of("log");
     int reported = 0;
     for (const auto& line : errors)
         if (line["level"] == "error" &&
-            line["message"].get<std::string>().find("cannot write the trace file /dev/full") != std::string::npos)
+            line["message"].get<std::string>().find("cannot write the trace file /dev/full") !=
+                std::string::npos)
             ++reported;
     EXPECT_EQ(reported, 1) << "one log line when the trace is cut, not one per lost line";
 
@@ -85,7 +89,8 @@ TEST(TraceFile, AFailureInTheLastBufferedLinesIsFoundAtClose) {
     rt->GetLog().Info("one short line");  // still in the buffer
     rt.Frames(1);
     EXPECT_FALSE(rt->GetTrace().WriteFailed());
-    EXPECT_EQ(app::EndRun(*rt, static_cast<int>(app::ExitCode::Ok)), static_cast<int>(app::ExitCode::OutputFailed));
+    EXPECT_EQ(app::EndRun(*rt, static_cast<int>(app::ExitCode::Ok)),
+              static_cast<int>(app::ExitCode::OutputFailed));
 }
 
 TEST(TraceFile, AWholeTraceKeepsTheRunsExitCode) {

@@ -2,8 +2,8 @@
 // without keeping the world pose, the Euler and look helpers of a y-up,
 // left-handed, +z-forward world, and what reparenting and the kept-alive scene
 // do to an object's life.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -32,19 +32,19 @@ constexpr float kTolerance = 1e-4f;
 
 ::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
     if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
 }
 
 // The same rotation (q and -q are one rotation).
 ::testing::AssertionResult SameRotation(Quat actual, Quat expected) {
     if (std::abs(glm::dot(actual, expected)) >= 1.0f - 1e-5f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rotations differ: euler " << engine::ToEulerDegrees(actual).x << ", "
-                                         << engine::ToEulerDegrees(actual).y << ", "
-                                         << engine::ToEulerDegrees(actual).z << " vs "
-                                         << engine::ToEulerDegrees(expected).x << ", "
-                                         << engine::ToEulerDegrees(expected).y << ", "
-                                         << engine::ToEulerDegrees(expected).z;
+    return ::testing::AssertionFailure()
+           << "rotations differ: euler " << engine::ToEulerDegrees(actual).x << ", "
+           << engine::ToEulerDegrees(actual).y << ", " << engine::ToEulerDegrees(actual).z << " vs "
+           << engine::ToEulerDegrees(expected).x << ", " << engine::ToEulerDegrees(expected).y
+           << ", " << engine::ToEulerDegrees(expected).z;
 }
 
 const Vec3 kForward(0, 0, 1), kRight(1, 0, 0), kUp(0, 1, 0);
@@ -146,7 +146,8 @@ TEST(Transform, ParentingUnderItselfOrItsChildIsRefused) {
     testing_support::TestRuntime rt;
     engine::SceneObject& p = rt.Scene().CreateObject("P");
     engine::SceneObject& child = rt.Scene().CreateObject("Child", &p);
-    EXPECT_DEBUG_DEATH(p.GetTransform().SetParent(&child.GetTransform()), "this object or below it");
+    EXPECT_DEBUG_DEATH(p.GetTransform().SetParent(&child.GetTransform()),
+                       "this object or below it");
     EXPECT_DEBUG_DEATH(p.GetTransform().SetParent(&p.GetTransform()), "this object or below it");
     EXPECT_EQ(p.Parent(), nullptr);
     EXPECT_EQ(child.Parent(), &p);
@@ -161,7 +162,8 @@ TEST(Transform, EulerAnglesApplyZThenXThenY) {
     EXPECT_TRUE(Near(EulerDegrees(Vec3(0, 0, 90)) * kRight, kUp));
 
     const Vec3 v(0.3f, -0.7f, 1.1f);
-    const Vec3 stepwise = EulerDegrees(Vec3(0, 40, 0)) * (EulerDegrees(Vec3(30, 0, 0)) * (EulerDegrees(Vec3(0, 0, 50)) * v));
+    const Vec3 stepwise = EulerDegrees(Vec3(0, 40, 0)) *
+                          (EulerDegrees(Vec3(30, 0, 0)) * (EulerDegrees(Vec3(0, 0, 50)) * v));
     EXPECT_TRUE(Near(EulerDegrees(Vec3(30, 40, 50)) * v, stepwise));
 }
 
@@ -174,11 +176,11 @@ TEST(Transform, EulerAnglesReadBackInZeroTo360) {
         {{30, 40, 50}, {30, 40, 50}},
         {{-30, -90, 0}, {330, 270, 0}},
         {{0, 360, 0}, {0, 0, 0}},
-        {{89.9f, 10, 20}, {89.9f, 10, 20}},   // near straight down, still exact
+        {{89.9f, 10, 20}, {89.9f, 10, 20}},  // near straight down, still exact
         {{-89.5f, 200, 5}, {270.5f, 200, 5}},
-        {{90, 30, 0}, {90, 30, 0}},           // straight down: all turn is yaw
+        {{90, 30, 0}, {90, 30, 0}},  // straight down: all turn is yaw
         {{270, 30, 0}, {270, 30, 0}},
-        {{120, 0, 0}, {60, 180, 180}},        // past straight down reads as the same rotation
+        {{120, 0, 0}, {60, 180, 180}},  // past straight down reads as the same rotation
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << ", " << c.in.y << ", " << c.in.z);

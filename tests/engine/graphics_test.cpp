@@ -90,7 +90,8 @@ TEST_F(GraphicsTest, ComponentsAreRegisteredWithTheirFileFields) {
         std::vector<const char*> fields;
     };
     const Case cases[] = {
-        {"MeshRenderer", {"mesh", "color", "material", "materials", "castShadows", "receiveShadows"}},
+        {"MeshRenderer",
+         {"mesh", "color", "material", "materials", "castShadows", "receiveShadows"}},
         // "type" names the component itself in a file, so the light's kind is "lightType".
         {"Light", {"lightType", "color", "intensity", "range", "spotAngle", "shadows"}},
         {"LineRenderer", {"points", "width", "color", "loop", "useWorldSpace"}},
@@ -100,7 +101,8 @@ TEST_F(GraphicsTest, ComponentsAreRegisteredWithTheirFileFields) {
     for (const Case& c : cases) {
         const engine::TypeInfo* info = engine::ComponentRegistry::Global().Find(c.type);
         ASSERT_NE(info, nullptr) << c.type;
-        for (const char* field : c.fields) EXPECT_NE(info->FindField(field), nullptr) << c.type << "." << field;
+        for (const char* field : c.fields)
+            EXPECT_NE(info->FindField(field), nullptr) << c.type << "." << field;
         EXPECT_EQ(info->fields.size(), c.fields.size()) << c.type;
     }
 }
@@ -155,7 +157,8 @@ TEST_F(GraphicsTest, BadMaterialsFailTheLoadWithFileAndPointer) {
     Write("textures/dirt.png", "png");
     Write("materials/unknown.json", R"({"colour": "#ffffff"})");
     Write("materials/wrongtypes.json", R"({"floats": {"_Gloss": "high"}, "keywords": [3]})");
-    Write("materials/missingtexture.json", R"({"textures": {"_DetailAlbedoMap": "textures/none.png"}})");
+    Write("materials/missingtexture.json",
+          R"({"textures": {"_DetailAlbedoMap": "textures/none.png"}})");
     Write("materials/escapes.json", R"({"texture": "../outside.png"})");
     Write("materials/broken.json", R"({"color": )");
     Write("materials/huge.json", R"({"floats": {"_Gloss": 1e400}})");
@@ -166,28 +169,42 @@ TEST_F(GraphicsTest, BadMaterialsFailTheLoadWithFileAndPointer) {
     };
     const Case cases[] = {
         {"\"materials/unknown.json\"", {"materials/unknown.json: /colour: unknown material field"}},
-        {"\"materials/wrongtypes.json\"", {"/floats/_Gloss: expected a number", "/keywords/0: expected a keyword name"}},
-        {"\"materials/missingtexture.json\"", {"/textures/_DetailAlbedoMap: texture not found: textures/none.png"}},
+        {"\"materials/wrongtypes.json\"",
+         {"/floats/_Gloss: expected a number", "/keywords/0: expected a keyword name"}},
+        {"\"materials/missingtexture.json\"",
+         {"/textures/_DetailAlbedoMap: texture not found: textures/none.png"}},
         {"\"materials/escapes.json\"", {"/texture: asset path leaves content/"}},
-        {"\"materials/broken.json\"", {"materials/broken.json: line 1, column 11: JSON parse error"}},
-        {"\"materials/huge.json\"", {"materials/huge.json: line 1, column 27: JSON parse error: number overflow"}},
+        {"\"materials/broken.json\"",
+         {"materials/broken.json: line 1, column 11: JSON parse error"}},
+        {"\"materials/huge.json\"",
+         {"materials/huge.json: line 1, column 27: JSON parse error: number overflow"}},
         {"\"materials/absent.json\"", {"materials/absent.json"}},
         {"\"../materials/ground.json\"", {"leaves content/"}},
         {"7", {"expected a material path"}},
     };
     for (const Case& c : cases) {
-        const auto problems = LoadObjects(std::string(R"([{"name": "Thing", "id": "thing", "components":
-            [{"type": "MeshRenderer", "material": )") + c.material + "}]}]");
-        ASSERT_EQ(problems.size(), c.wanted.size()) << c.material << (problems.empty() ? "" : ": " + problems.front());
+        const auto problems =
+            LoadObjects(std::string(R"([{"name": "Thing", "id": "thing", "components":
+            [{"type": "MeshRenderer", "material": )") +
+                        c.material + "}]}]");
+        ASSERT_EQ(problems.size(), c.wanted.size())
+            << c.material << (problems.empty() ? "" : ": " + problems.front());
         for (size_t i = 0; i < problems.size(); ++i) {
-            EXPECT_EQ(problems[i].rfind("scenes/test.json: /objects/0/components/0/material", 0), 0u) << problems[i];
+            EXPECT_EQ(problems[i].rfind("scenes/test.json: /objects/0/components/0/material", 0),
+                      0u)
+                << problems[i];
             EXPECT_NE(problems[i].find(c.wanted[i]), std::string::npos) << problems[i];
         }
         // Nothing half-loaded: the scene did not switch.
         EXPECT_EQ(Active().FindById("thing"), nullptr) << c.material;
     }
-    EXPECT_FALSE(LoadObjects(R"([{"name": "T", "components": [{"type": "MeshRenderer", "mesh": "Teapot"}]}])").empty());
-    EXPECT_FALSE(LoadObjects(R"([{"name": "T", "components": [{"type": "Light", "lightType": "Area"}]}])").empty());
+    EXPECT_FALSE(
+        LoadObjects(
+            R"([{"name": "T", "components": [{"type": "MeshRenderer", "mesh": "Teapot"}]}])")
+            .empty());
+    EXPECT_FALSE(
+        LoadObjects(R"([{"name": "T", "components": [{"type": "Light", "lightType": "Area"}]}])")
+            .empty());
 }
 
 // [SECTION] Materials
@@ -207,7 +224,8 @@ TEST_F(GraphicsTest, MaterialInstanceIsCopiedOnFirstUseAndTouchesNoOtherRenderer
     EXPECT_EQ(&own, &a.MaterialInstance()) << "one copy per renderer, made once";
     EXPECT_NE(&own, shared.get());
     EXPECT_EQ(a.RenderMaterial(), &own);
-    EXPECT_TRUE(own.IsKeywordEnabled(Material::kDetailKeyword)) << "the copy starts as the shared material";
+    EXPECT_TRUE(own.IsKeywordEnabled(Material::kDetailKeyword))
+        << "the copy starts as the shared material";
 
     own.SetFloat(Material::kDetailScale, 0.25f);
     own.DisableKeyword(Material::kDetailKeyword);
@@ -248,20 +266,25 @@ TEST_F(GraphicsTest, SharedMaterialEditedAtRunTimeChangesEveryRendererUsingItAnd
     MeshRenderer& own = Component<MeshRenderer>("own");
     ASSERT_EQ(ground.MaterialCount(), 2);
     EXPECT_EQ(ground.MaterialPath(1), "materials/ground.json");
-    EXPECT_EQ(ground.SharedMaterials()[1], patch.SharedMaterial()) << "slot 1 shares the file with the patch";
+    EXPECT_EQ(ground.SharedMaterials()[1], patch.SharedMaterial())
+        << "slot 1 shares the file with the patch";
     EXPECT_EQ(ground.SharedMaterials()[2], nullptr) << "beyond the list";
     own.MaterialInstance().SetFloat(Material::kDetailScale, 0.5f);
 
-    // The dirt fades: one write, seen by every renderer sharing the material (by id, as the game writes it).
+    // The dirt fades: one write, seen by every renderer sharing the material (by id, as the game
+    // writes it).
     static const int scaleId = Material::PropertyToId(Material::kDetailScale);
     ground.SharedMaterial(1)->SetFloat(scaleId, 0.0f);
     ground.SharedMaterial(1)->SetTexture(Material::DetailTextureId(), "");
     EXPECT_FLOAT_EQ(patch.RenderMaterial()->GetFloat(Material::kDetailScale), 0.0f);
     EXPECT_EQ(patch.RenderMaterial()->GetTexture(Material::kDetailTexture), "");
-    EXPECT_FLOAT_EQ(own.RenderMaterial()->GetFloat(scaleId), 0.5f) << "a private copy keeps its own";
-    EXPECT_EQ(Component<MeshRenderer>("fence").RenderMaterial()->GetColor(), ground.RenderMaterial(0)->GetColor());
+    EXPECT_FLOAT_EQ(own.RenderMaterial()->GetFloat(scaleId), 0.5f)
+        << "a private copy keeps its own";
+    EXPECT_EQ(Component<MeshRenderer>("fence").RenderMaterial()->GetColor(),
+              ground.RenderMaterial(0)->GetColor());
     EXPECT_TRUE(ground.RenderMaterial(0)->IsKeywordEnabled("_NONE") == false);
-    EXPECT_FALSE(ground.RenderMaterial(0)->HasFloat(scaleId)) << "another file's material is untouched";
+    EXPECT_FALSE(ground.RenderMaterial(0)->HasFloat(scaleId))
+        << "another file's material is untouched";
 
     // A new load of the scene starts from the file again: dirty.
     const auto reload = LoadObjects(objects);
@@ -269,7 +292,8 @@ TEST_F(GraphicsTest, SharedMaterialEditedAtRunTimeChangesEveryRendererUsingItAnd
     const Material* fresh = Component<MeshRenderer>("patch").SharedMaterial();
     EXPECT_FLOAT_EQ(fresh->GetFloat(scaleId), 1.0f);
     EXPECT_EQ(fresh->GetTexture(Material::kDetailTexture), "textures/dirt.png");
-    EXPECT_EQ(Live().SharedMaterialCount(), 2u) << "the last run's materials are gone with their renderers";
+    EXPECT_EQ(Live().SharedMaterialCount(), 2u)
+        << "the last run's materials are gone with their renderers";
 
     // Set from code by slot: a renderer given the file shares it with those that named it.
     MeshRenderer& late = AddRenderer("Late");
@@ -284,12 +308,15 @@ TEST_F(GraphicsTest, SharedMaterialEditedAtRunTimeChangesEveryRendererUsingItAnd
 TEST_F(GraphicsTest, MaterialSlotsAndTextureEntriesInFiles) {
     Write("textures/dirt.png", "png");
     Write("materials/ground.json", R"({"color": "#808080"})");
-    Write("materials/tiled.json",
-          R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": [4, 2], "offset": [0.5, 0]}}})");
-    Write("materials/badscale.json", R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": 4}}})");
+    Write(
+        "materials/tiled.json",
+        R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": [4, 2], "offset": [0.5, 0]}}})");
+    Write("materials/badscale.json",
+          R"({"textures": {"_DetailAlbedoMap": {"path": "textures/dirt.png", "scale": 4}}})");
     Write("materials/huge.json", R"({"floats": {"_DetailAlbedoMapScale": 1e39}})");
     ASSERT_TRUE(LoadObjects(R"([{"name": "T", "id": "t", "components": [{"type": "MeshRenderer",
-        "materials": ["materials/tiled.json", null]}]}])").empty());
+        "materials": ["materials/tiled.json", null]}]}])")
+                    .empty());
     const MeshRenderer& t = Component<MeshRenderer>("t");
     EXPECT_EQ(t.MaterialCount(), 2);
     EXPECT_EQ(t.SharedMaterial(1), nullptr) << "null leaves a slot empty";
@@ -306,13 +333,17 @@ TEST_F(GraphicsTest, MaterialSlotsAndTextureEntriesInFiles) {
         {R"("materials": "materials/ground.json")", "expected a list"},
         {R"("materials": ["materials/ground.json", 3])", "slot 1: expected a material path"},
         {R"("materials": [null, null, null, null, null, null, null, null, null])", "at most 8"},
-        {R"("material": "materials/badscale.json")", "/textures/_DetailAlbedoMap/scale: expected [x, y]"},
-        {R"("material": "materials/huge.json")", "/floats/_DetailAlbedoMapScale: expected a number"},
+        {R"("material": "materials/badscale.json")",
+         "/textures/_DetailAlbedoMap/scale: expected [x, y]"},
+        {R"("material": "materials/huge.json")",
+         "/floats/_DetailAlbedoMapScale: expected a number"},
     };
     for (const Case& c : cases) {
         const auto problems =
-            LoadObjects(std::string(R"([{"name": "B", "components": [{"type": "MeshRenderer", )") + c.component + "}]}]");
-        ASSERT_EQ(problems.size(), 1u) << c.component << ": " << (problems.empty() ? "" : problems.back());
+            LoadObjects(std::string(R"([{"name": "B", "components": [{"type": "MeshRenderer", )") +
+                        c.component + "}]}]");
+        ASSERT_EQ(problems.size(), 1u)
+            << c.component << ": " << (problems.empty() ? "" : problems.back());
         EXPECT_NE(problems[0].find(c.wanted), std::string::npos) << problems[0];
     }
 }
@@ -418,7 +449,8 @@ TEST_F(GraphicsTest, CameraLooksAlongItsForwardInALeftHandedWorld) {
     camera.nearClip = 1.0f;
     camera.farClip = 100.0f;
     auto ndc = [&](Vec3 world) {
-        const Vec4 clip = camera.ProjectionMatrix(16.0f / 9.0f) * camera.ViewMatrix() * Vec4(world, 1.0f);
+        const Vec4 clip =
+            camera.ProjectionMatrix(16.0f / 9.0f) * camera.ViewMatrix() * Vec4(world, 1.0f);
         EXPECT_GT(clip.w, 0.0f) << "in front of the camera";
         return Vec3(clip) / clip.w;
     };
@@ -450,7 +482,8 @@ TEST_F(GraphicsTest, CameraLooksAlongItsForwardInALeftHandedWorld) {
     EXPECT_NEAR(ndc({0, 0, 10}).x, 0.0f, 1e-4f);
     EXPECT_NEAR(ndc({0, 0, 1}).z, -1.0f, 1e-4f);
 
-    EXPECT_EQ(camera.BackgroundColor(Active()), Active().Settings().clearColor) << "alpha 0 uses the scene's colour";
+    EXPECT_EQ(camera.BackgroundColor(Active()), Active().Settings().clearColor)
+        << "alpha 0 uses the scene's colour";
 }
 
 // [SECTION] Particles

@@ -58,7 +58,8 @@ protected:
         EXPECT_TRUE(rt->Scenes().LoadSceneFileNow("scenes/plot.json", problems));
         rt->GetNavigation().FinishRebuild();
         if (log)
-            for (const auto& r : rt->GetTrace().Of("log")) *log += r["message"].get<std::string>() + "\n";
+            for (const auto& r : rt->GetTrace().Of("log"))
+                *log += r["message"].get<std::string>() + "\n";
         return rt->GetNavigation().Source();
     }
     // The length of a path across the wall: the same mesh gives the same path.
@@ -153,7 +154,8 @@ TEST_F(NavBake, AnAsynchronousLoadReadsTheBakedFileOnTheLoader) {
 }
 
 TEST_F(NavBake, BakeNamesWhatItCannotBake) {
-    Write("scenes/plot.json", R"({"objects": [{"name": "G", "components": [{"type": "NavStatic", "kind": "Lava"}]}]})");
+    Write("scenes/plot.json",
+          R"({"objects": [{"name": "G", "components": [{"type": "NavStatic", "kind": "Lava"}]}]})");
     std::string output;
     EXPECT_NE(Bake(output), 0);
     EXPECT_NE(output.find("/objects/0/components/0/kind"), std::string::npos) << output;

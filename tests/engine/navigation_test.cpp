@@ -24,7 +24,9 @@ using engine::Vec3;
 
 constexpr float kDt = 1.0f / 60.0f;
 
-float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float FlatDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 float Yaw(const engine::Transform& t) {
     const Vec3 f = t.Forward();
@@ -94,8 +96,8 @@ void NavigationTest::WalkAroundTheWall(NavAgent& agent) {
     float maxSpeed = 0;
     for (int frame = 0; frame < 60 * 12 && FlatDistance(t.Position(), goal) > 1e-3f; ++frame) {
         rt.Frames(1, kDt);
-        ASSERT_FALSE(InsideWall(t.Position())) << "frame " << frame << " at x=" << t.Position().x
-                                               << " z=" << t.Position().z;
+        ASSERT_FALSE(InsideWall(t.Position()))
+            << "frame " << frame << " at x=" << t.Position().x << " z=" << t.Position().z;
         const float turned = std::abs(std::remainder(Yaw(t) - yaw, 360.0f));
         ASSERT_LE(turned, agent.angularSpeed * kDt + 0.01f) << "turned too fast at frame " << frame;
         yaw = Yaw(t);
@@ -311,7 +313,8 @@ TEST(NavigationSceneFile, LoadedSceneGetsItsMeshAndAgents) {
         std::filesystem::create_directories((content.Path() / path).parent_path());
         std::ofstream(content.Path() / path) << text;
     };
-    write("controllers/guest.json", R"({"layers": [{"name": "Base", "states": [{"name": "Walk", "clip": "walk"}]}]})");
+    write("controllers/guest.json",
+          R"({"layers": [{"name": "Base", "states": [{"name": "Walk", "clip": "walk"}]}]})");
     write("scenes/plot.json", R"({"objects": [
       {"name": "Ground", "position": [0, -0.5, 0], "scale": [20, 1, 20],
        "components": [{"type": "NavStatic", "kind": "Walkable"}]},
@@ -353,9 +356,11 @@ TEST(NavigationSceneFile, LoadedSceneGetsItsMeshAndAgents) {
     EXPECT_FALSE(rt->Scenes().LoadSceneFileNow("scenes/bad.json", problems));
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/kind");
-    EXPECT_NE(problems[0].reason.find("Walkable, Obstacle"), std::string::npos) << problems[0].reason;
+    EXPECT_NE(problems[0].reason.find("Walkable, Obstacle"), std::string::npos)
+        << problems[0].reason;
     EXPECT_EQ(problems[1].pointer, "/objects/0/components/1/controller");
-    EXPECT_NE(problems[1].reason.find("controllers/none.json"), std::string::npos) << problems[1].reason;
+    EXPECT_NE(problems[1].reason.find("controllers/none.json"), std::string::npos)
+        << problems[1].reason;
     EXPECT_TRUE(rt->GetNavigation().HasMesh());
     EXPECT_EQ(rt.Scene().FindById("guest")->GetComponent<NavAgent>(), agent);
 }

@@ -25,8 +25,12 @@ using engine::RoundedSolid;
 using engine::UprightCapsule;
 using engine::Vec3;
 
-btVector3 Bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
-Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btVector3 Bt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 FromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
 
 // One solid as both sides see it: Bullet's shape and pose, our rounded core.
 struct Solid {
@@ -44,10 +48,13 @@ Solid MakeSolid(std::mt19937& rng, int kind) {
     const int turn = static_cast<int>(rng() % 3);
     btQuaternion q(0, 0, 0, 1);
     if (turn == 1) q = btQuaternion(btVector3(0, 1, 0), unit(rng) * 3.2f);
-    if (turn == 2) q = btQuaternion(btVector3(unit(rng), unit(rng), unit(rng) + 0.01f).normalized(), unit(rng) * 3.2f);
+    if (turn == 2)
+        q = btQuaternion(btVector3(unit(rng), unit(rng), unit(rng) + 0.01f).normalized(),
+                         unit(rng) * 3.2f);
     s.pose = btTransform(q, btVector3(unit(rng) * 2.0f, unit(rng) * 2.0f, unit(rng) * 2.0f));
     s.exact.center = FromBt(s.pose.getOrigin());
-    for (int i = 0; i < 3; ++i) s.exact.axes[static_cast<size_t>(i)] = FromBt(s.pose.getBasis().getColumn(i));
+    for (int i = 0; i < 3; ++i)
+        s.exact.axes[static_cast<size_t>(i)] = FromBt(s.pose.getBasis().getColumn(i));
     if (kind == 0) {
         const btVector3 half(size(rng), size(rng), size(rng));
         auto box = std::make_unique<btBoxShape>(half);
@@ -82,8 +89,8 @@ struct BulletWorld {
 };
 
 // Bullet's sweep of the capsule against the solid, as the mover asked it before.
-bool BulletSweep(BulletWorld& w, const UprightCapsule& c, Vec3 direction, float length, Solid& solid,
-                 float& distance, Vec3& normal) {
+bool BulletSweep(BulletWorld& w, const UprightCapsule& c, Vec3 direction, float length,
+                 Solid& solid, float& distance, Vec3& normal) {
     btCapsuleShape capsule(c.radius, 2.0f * c.halfSegment);
     btCollisionObject object;
     object.setCollisionShape(solid.shape.get());
@@ -91,8 +98,9 @@ bool BulletSweep(BulletWorld& w, const UprightCapsule& c, Vec3 direction, float 
     const btVector3 from = Bt(c.center), to = Bt(c.center + direction * length);
     btCollisionWorld::ClosestConvexResultCallback result(from, to);
     const btQuaternion upright(0, 0, 0, 1);
-    btCollisionWorld::objectQuerySingle(&capsule, btTransform(upright, from), btTransform(upright, to), &object,
-                                        solid.shape.get(), solid.pose, result, 0);
+    btCollisionWorld::objectQuerySingle(&capsule, btTransform(upright, from),
+                                        btTransform(upright, to), &object, solid.shape.get(),
+                                        solid.pose, result, 0);
     if (!result.hasHit()) return false;
     distance = result.m_closestHitFraction * length;
     normal = glm::normalize(FromBt(result.m_hitNormalWorld));
@@ -106,8 +114,10 @@ bool BulletSweep(BulletWorld& w, const UprightCapsule& c, Vec3 direction, float 
 double Ternary(double a, double b, const std::function<double(double)>& f) {
     for (int i = 0; i < 36; ++i) {
         const double m1 = a + (b - a) / 3.0, m2 = b - (b - a) / 3.0;
-        if (f(m1) < f(m2)) b = m2;
-        else a = m1;
+        if (f(m1) < f(m2))
+            b = m2;
+        else
+            a = m1;
     }
     return 0.5 * (a + b);
 }
@@ -121,7 +131,8 @@ double PointToCore(const D3& p, const RoundedSolid& s) {
             return glm::length(v);
         case RoundedSolid::Core::Segment: {
             const D3 axis = glm::normalize(D3(s.axes[1]));
-            const double t = std::clamp(glm::dot(v, axis), -double(s.halfExtents.y), double(s.halfExtents.y));
+            const double t =
+                std::clamp(glm::dot(v, axis), -double(s.halfExtents.y), double(s.halfExtents.y));
             return glm::length(v - axis * t);
         }
         case RoundedSolid::Core::Box: {
@@ -140,11 +151,13 @@ double PointToCore(const D3& p, const RoundedSolid& s) {
 double Gap(const D3& centre, const UprightCapsule& c, const RoundedSolid& s) {
     const auto along = [&](double y) { return PointToCore(centre + D3(0, y, 0), s); };
     const double y = Ternary(-c.halfSegment, c.halfSegment, along);
-    return std::min({along(y), along(-c.halfSegment), along(c.halfSegment)}) - c.radius - s.rounding;
+    return std::min({along(y), along(-c.halfSegment), along(c.halfSegment)}) - c.radius -
+           s.rounding;
 }
 
 // The first distance along the sweep at which the gap closes; false when it never does.
-bool TrueSweep(const UprightCapsule& c, Vec3 direction, float length, const RoundedSolid& s, double& distance) {
+bool TrueSweep(const UprightCapsule& c, Vec3 direction, float length, const RoundedSolid& s,
+               double& distance) {
     const D3 o(c.center), d(direction);
     const auto gap = [&](double t) { return Gap(o + d * t, c, s); };
     const double closest = Ternary(0.0, length, gap);
@@ -169,7 +182,8 @@ TEST(CapsuleSweep, MeetsBoxesSpheresAndCapsulesWhereTheyAreAndWhereBulletDoes) {
         capsule.radius = 0.1f + 0.5f * (unit(rng) + 1.0f);
         capsule.halfSegment = 0.6f * (unit(rng) + 1.0f);
         // Sweeps as long as a frame's move can be, aimed roughly at the solid (or past it).
-        Vec3 direction = glm::normalize(Vec3(unit(rng), unit(rng) * (i % 2 ? 1.0f : 0.05f), unit(rng)) + Vec3(0, 0, 1e-3f));
+        Vec3 direction = glm::normalize(
+            Vec3(unit(rng), unit(rng) * (i % 2 ? 1.0f : 0.05f), unit(rng)) + Vec3(0, 0, 1e-3f));
         const Vec3 aim = solid.exact.center + Vec3(unit(rng), unit(rng), unit(rng)) * 2.0f;
         capsule.center = aim - direction * 2.0f;
         const float length = 2.5f;
@@ -178,22 +192,28 @@ TEST(CapsuleSweep, MeetsBoxesSpheresAndCapsulesWhereTheyAreAndWhereBulletDoes) {
         CapsuleContact contact;
         float depth;
         Vec3 out;
-        if (engine::CapsuleOverlap(capsule, solid.exact, depth, out)) continue;  // Bullet reports nothing useful
-        const bool bullet = BulletSweep(w, capsule, direction, length, solid, bulletDistance, bulletNormal);
+        if (engine::CapsuleOverlap(capsule, solid.exact, depth, out))
+            continue;  // Bullet reports nothing useful
+        const bool bullet =
+            BulletSweep(w, capsule, direction, length, solid, bulletDistance, bulletNormal);
         const bool exact = engine::SweepCapsule(capsule, direction, length, solid.exact, contact);
         double truth = 0.0;
         const bool touches = TrueSweep(capsule, direction, length, solid.exact, truth);
         ++compared;
         // Against the truth: a tenth of a millimetre, grazes of that much aside.
         if (exact) {
-            ASSERT_TRUE(touches || engine::SweepCapsule({capsule.center, capsule.halfSegment, capsule.radius - 1e-4f},
-                                                        direction, length, solid.exact, contact) == false)
-                << solid.name << " case " << i << " met at " << contact.distance << ", but nothing is there";
+            ASSERT_TRUE(
+                touches ||
+                engine::SweepCapsule({capsule.center, capsule.halfSegment, capsule.radius - 1e-4f},
+                                     direction, length, solid.exact, contact) == false)
+                << solid.name << " case " << i << " met at " << contact.distance
+                << ", but nothing is there";
             engine::SweepCapsule(capsule, direction, length, solid.exact, contact);
         }
         if (touches) {
-            ASSERT_TRUE(exact || !TrueSweep({capsule.center, capsule.halfSegment, capsule.radius - 1e-4f}, direction,
-                                            length, solid.exact, truth))
+            ASSERT_TRUE(exact ||
+                        !TrueSweep({capsule.center, capsule.halfSegment, capsule.radius - 1e-4f},
+                                   direction, length, solid.exact, truth))
                 << solid.name << " case " << i << " missed a contact at " << truth;
         }
         if (touches && exact) {
@@ -207,7 +227,8 @@ TEST(CapsuleSweep, MeetsBoxesSpheresAndCapsulesWhereTheyAreAndWhereBulletDoes) {
         ++hits;
         // Bullet's convex cast stops within a few per cent of the distance
         // (its own tolerance), never further: the old mover moved as far.
-        EXPECT_NEAR(contact.distance, bulletDistance, 2e-3f + 0.03f * contact.distance) << solid.name << " case " << i;
+        EXPECT_NEAR(contact.distance, bulletDistance, 2e-3f + 0.03f * contact.distance)
+            << solid.name << " case " << i;
         // Normals of edges and corners are where Bullet is least sure; the
         // point the capsule reaches is what must agree.
         EXPECT_GT(glm::dot(contact.normal, bulletNormal), 0.99f) << solid.name << " case " << i;
@@ -261,7 +282,8 @@ TEST(CapsuleSweep, FindsTheOverlapsBulletFinds) {
             freed.center += out * (depth + 1e-4f);
             float again;
             Vec3 ignored;
-            EXPECT_FALSE(engine::CapsuleOverlap(freed, solid.exact, again, ignored) && again > 1e-4f)
+            EXPECT_FALSE(engine::CapsuleOverlap(freed, solid.exact, again, ignored) &&
+                         again > 1e-4f)
                 << solid.name << " case " << i;
         }
     }

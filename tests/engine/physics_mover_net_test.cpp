@@ -62,13 +62,14 @@ protected:
     Vec3 Feet() const { return hero->GetTransform().Position(); }
     bool OnTheIsland() const {
         const Vec3 f = Feet();
-        return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z) && std::abs(f.x) < 5.0f &&
-               std::abs(f.z) < 5.0f && std::abs(f.y) < 0.1f;
+        return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z) &&
+               std::abs(f.x) < 5.0f && std::abs(f.z) < 5.0f && std::abs(f.y) < 0.1f;
     }
     int PutBackLines() {
         int lines = 0;
         for (const auto& r : rt->GetTrace().Of("log"))
-            if (r["message"].get<std::string>().find("fell out of the level") != std::string::npos) ++lines;
+            if (r["message"].get<std::string>().find("fell out of the level") != std::string::npos)
+                ++lines;
         return lines;
     }
 
@@ -147,19 +148,27 @@ Walk WalkTheCourse(bool exact) {
         switch (k % 5) {
             case 0:  // a wall turned about y
                 solid(at + Vec3(0, 1, 0), Vec3(0, 17.0f * static_cast<float>(k), 0))
-                    .AddComponent<engine::BoxCollider>().SetSize({1.0f, 2.0f, 2.5f});
+                    .AddComponent<engine::BoxCollider>()
+                    .SetSize({1.0f, 2.0f, 2.5f});
                 break;
             case 1:  // a low crate to step on, and a ramp
-                solid(at + Vec3(0, 0.12f, 0), Vec3(0, 30, 0)).AddComponent<engine::BoxCollider>().SetSize({1.5f, 0.24f, 1.5f});
+                solid(at + Vec3(0, 0.12f, 0), Vec3(0, 30, 0))
+                    .AddComponent<engine::BoxCollider>()
+                    .SetSize({1.5f, 0.24f, 1.5f});
                 break;
             case 2:
-                solid(at, Vec3(20, 10, 0)).AddComponent<engine::BoxCollider>().SetSize({3.0f, 0.8f, 3.0f});
+                solid(at, Vec3(20, 10, 0))
+                    .AddComponent<engine::BoxCollider>()
+                    .SetSize({3.0f, 0.8f, 3.0f});
                 break;
             case 3:  // a boulder
-                solid(at + Vec3(0, 0.3f, 0), Vec3(0)).AddComponent<engine::SphereCollider>().SetRadius(0.9f);
+                solid(at + Vec3(0, 0.3f, 0), Vec3(0))
+                    .AddComponent<engine::SphereCollider>()
+                    .SetRadius(0.9f);
                 break;
             case 4: {  // a log lying across the way
-                auto& c = solid(at + Vec3(0, 0.25f, 0), Vec3(90, 40, 0)).AddComponent<engine::CapsuleCollider>();
+                auto& c = solid(at + Vec3(0, 0.25f, 0), Vec3(90, 40, 0))
+                              .AddComponent<engine::CapsuleCollider>();
                 c.SetRadius(0.25f);
                 c.SetHeight(3.0f);
                 break;

@@ -170,7 +170,8 @@ TEST_F(Mover, UnderALowCeilingTheStepUpMeetsItAndTheWalkGoesOn) {
     Walk(Vec3(0), 5);
     const float headroom = 1.95f;
     Walk(Vec3(1, 0, 0), 150, [&] {
-        ASSERT_LE(Feet().y + mover->Height(), headroom + 1e-3f) << "rose into the ceiling at x = " << Feet().x;
+        ASSERT_LE(Feet().y + mover->Height(), headroom + 1e-3f)
+            << "rose into the ceiling at x = " << Feet().x;
     });
     // Under it and out the other side, standing.
     EXPECT_GT(Feet().x, 8.0f);

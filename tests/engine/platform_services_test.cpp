@@ -21,7 +21,8 @@ TEST(StartupHooks, RunOnceInOrderWithTheRuntime) {
     std::vector<std::string> ran;
     // The game's own hooks are registered too; these two come after them.
     engine::Runtime::AddStartupHook([&](engine::Runtime&) { ran.push_back("first"); });
-    engine::Runtime::AddStartupHook([&](engine::Runtime& r) { ran.push_back(r.Options().device ? "device" : "desktop"); });
+    engine::Runtime::AddStartupHook(
+        [&](engine::Runtime& r) { ran.push_back(r.Options().device ? "device" : "desktop"); });
     {
         TestRuntime rt;
         rt->RunStartupHooks();

@@ -44,7 +44,9 @@ class PrefsTest : public testing::Test {
 public:  // the case tables below reach in through a reference
     PrefsTest() { trace.SetCapture(true); }
 
-    std::unique_ptr<engine::Prefs> Open() { return std::make_unique<engine::Prefs>(log, trace, file); }
+    std::unique_ptr<engine::Prefs> Open() {
+        return std::make_unique<engine::Prefs>(log, trace, file);
+    }
 
     std::vector<std::string> ErrorLines() const {
         std::vector<std::string> lines;
@@ -57,8 +59,8 @@ public:  // the case tables below reach in through a reference
         std::vector<fs::path> moved;
         for (const auto& entry : fs::directory_iterator(dir.Path())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("prefs.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
-                name.find("-shm") == std::string::npos)
+            if (name.rfind("prefs.sqlite.damaged-", 0) == 0 &&
+                name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos)
                 moved.push_back(entry.path());
         }
         return moved;
@@ -85,7 +87,8 @@ void ExecSql(const fs::path& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
 }
@@ -137,7 +140,8 @@ TEST_F(PrefsTest, IntsAndFloatsAreSeparateAndHasKeySeesBoth) {
     EXPECT_TRUE(prefs->HasKey("level"));
     EXPECT_TRUE(prefs->HasKey("progress"));
     EXPECT_EQ(prefs->GetInt("level", 3), 5);
-    EXPECT_EQ(prefs->GetFloat("level", 9.0f), 9.0f) << "an int key read as a float gives the default";
+    EXPECT_EQ(prefs->GetFloat("level", 9.0f), 9.0f)
+        << "an int key read as a float gives the default";
     EXPECT_EQ(prefs->GetFloat("progress", 9.0f), 0.5f);
     EXPECT_EQ(prefs->GetInt("progress", 3), 3) << "a float key read as an int gives the default";
 }
@@ -154,7 +158,8 @@ TEST_F(PrefsTest, EverySetIsTraced) {
     EXPECT_EQ(records[0]["value"], 25);
     EXPECT_EQ(records[1], records[0]) << "a set of the same value is still a set";
     EXPECT_EQ(records[2]["type"], "float");
-    EXPECT_EQ(records[2]["value"].dump(), "0.1") << "the float as written, not its double expansion";
+    EXPECT_EQ(records[2]["value"].dump(), "0.1")
+        << "the float as written, not its double expansion";
 }
 
 // [SECTION] Damaged and unusable files
@@ -167,10 +172,17 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
     };
     const Case cases[] = {
         {"garbage bytes",
-         [](PrefsTest& t) { WriteBytes(t.file, std::string("this is not a database at all\n") + std::string(3000, 'x')); },
+         [](PrefsTest& t) {
+             WriteBytes(t.file,
+                        std::string("this is not a database at all\n") + std::string(3000, 'x'));
+         },
          "not a database"},
         {"another program's database",
-         [](PrefsTest& t) { ExecSql(t.file, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);"); },
+         [](PrefsTest& t) {
+             ExecSql(t.file,
+                     "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES "
+                     "('a', 1);");
+         },
          "wrong schema"},
         {"a newer schema version",
          [](PrefsTest& t) {
@@ -181,7 +193,9 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
         {"a row that breaks the table's checks",
          [](PrefsTest& t) {
              t.Open()->SetInt("Money", 5);
-             ExecSql(t.file, "PRAGMA ignore_check_constraints = ON; UPDATE prefs SET value = 'lots' WHERE key = 'Money';");
+             ExecSql(t.file,
+                     "PRAGMA ignore_check_constraints = ON; UPDATE prefs SET value = 'lots' WHERE "
+                     "key = 'Money';");
          },
          "integrity check failed"},
         {"a table without checks holding a value of the wrong type",
@@ -197,7 +211,8 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndPlayGoesOnWithDefaults) {
          [](PrefsTest& t) {
              {
                  auto prefs = t.Open();
-                 for (int i = 0; i < 300; ++i) prefs->SetInt("key number " + std::to_string(i) + std::string(60, '.'), i);
+                 for (int i = 0; i < 300; ++i)
+                     prefs->SetInt("key number " + std::to_string(i) + std::string(60, '.'), i);
              }
              std::string bytes = ReadBytes(t.file);
              ASSERT_GT(bytes.size(), 4u * 4096u);
@@ -288,7 +303,8 @@ TEST_F(PrefsTest, UnusableFolderKeepsPrefsInMemoryAndLogsOnce) {
         EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
         EXPECT_TRUE(trace.Of("pref").empty()) << "a pref line says the value is on disk: none is";
         EXPECT_EQ(ErrorLines().size(), 1u) << testing::PrintToString(ErrorLines());
-        EXPECT_TRUE(MovedAside().empty()) << "a file we cannot open is not damaged: it stays where it is";
+        EXPECT_TRUE(MovedAside().empty())
+            << "a file we cannot open is not damaged: it stays where it is";
     }
 }
 
@@ -326,7 +342,8 @@ PlannedSet Planned(int64_t n) {
 }
 
 bool Holds(const engine::Prefs& prefs, const PlannedSet& set) {
-    return set.isFloat ? prefs.GetFloat(set.key, -1.0f) == set.floatValue : prefs.GetInt(set.key, -1) == set.intValue;
+    return set.isFloat ? prefs.GetFloat(set.key, -1.0f) == set.floatValue
+                       : prefs.GetInt(set.key, -1) == set.intValue;
 }
 
 TEST_F(PrefsTest, AKilledWriterLeavesEveryCompletedSetOnDisk) {
@@ -353,17 +370,21 @@ TEST_F(PrefsTest, AKilledWriterLeavesEveryCompletedSetOnDisk) {
         std::vector<int64_t> reported;
         if (round == 0) {
             // The first kill may land while the file and its table are being made.
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(rng)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(rng)));
         } else {
             int64_t n;
             if (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported.push_back(n);
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 40000)(rng)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<>(0, 40000)(rng)));
         }
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped on its own";
-        for (int64_t n; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) reported.push_back(n);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped on its own";
+        for (int64_t n; read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+            reported.push_back(n);
         close(fds[0]);
         totalReported += static_cast<int64_t>(reported.size());
 
@@ -398,7 +419,8 @@ TEST_F(PrefsTest, ABatchReachesTheDiskAsOneTransaction) {
         auto prefs = Open();
         prefs->SetInt("MONEY", 100);
         sqlite3* reader = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(file.string().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(file.string().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
         auto countRows = [&] {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(reader, "SELECT COUNT(*) FROM prefs", -1, &st, nullptr);
@@ -524,7 +546,8 @@ TEST_F(PrefsTest, WhatCannotBeSavedBeforeClosingIsLoggedByName) {
     }
     const auto errors = ErrorLines();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find("closing without saving \"MONEY\" = 340, \"SPEED\" = 5.5"), std::string::npos)
+    EXPECT_NE(errors[0].find("closing without saving \"MONEY\" = 340, \"SPEED\" = 5.5"),
+              std::string::npos)
         << errors[0];
     EXPECT_TRUE(trace.Of("pref").empty());
 }
@@ -591,7 +614,8 @@ TEST(PrefsInTheRuntime, ARefusedSetIsSavedBetweenLaterFrames) {
     const auto lines = rt->GetTrace().Of("pref");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1]["key"], "MONEY");
-    EXPECT_GT(lines[1]["frame"].get<int>(), 31) << "the line is written when the value reached the disk";
+    EXPECT_GT(lines[1]["frame"].get<int>(), 31)
+        << "the line is written when the value reached the disk";
 }
 
 // [SECTION] A read-only folder after a crash
@@ -617,7 +641,8 @@ void LeaveACrashedSession(const fs::path& file, const std::map<std::string, int>
 // Opens the prefs in another process that cannot write the folder (an
 // unprivileged user when the tests run as root, who could write anywhere),
 // and hands back the values it read.
-std::map<std::string, int> ReadAsAPlayerWhoCannotWrite(const fs::path& file, const std::vector<std::string>& keys,
+std::map<std::string, int> ReadAsAPlayerWhoCannotWrite(const fs::path& file,
+                                                       const std::vector<std::string>& keys,
                                                        bool& persistent) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
@@ -637,7 +662,8 @@ std::map<std::string, int> ReadAsAPlayerWhoCannotWrite(const fs::path& file, con
     close(fds[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -656,7 +682,8 @@ TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
         const char* name;
         bool keepIndex;  // the log's shared-memory index survived the crash
     };
-    for (const Case c : {Case{"with the log's index", true}, Case{"without the log's index", false}}) {
+    for (const Case c :
+         {Case{"with the log's index", true}, Case{"without the log's index", false}}) {
         SCOPED_TRACE(c.name);
         chmod(dir.Path().c_str(), 0755);
         for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
@@ -664,7 +691,8 @@ TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
         ASSERT_TRUE(fs::exists(file.string() + "-wal")) << "the crash should leave the log";
         if (!c.keepIndex) fs::remove(file.string() + "-shm");
         const std::string before = ReadBytes(file);
-        for (const auto& entry : fs::directory_iterator(dir.Path())) chmod(entry.path().c_str(), 0444);
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            chmod(entry.path().c_str(), 0444);
         chmod(dir.Path().c_str(), 0555);
 
         bool persistent = true;
@@ -683,7 +711,7 @@ TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
 // number of writes: afterwards the file opens whole, holds every value whose
 // pref line was written, and never half a purchase.
 struct PowerRun {
-    std::map<std::string, int> traced;      // last value each key was traced with
+    std::map<std::string, int> traced;              // last value each key was traced with
     std::map<std::string, std::vector<int>> tried;  // values set after that
 };
 
@@ -725,9 +753,11 @@ TEST_F(PrefsTest, APowerCutKeepsEverySavedValueAndNoHalfPurchase) {
     std::mt19937 rng(seed);
     constexpr int kCuts = 40;
     for (int cut = 0; cut < kCuts; ++cut) {
-        const int64_t at = cut < 4 ? cut : std::uniform_int_distribution<int64_t>(1, operations)(rng);
+        const int64_t at =
+            cut < 4 ? cut : std::uniform_int_distribution<int64_t>(1, operations)(rng);
         const bool torn = cut % 2 == 1;
-        SCOPED_TRACE(testing::Message() << "power cut after " << at << " writes" << (torn ? ", torn sectors" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "power cut after " << at << " writes" << (torn ? ", torn sectors" : ""));
         disk.Reset();
         for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
         disk.CutPowerAfter(at);
@@ -745,10 +775,12 @@ TEST_F(PrefsTest, APowerCutKeepsEverySavedValueAndNoHalfPurchase) {
             const auto traced = run.traced.find(key);
             const int floor = traced == run.traced.end() ? 0 : traced->second;
             const auto tried = run.tried.find(key);
-            const bool triedValue = value == 0 || (tried != run.tried.end() &&
-                                                   std::find(tried->second.begin(), tried->second.end(), value) !=
-                                                       tried->second.end());
-            EXPECT_TRUE(value >= floor && triedValue) << "on disk " << value << ", last traced " << floor;
+            const bool triedValue =
+                value == 0 ||
+                (tried != run.tried.end() && std::find(tried->second.begin(), tried->second.end(),
+                                                       value) != tried->second.end());
+            EXPECT_TRUE(value >= floor && triedValue)
+                << "on disk " << value << ", last traced " << floor;
         }
         EXPECT_EQ(prefs->GetInt("LEVEL", 0), prefs->GetInt("MONEY", 0)) << "half a purchase";
     }

@@ -1,8 +1,8 @@
 // Timed routines: the first step inside StartRoutine, the three waits and when
 // they end, waits as values, what ends a routine (and what does not), stopping
 // from inside and from another routine, nesting, and stale handles.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -40,7 +40,8 @@ engine::Routine EveryFrame(int& steps, int& alive) {
 }
 
 // Writes "<tag> <n>@<frame>" at each step, waiting `wait` (read anew at each wait).
-engine::Routine Stepper(Log& log, std::string tag, const engine::Time& time, const engine::WaitSeconds& wait) {
+engine::Routine Stepper(Log& log, std::string tag, const engine::Time& time,
+                        const engine::WaitSeconds& wait) {
     for (int n = 1;; ++n) {
         log.push_back(tag + " " + std::to_string(n) + "@" + std::to_string(time.FrameCount()));
         co_await wait;
@@ -70,7 +71,8 @@ TEST(Routines, FirstStepRunsInsideStartRoutine) {
     RoutineScene s;
     const engine::WaitSeconds oneSecond{1};
     s.log.push_back("before");
-    engine::RoutineHandle h = s.owner->StartRoutine(Stepper(s.log, "r", s.rt->GetTime(), oneSecond));
+    engine::RoutineHandle h =
+        s.owner->StartRoutine(Stepper(s.log, "r", s.rt->GetTime(), oneSecond));
     s.log.push_back("after");
     EXPECT_THAT(s.log, ElementsAre("before", "r 1@0", "after"));
     EXPECT_TRUE(s.Routines().IsRunning(h));
@@ -89,7 +91,8 @@ TEST(Routines, FirstStepRunsInsideStartRoutine) {
 
 // Frames from the start of a wait to the step after it.
 TEST(Routines, EachWaitEndsAfterItsTime) {
-    using AnyWait = std::variant<engine::WaitSeconds, engine::WaitSecondsUnscaled, engine::WaitFrame>;
+    using AnyWait =
+        std::variant<engine::WaitSeconds, engine::WaitSecondsUnscaled, engine::WaitFrame>;
     struct Case {
         const char* name;
         AnyWait wait;
@@ -214,7 +217,8 @@ TEST(Routines, DisablingTheBehaviourLeavesItsRoutinesRunning) {
 TEST(Routines, StopFromInsideTheRoutineEndsItAtItsNextWait) {
     RoutineScene s;
     engine::RoutineHandle self;
-    auto stopper = [](Recorder& owner, engine::RoutineHandle& self, Log& log, int& alive) -> engine::Routine {
+    auto stopper = [](Recorder& owner, engine::RoutineHandle& self, Log& log,
+                      int& alive) -> engine::Routine {
         FrameGuard guard(alive);
         for (int n = 1;; ++n) {
             log.push_back("step " + std::to_string(n));
@@ -263,15 +267,16 @@ TEST(Routines, ARoutineMayStartAnother) {
         log.push_back("inner 2@" + std::to_string(time.FrameCount()));
     };
     engine::RoutineHandle innerHandle;
-    auto outer = [](Recorder& owner, Log& log, const engine::Time& time, engine::RoutineHandle& innerHandle,
-                    decltype(inner) make) -> engine::Routine {
+    auto outer = [](Recorder& owner, Log& log, const engine::Time& time,
+                    engine::RoutineHandle& innerHandle, decltype(inner) make) -> engine::Routine {
         co_await engine::WaitFrame{};
         log.push_back("outer 1");
         innerHandle = owner.StartRoutine(make(log, time));
         log.push_back("outer 1 done");
         co_await engine::WaitSeconds{100};
     };
-    engine::RoutineHandle outerHandle = s.owner->StartRoutine(outer(*s.owner, s.log, s.rt->GetTime(), innerHandle, inner));
+    engine::RoutineHandle outerHandle =
+        s.owner->StartRoutine(outer(*s.owner, s.log, s.rt->GetTime(), innerHandle, inner));
     s.rt.Frames(1);
     EXPECT_THAT(s.log, ElementsAre("outer 1", "inner 1@1", "outer 1 done"));
     s.owner->StopRoutine(outerHandle);
@@ -338,7 +343,8 @@ TEST(Routines, RoutineThatEndsItsOwnObjectFinishesTheStepAndStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RoutineScene s;
-        auto leaver = [](Recorder& owner, void (*act)(Recorder&), Log& log, int& alive) -> engine::Routine {
+        auto leaver = [](Recorder& owner, void (*act)(Recorder&), Log& log,
+                         int& alive) -> engine::Routine {
             FrameGuard guard(alive);
             co_await engine::WaitFrame{};
             act(owner);  // `owner` may be gone from here on

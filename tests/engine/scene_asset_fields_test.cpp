@@ -17,7 +17,9 @@ struct IconEntry {
 
 struct AssetTestIcons {
     std::vector<IconEntry> icons;
-    static void Describe(engine::Fields<AssetTestIcons>& f) { f.Add("icons", &AssetTestIcons::icons); }
+    static void Describe(engine::Fields<AssetTestIcons>& f) {
+        f.Add("icons", &AssetTestIcons::icons);
+    }
 };
 
 class AssetTestBadge : public engine::Behaviour {
@@ -73,27 +75,32 @@ TEST_F(AssetFieldTest, PathsAreCheckedAndADataFileIsLoadedOnceAndShared) {
 
 TEST_F(AssetFieldTest, BadPathsAndBadDataFilesAreReportedWithTheirPointers) {
     Write("data/wrong_type.json", R"({"type": "Prices", "icons": []})");
-    Write("data/bad_entry.json", R"({"type": "AssetTestIcons", "icons": [{"kind": "Can"}, {"picture": "ui/none.png"}]})");
+    Write("data/bad_entry.json",
+          R"({"type": "AssetTestIcons", "icons": [{"kind": "Can"}, {"picture": "ui/none.png"}]})");
     struct Case {
         const char* field;
         const char* pointer;  // after /objects/0/components/0
         const char* reason;
     } cases[] = {
         {R"("picture": "ui/none.png")", "/picture", "picture not found: ui/none.png"},
-        {R"("picture": "sounds/ding.wav")", "/picture", "'sounds/ding.wav' is not a picture file (.png)"},
+        {R"("picture": "sounds/ding.wav")", "/picture",
+         "'sounds/ding.wav' is not a picture file (.png)"},
         {R"("texture": "../outside.png")", "/texture", "leaves content/"},
         {R"("texture": 3)", "/texture", "expected texture path inside content/"},
         {R"("icons": "data/missing.json")", "/icons", "data file data/missing.json"},
         {R"("icons": "data/wrong_type.json")", "/icons",
          "data file data/wrong_type.json: /type: a Prices file where a AssetTestIcons is expected"},
-        {R"("icons": "data/bad_entry.json")", "/icons", "data/bad_entry.json: /icons/1/picture: picture not found"},
+        {R"("icons": "data/bad_entry.json")", "/icons",
+         "data/bad_entry.json: /icons/1/picture: picture not found"},
     };
     for (const Case& c : cases) {
-        Write("scenes/bad.json", std::string(R"({"objects": [{"components": [{"type": "AssetTestBadge", )") +
-                                     c.field + R"(}]}, {"name": "Other"}]})");
+        Write("scenes/bad.json",
+              std::string(R"({"objects": [{"components": [{"type": "AssetTestBadge", )") + c.field +
+                  R"(}]}, {"name": "Other"}]})");
         const engine::Problems problems = Scenes().CheckFile("scenes/bad.json");
         ASSERT_GE(problems.size(), 1u) << c.field;
-        EXPECT_EQ(problems[0].pointer, std::string("/objects/0/components/0") + c.pointer) << c.field;
+        EXPECT_EQ(problems[0].pointer, std::string("/objects/0/components/0") + c.pointer)
+            << c.field;
         EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
     }
 }

@@ -19,7 +19,9 @@ namespace {
 
 using engine::Vec3;
 
-bool Near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; }
+bool Near(Vec3 a, Vec3 b) {
+    return glm::length(a - b) < 1e-4f;
+}
 
 // [SECTION] Values and references
 
@@ -89,7 +91,8 @@ TEST_F(SceneTest, ReferencesNameObjectsAndComponentsByIdBeforeAnythingWakes) {
     EXPECT_TRUE(followers[0]->targetSetAtAwake);
     EXPECT_EQ(followers[0]->anchor, &post.GetTransform());
     auto movers = hero.GetComponents<Mover>();
-    EXPECT_EQ(followers[0]->mover, movers[0]);  // an object id takes its first component of the type
+    EXPECT_EQ(followers[0]->mover,
+              movers[0]);  // an object id takes its first component of the type
     EXPECT_EQ(followers[0]->waypoints, (std::vector<engine::SceneObject*>{&post, &hero}));
     EXPECT_EQ(followers[1]->target, nullptr);
     EXPECT_EQ(followers[1]->mover, movers[1]);
@@ -113,7 +116,9 @@ protected:
             {"template": "templates/tree.json", "id": "inner", "name": "Big", "scale": [2, 2, 2]}]})");
     }
 
-    static Follower& EyeOf(engine::SceneObject& tree) { return *tree.FindChild("Eye")->GetComponent<Follower>(); }
+    static Follower& EyeOf(engine::SceneObject& tree) {
+        return *tree.FindChild("Eye")->GetComponent<Follower>();
+    }
 };
 
 TEST_F(SceneTemplateTest, InstancesTakeOverridesAndKeepTheirIdsToThemselves) {
@@ -168,7 +173,8 @@ TEST_F(SceneTemplateTest, InstancesTakeOverridesAndKeepTheirIdsToThemselves) {
     Follower& watcher = *Active().Roots()[5]->GetComponent<Follower>();
     EXPECT_EQ(watcher.target, tree1.FindChild("Trunk"));
     EXPECT_EQ(watcher.mover, tree2.GetComponent<Mover>());
-    EXPECT_EQ(watcher.waypoints, (std::vector<engine::SceneObject*>{big.FindChild("Trunk"), &tree2}));
+    EXPECT_EQ(watcher.waypoints,
+              (std::vector<engine::SceneObject*>{big.FindChild("Trunk"), &tree2}));
 }
 
 TEST_F(SceneTemplateTest, InstantiateDuringPlayActivatesAtOnceAndStartsNextFrame) {
@@ -209,9 +215,12 @@ struct BadFile {
     std::string reason;                        // a part of the reason
 };
 
-std::ostream& operator<<(std::ostream& os, const BadFile& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const BadFile& c) {
+    return os << c.name;
+}
 
-const std::string kTree = R"({"objects": [{"name": "Tree", "components": [{"type": "SceneTestMover"}]}]})";
+const std::string kTree =
+    R"({"objects": [{"name": "Tree", "components": [{"type": "SceneTestMover"}]}]})";
 
 std::string Repeated(const std::string& part, int times) {
     std::string out;
@@ -221,12 +230,14 @@ std::string Repeated(const std::string& part, int times) {
 
 // A scene whose first object has `levels` levels of children below it.
 std::string NestedChildren(int levels) {
-    return R"({"objects": [)" + Repeated(R"({"children": [)", levels) + "{}" + Repeated("]}", levels) + "]}";
+    return R"({"objects": [)" + Repeated(R"({"children": [)", levels) + "{}" +
+           Repeated("]}", levels) + "]}";
 }
 
 // A scene using templates/t0.json, which uses t1.json, ... down to t<count - 1>.
 std::map<std::string, std::string> TemplateChain(int count) {
-    std::map<std::string, std::string> files{{"scenes/bad.json", R"({"objects": [{"template": "templates/t0.json"}]})"}};
+    std::map<std::string, std::string> files{
+        {"scenes/bad.json", R"({"objects": [{"template": "templates/t0.json"}]})"}};
     for (int i = 0; i + 1 < count; ++i)
         files["templates/t" + std::to_string(i) + ".json"] =
             R"({"objects": [{"template": "templates/t)" + std::to_string(i + 1) + R"(.json"}]})";
@@ -236,144 +247,264 @@ std::map<std::string, std::string> TemplateChain(int count) {
 
 std::vector<BadFile> BadFiles() {
     return {
-        {"ParseError", {{"scenes/bad.json", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}"}},
-         "scenes/bad.json", "*line 3, column", "JSON parse error"},
-        {"NotAnObject", {{"scenes/bad.json", "[]"}}, "scenes/bad.json", "", "expected a JSON object"},
-        {"UnknownTopKey", {{"scenes/bad.json", R"({"objects": [], "lights": []})"}}, "scenes/bad.json", "/lights",
+        {"ParseError",
+         {{"scenes/bad.json", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}"}},
+         "scenes/bad.json",
+         "*line 3, column",
+         "JSON parse error"},
+        {"NotAnObject",
+         {{"scenes/bad.json", "[]"}},
+         "scenes/bad.json",
+         "",
+         "expected a JSON object"},
+        {"UnknownTopKey",
+         {{"scenes/bad.json", R"({"objects": [], "lights": []})"}},
+         "scenes/bad.json",
+         "/lights",
          "unknown key 'lights'"},
-        {"UnknownSetting", {{"scenes/bad.json", R"({"settings": {"fog": 1}, "objects": []})"}}, "scenes/bad.json",
-         "/settings/fog", "unknown setting 'fog'"},
-        {"BadSettingValue", {{"scenes/bad.json", R"({"settings": {"ambient": "blue"}, "objects": []})"}},
-         "scenes/bad.json", "/settings/ambient", "expected a colour"},
-        {"UnknownObjectKey", {{"scenes/bad.json", R"({"objects": [{"name": "A", "colour": 1}]})"}},
-         "scenes/bad.json", "/objects/0/colour", "unknown key 'colour'"},
-        {"BadPosition", {{"scenes/bad.json", R"({"objects": [{"position": [1, 2]}]})"}}, "scenes/bad.json",
-         "/objects/0/position", "expected an array of 3 numbers"},
-        {"BadId", {{"scenes/bad.json", R"({"objects": [{"id": "a/b"}]})"}}, "scenes/bad.json", "/objects/0/id",
+        {"UnknownSetting",
+         {{"scenes/bad.json", R"({"settings": {"fog": 1}, "objects": []})"}},
+         "scenes/bad.json",
+         "/settings/fog",
+         "unknown setting 'fog'"},
+        {"BadSettingValue",
+         {{"scenes/bad.json", R"({"settings": {"ambient": "blue"}, "objects": []})"}},
+         "scenes/bad.json",
+         "/settings/ambient",
+         "expected a colour"},
+        {"UnknownObjectKey",
+         {{"scenes/bad.json", R"({"objects": [{"name": "A", "colour": 1}]})"}},
+         "scenes/bad.json",
+         "/objects/0/colour",
+         "unknown key 'colour'"},
+        {"BadPosition",
+         {{"scenes/bad.json", R"({"objects": [{"position": [1, 2]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/position",
+         "expected an array of 3 numbers"},
+        {"BadId",
+         {{"scenes/bad.json", R"({"objects": [{"id": "a/b"}]})"}},
+         "scenes/bad.json",
+         "/objects/0/id",
          "without '/'"},
-        {"UnknownComponentType", {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/type", "unknown component type 'Nope'"},
-        {"MissingComponentType", {{"scenes/bad.json", R"({"objects": [{"components": [{"height": 1}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0", "missing component \"type\""},
+        {"UnknownComponentType",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/type",
+         "unknown component type 'Nope'"},
+        {"MissingComponentType",
+         {{"scenes/bad.json", R"({"objects": [{"components": [{"height": 1}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0",
+         "missing component \"type\""},
         {"UnknownField",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "hieght": 2}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/hieght", "unknown field 'hieght' of SceneTestMover"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "hieght": 2}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/hieght",
+         "unknown field 'hieght' of SceneTestMover"},
         {"WrongType",
          {{"scenes/bad.json",
            R"({"objects": [{"children": [{"components": [{"type": "SceneTestMover", "height": "tall"}]}]}]})"}},
-         "scenes/bad.json", "/objects/0/children/0/components/0/height", "expected a number"},
+         "scenes/bad.json",
+         "/objects/0/children/0/components/0/height",
+         "expected a number"},
         {"WrongEnumName",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "gait": "Fly"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/gait", "expected one of: Walk, Run"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "gait": "Fly"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/gait",
+         "expected one of: Walk, Run"},
         // Numbers no field can hold, and nesting no real level reaches.
         {"NumberBeyondADouble",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e400}]}]})"}},
-         "scenes/bad.json", "*line 1, column", "number overflow"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e400}]}]})"}},
+         "scenes/bad.json",
+         "*line 1, column",
+         "number overflow"},
         {"NumberBeyondADoubleInATemplate",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
           {"templates/t.json", R"({"objects": [{"position": [0, -1e400, 0]}]})"}},
-         "templates/t.json", "*line 1, column", "number overflow"},
+         "templates/t.json",
+         "*line 1, column",
+         "number overflow"},
         {"FloatBeyondAFloat",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e39}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/height", "beyond the range of a float"},
-        {"PositionBeyondAFloat", {{"scenes/bad.json", R"({"objects": [{"position": [0, 1e39, 0]}]})"}},
-         "scenes/bad.json", "/objects/0/position", "beyond the range of a float"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "height": 1e39}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/height",
+         "beyond the range of a float"},
+        {"PositionBeyondAFloat",
+         {{"scenes/bad.json", R"({"objects": [{"position": [0, 1e39, 0]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/position",
+         "beyond the range of a float"},
         {"FloatBeyondAFloatInACustomReader",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "CharacterMover", "height": -1e39}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/height", "beyond the range of a float"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "CharacterMover", "height": -1e39}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/height",
+         "beyond the range of a float"},
         {"IntegerAtTwoToThe63",
          {{"scenes/bad.json",
            R"({"objects": [{"components": [{"type": "SceneTestMover", "steps": 9223372036854775808}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/steps", "integer at or beyond 2^63"},
+         "scenes/bad.json",
+         "/objects/0/components/0/steps",
+         "integer at or beyond 2^63"},
         {"IntegerThatWouldWrapToMinusOne",
          {{"scenes/bad.json",
            R"({"objects": [{"components": [{"type": "SceneTestMover", "steps": 18446744073709551615}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/steps", "integer at or beyond 2^63"},
+         "scenes/bad.json",
+         "/objects/0/components/0/steps",
+         "integer at or beyond 2^63"},
         {"DeepJson",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "label": )" +
-                                  std::string(300, '[') + std::string(300, ']') + "}]}]}"}},
-         "scenes/bad.json", "*line 1, column", "nest deeper than 256 levels"},
-        {"DeepChildren", {{"scenes/bad.json", NestedChildren(engine::kMaxChildDepth + 5)}}, "scenes/bad.json",
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestMover", "label": )" +
+               std::string(300, '[') + std::string(300, ']') + "}]}]}"}},
+         "scenes/bad.json",
+         "*line 1, column",
+         "nest deeper than 256 levels"},
+        {"DeepChildren",
+         {{"scenes/bad.json", NestedChildren(engine::kMaxChildDepth + 5)}},
+         "scenes/bad.json",
          "/objects/0" + Repeated("/children/0", engine::kMaxChildDepth) + "/children",
          "children nest deeper than 64 levels"},
-        {"TenThousandLevelsOfChildren", {{"scenes/bad.json", NestedChildren(10000)}}, "scenes/bad.json",
-         "*line 1, column", "nest deeper than 256 levels"},
+        {"TenThousandLevelsOfChildren",
+         {{"scenes/bad.json", NestedChildren(10000)}},
+         "scenes/bad.json",
+         "*line 1, column",
+         "nest deeper than 256 levels"},
         {"TemplateChain", TemplateChain(engine::kMaxTemplateDepth + 8), "templates/t31.json",
          "/objects/0/template", "templates nest deeper than 32 levels"},
         {"DanglingObjectReference",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "ghost"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/target", "dangling reference"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "ghost"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/target",
+         "dangling reference"},
         {"DanglingReferenceInList",
          {{"scenes/bad.json",
            R"({"objects": [{"id": "a", "components": [{"type": "SceneTestFollower", "waypoints": ["a", "b"]}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/waypoints/1", "no object or component has id 'b'"},
+         "scenes/bad.json",
+         "/objects/0/components/0/waypoints/1",
+         "no object or component has id 'b'"},
         {"ObjectWithoutTheComponent",
          {{"scenes/bad.json",
            R"({"objects": [{"id": "post"}, {"components": [{"type": "SceneTestFollower", "mover": "post"}]}]})"}},
-         "scenes/bad.json", "/objects/1/components/0/mover", "object 'post' has no SceneTestMover component"},
+         "scenes/bad.json",
+         "/objects/1/components/0/mover",
+         "object 'post' has no SceneTestMover component"},
         {"ComponentOfAnotherType",
          {{"scenes/bad.json",
            R"({"objects": [{"components": [{"type": "SceneTestFollower", "id": "f", "mover": "f"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/mover", "'f' is a SceneTestFollower, not a SceneTestMover"},
+         "scenes/bad.json",
+         "/objects/0/components/0/mover",
+         "'f' is a SceneTestFollower, not a SceneTestMover"},
         {"ComponentIdForAnObject",
          {{"scenes/bad.json",
            R"({"objects": [{"components": [{"type": "SceneTestFollower", "id": "f", "target": "f"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/target", "names a component"},
+         "scenes/bad.json",
+         "/objects/0/components/0/target",
+         "names a component"},
         {"MissingRequiredReference",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestNeedsMover"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0", "missing required field 'mover'"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestNeedsMover"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0",
+         "missing required field 'mover'"},
         {"NullRequiredReference",
-         {{"scenes/bad.json", R"({"objects": [{"components": [{"type": "SceneTestNeedsMover", "mover": null}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0", "missing required field 'mover'"},
-        {"DuplicateId", {{"scenes/bad.json", R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})"}},
-         "scenes/bad.json", "/objects/1/children/0/id", "duplicate id 'a' (first at /objects/0)"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"components": [{"type": "SceneTestNeedsMover", "mover": null}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0",
+         "missing required field 'mover'"},
+        {"DuplicateId",
+         {{"scenes/bad.json", R"({"objects": [{"id": "a"}, {"children": [{"id": "a"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/1/children/0/id",
+         "duplicate id 'a' (first at /objects/0)"},
         {"DuplicateIdOfComponent",
-         {{"scenes/bad.json", R"({"objects": [{"id": "a", "components": [{"type": "SceneTestMover", "id": "a"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/id", "duplicate id 'a'"},
-        {"KeptChild", {{"scenes/bad.json", R"({"objects": [{"children": [{"keepAcrossLoads": true}]}]})"}},
-         "scenes/bad.json", "/objects/0/children/0/keepAcrossLoads", "only top-level objects"},
-        {"TemplateNotFound", {{"scenes/bad.json", R"({"objects": [{"template": "templates/none.json"}]})"}},
-         "scenes/bad.json", "/objects/0/template", "template not found: templates/none.json"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"id": "a", "components": [{"type": "SceneTestMover", "id": "a"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/components/0/id",
+         "duplicate id 'a'"},
+        {"KeptChild",
+         {{"scenes/bad.json", R"({"objects": [{"children": [{"keepAcrossLoads": true}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0/children/0/keepAcrossLoads",
+         "only top-level objects"},
+        {"TemplateNotFound",
+         {{"scenes/bad.json", R"({"objects": [{"template": "templates/none.json"}]})"}},
+         "scenes/bad.json",
+         "/objects/0/template",
+         "template not found: templates/none.json"},
         {"BadTemplate",
-         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
+         {{"scenes/bad.json",
+           R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
           {"templates/t.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})"}},
-         "templates/t.json", "/objects/0/components/0/type", "unknown component type"},
+         "templates/t.json",
+         "/objects/0/components/0/type",
+         "unknown component type"},
         {"TemplateOfTwoObjects",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
           {"templates/t.json", R"({"objects": [{}, {}]})"}},
-         "templates/t.json", "/objects", "exactly one top-level object"},
+         "templates/t.json",
+         "/objects",
+         "exactly one top-level object"},
         {"TemplateWithSettings",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}]})"},
           {"templates/t.json", R"({"settings": {}, "objects": [{}]})"}},
-         "templates/t.json", "/settings", "a template has no settings"},
-        {"TemplatePathLeavesContent", {{"scenes/bad.json", R"({"objects": [{"template": "../outside.json"}]})"}},
-         "scenes/bad.json", "/objects/0/template", "leaves content/"},
-        {"AbsoluteTemplatePath", {{"scenes/bad.json", R"({"objects": [{"template": "/etc/hostname"}]})"}},
-         "scenes/bad.json", "/objects/0/template", "not absolute"},
+         "templates/t.json",
+         "/settings",
+         "a template has no settings"},
+        {"TemplatePathLeavesContent",
+         {{"scenes/bad.json", R"({"objects": [{"template": "../outside.json"}]})"}},
+         "scenes/bad.json",
+         "/objects/0/template",
+         "leaves content/"},
+        {"AbsoluteTemplatePath",
+         {{"scenes/bad.json", R"({"objects": [{"template": "/etc/hostname"}]})"}},
+         "scenes/bad.json",
+         "/objects/0/template",
+         "not absolute"},
         {"TemplateCycle",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/a.json"}]})"},
-          {"templates/a.json", R"({"objects": [{"name": "A", "children": [{"template": "templates/b.json"}]}]})"},
-          {"templates/b.json", R"({"objects": [{"name": "B", "children": [{"template": "templates/a.json"}]}]})"}},
-         "templates/b.json", "/objects/0/children/0/template",
+          {"templates/a.json",
+           R"({"objects": [{"name": "A", "children": [{"template": "templates/b.json"}]}]})"},
+          {"templates/b.json",
+           R"({"objects": [{"name": "B", "children": [{"template": "templates/a.json"}]}]})"}},
+         "templates/b.json",
+         "/objects/0/children/0/template",
          "template cycle: templates/a.json -> templates/b.json -> templates/a.json"},
         {"TemplateOfItself",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/a.json"}]})"},
-          {"templates/a.json", R"({"objects": [{"children": [{"template": "templates/a.json"}]}]})"}},
-         "templates/a.json", "/objects/0/children/0/template", "template cycle"},
+          {"templates/a.json",
+           R"({"objects": [{"children": [{"template": "templates/a.json"}]}]})"}},
+         "templates/a.json",
+         "/objects/0/children/0/template",
+         "template cycle"},
         {"TemplateNeedsAnIdTheSceneLacks",
-         {{"scenes/bad.json", R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
-          {"templates/t.json", R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "hero"}]}]})"}},
-         "scenes/bad.json", "/objects/0",
+         {{"scenes/bad.json",
+           R"({"objects": [{"template": "templates/t.json"}, {"template": "templates/t.json"}]})"},
+          {"templates/t.json",
+           R"({"objects": [{"components": [{"type": "SceneTestFollower", "target": "hero"}]}]})"}},
+         "scenes/bad.json",
+         "/objects/0",
          "dangling reference in template templates/t.json (/objects/0/components/0/target)"},
         {"IdMissingInsideInstance",
          {{"scenes/bad.json", R"({"objects": [{"template": "templates/tree.json", "id": "t1"},
              {"components": [{"type": "SceneTestFollower", "target": "t1/nope"}]}]})"},
           {"templates/tree.json", kTree}},
-         "scenes/bad.json", "/objects/1/components/0/target", "template instance 't1' has no id 'nope'"},
+         "scenes/bad.json",
+         "/objects/1/components/0/target",
+         "template instance 't1' has no id 'nope'"},
         {"BadTemplateRef",
          {{"scenes/bad.json",
            R"({"objects": [{"components": [{"type": "SceneTestFollower", "spawn": "templates/none.json"}]}]})"}},
-         "scenes/bad.json", "/objects/0/components/0/spawn", "template not found"},
+         "scenes/bad.json",
+         "/objects/0/components/0/spawn",
+         "template not found"},
         {"SceneFileMissing", {}, "scenes/bad.json", "", "file not found"},
     };
 }
@@ -407,7 +538,8 @@ TEST_P(SceneBadFileTest, FailsWholeWithOneProblemAndKeepsTheScene) {
     EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
     // The line names file, pointer and reason; the object named between them may vary.
     const std::string line = p.ToString();
-    EXPECT_EQ(line.rfind(p.file + ": " + (p.pointer.empty() ? "(file)" : p.pointer), 0), 0u) << line;
+    EXPECT_EQ(line.rfind(p.file + ": " + (p.pointer.empty() ? "(file)" : p.pointer), 0), 0u)
+        << line;
     EXPECT_NE(line.find(": " + p.reason), std::string::npos) << line;
 
     // Nothing of the bad file exists, nothing woke, and the old scene is intact.
@@ -427,7 +559,8 @@ TEST_F(SceneTest, NestingUpToTheLimitsLoads) {
     for (const char* scene : {"scenes/deep.json", "scenes/bad.json"}) {
         SCOPED_TRACE(scene);
         engine::Problems problems;
-        EXPECT_TRUE(Scenes().LoadSceneFileNow(scene, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        EXPECT_TRUE(Scenes().LoadSceneFileNow(scene, problems))
+            << (problems.empty() ? "" : problems[0].ToString());
     }
 }
 
@@ -441,10 +574,9 @@ TEST_F(SceneTest, EveryProblemOfAFileIsReportedInFileOrder) {
     std::vector<std::string> pointers;
     for (const auto& p : problems) pointers.push_back(p.pointer);
     // Structure first, then values and references.
-    EXPECT_EQ(pointers, (std::vector<std::string>{"/objects/0/name", "/objects/2/id",
-                                                  "/objects/0/components/0/height",
-                                                  "/objects/0/components/0/steps",
-                                                  "/objects/3/components/0/target"}));
+    EXPECT_EQ(pointers, (std::vector<std::string>{
+                            "/objects/0/name", "/objects/2/id", "/objects/0/components/0/height",
+                            "/objects/0/components/0/steps", "/objects/3/components/0/target"}));
     EXPECT_EQ(Active().ObjectCount(), 0u);
 }
 
@@ -462,9 +594,9 @@ TEST_F(SceneTest, PathsThatLeaveContentAreRefused) {
         bool ok;
     };
     for (const Case& c : {Case{"", false}, Case{"/etc/hostname", false}, Case{"../t.json", false},
-                          Case{"templates/../../t.json", false}, Case{"templates/out/t.json", false},
-                          Case{"templates/./t.json", true}, Case{"templates/x/../t.json", true},
-                          Case{"alias/t.json", true}}) {
+                          Case{"templates/../../t.json", false},
+                          Case{"templates/out/t.json", false}, Case{"templates/./t.json", true},
+                          Case{"templates/x/../t.json", true}, Case{"alias/t.json", true}}) {
         std::string whyNot;
         EXPECT_EQ(assets.Resolve(c.path, whyNot).has_value(), c.ok) << c.path << ": " << whyNot;
         EXPECT_EQ(whyNot.empty(), c.ok) << c.path;
@@ -485,13 +617,19 @@ TEST_F(SceneTest, UnknownTypesAndFieldsSuggestTheClosestName) {
         const char* component;
         const char* reason;
     };
-    for (const Case& c : {Case{R"({"type": "SceneTestMovr"})", "unknown component type 'SceneTestMovr'; did you mean 'SceneTestMover'?"},
-                          Case{R"({"type": "scenetestmover"})", "unknown component type 'scenetestmover'; did you mean 'SceneTestMover'?"},
-                          Case{R"({"type": "Zzzzzzzz"})", "unknown component type 'Zzzzzzzz'"},
-                          Case{R"({"type": "SceneTestMover", "hieght": 1})", "unknown field 'hieght' of SceneTestMover; did you mean 'height'?"},
-                          Case{R"({"type": "SceneTestMover", "colour": 1})", "unknown field 'colour' of SceneTestMover"}}) {
+    for (const Case& c :
+         {Case{R"({"type": "SceneTestMovr"})",
+               "unknown component type 'SceneTestMovr'; did you mean 'SceneTestMover'?"},
+          Case{R"({"type": "scenetestmover"})",
+               "unknown component type 'scenetestmover'; did you mean 'SceneTestMover'?"},
+          Case{R"({"type": "Zzzzzzzz"})", "unknown component type 'Zzzzzzzz'"},
+          Case{R"({"type": "SceneTestMover", "hieght": 1})",
+               "unknown field 'hieght' of SceneTestMover; did you mean 'height'?"},
+          Case{R"({"type": "SceneTestMover", "colour": 1})",
+               "unknown field 'colour' of SceneTestMover"}}) {
         SCOPED_TRACE(c.component);
-        Write("scenes/typo.json", std::string(R"({"objects": [{"components": [)") + c.component + "]}]}");
+        Write("scenes/typo.json",
+              std::string(R"({"objects": [{"components": [)") + c.component + "]}]}");
         engine::Problems problems = Scenes().CheckFile("scenes/typo.json");
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].reason, c.reason);
@@ -518,12 +656,13 @@ TEST(AssetsSearchPath, OwnFolderFirstThenSharedEachConfined) {
         const char* path;
         std::filesystem::path expected;  // empty: refused
     };
-    for (const Case& c : {Case{"templates/both.json", own.Path() / "templates/both.json"},
-                          Case{"templates/shared.json", shared.Path() / "templates/shared.json"},
-                          Case{"templates/x/../shared.json", shared.Path() / "templates/shared.json"},
-                          Case{"templates/nobody.json", own.Path() / "templates/nobody.json"},
-                          Case{"templates/out/t.json", {}}, Case{"../t.json", {}},
-                          Case{"templates/../../t.json", {}}}) {
+    for (const Case& c :
+         {Case{"templates/both.json", own.Path() / "templates/both.json"},
+          Case{"templates/shared.json", shared.Path() / "templates/shared.json"},
+          Case{"templates/x/../shared.json", shared.Path() / "templates/shared.json"},
+          Case{"templates/nobody.json", own.Path() / "templates/nobody.json"},
+          Case{"templates/out/t.json", {}}, Case{"../t.json", {}},
+          Case{"templates/../../t.json", {}}}) {
         std::string whyNot;
         const auto file = assets.Resolve(c.path, whyNot);
         EXPECT_EQ(file.value_or(std::filesystem::path{}), c.expected) << c.path << ": " << whyNot;
@@ -569,7 +708,9 @@ TEST_F(SceneTest, CheckFindsEveryProblemAndChangesNothing) {
 // else the names down from the top; a template's problem also names the entry
 // that uses it, through every template in between.
 TEST_F(SceneTest, ProblemsNameTheirObjectAndTheEntryThatUsesATemplate) {
-    Write("templates/post.json", R"({"objects": [{"name": "Post", "components": [{"type": "SceneTestMover", "steps": "many"}]}]})");
+    Write(
+        "templates/post.json",
+        R"({"objects": [{"name": "Post", "components": [{"type": "SceneTestMover", "steps": "many"}]}]})");
     Write("templates/row.json", R"({"objects": [{"name": "Row", "children": [
         {"name": "Gate", "id": "g1", "components": [{"type": "SceneTestMover", "height": "x"}]},
         {"template": "templates/post.json", "name": "Post 2"}]}]})");
@@ -582,18 +723,23 @@ TEST_F(SceneTest, ProblemsNameTheirObjectAndTheEntryThatUsesATemplate) {
     std::vector<std::string> lines;
     for (const engine::Problem& p : problems) lines.push_back(p.ToString());
     auto has = [&](const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
-    for (const std::string& wanted : {
-             std::string("scenes/plot.json: /settings/gravty: unknown setting"),  // in no object: nothing added
-             std::string("scenes/plot.json: /objects/0/components/0/height (object 'bin'): "),
-             std::string("scenes/plot.json: /objects/1/children/0/components/0/type (object 'Fence North/s5'): "),
-             // Used once per check: reported with its first user, through the template in between.
-             std::string("templates/row.json: /objects/0/children/0/components/0/height (object 'g1'), used by "
-                         "scenes/plot.json: /objects/2 (object 'Fence South'): "),
-             std::string("templates/post.json: /objects/0/components/0/steps (object 'Post'), used by "
-                         "templates/row.json: /objects/0/children/1 (object 'Row/Post 2'), used by "
-                         "scenes/plot.json: /objects/2 (object 'Fence South'): ")}) {
+    for (
+        const std::string& wanted :
+        {std::string(
+             "scenes/plot.json: /settings/gravty: unknown setting"),  // in no object: nothing added
+         std::string("scenes/plot.json: /objects/0/components/0/height (object 'bin'): "),
+         std::string("scenes/plot.json: /objects/1/children/0/components/0/type (object 'Fence "
+                     "North/s5'): "),
+         // Used once per check: reported with its first user, through the template in between.
+         std::string(
+             "templates/row.json: /objects/0/children/0/components/0/height (object 'g1'), used by "
+             "scenes/plot.json: /objects/2 (object 'Fence South'): "),
+         std::string("templates/post.json: /objects/0/components/0/steps (object 'Post'), used by "
+                     "templates/row.json: /objects/0/children/1 (object 'Row/Post 2'), used by "
+                     "scenes/plot.json: /objects/2 (object 'Fence South'): ")}) {
         EXPECT_TRUE(has(wanted)) << wanted << "\nin:\n" << testing::PrintToString(lines);
     }
     EXPECT_EQ(problems.size(), 5u) << testing::PrintToString(lines);
@@ -605,8 +751,10 @@ TEST_F(SceneTest, ProblemsNameTheirObjectAndTheEntryThatUsesATemplate) {
     const engine::Problems spawn = Scenes().CheckFile("scenes/spawn.json");
     ASSERT_EQ(spawn.size(), 1u);
     EXPECT_EQ(spawn[0].usedBy.size(), 1u);
-    EXPECT_NE(spawn[0].ToString().find(", used by scenes/spawn.json: /objects/0/components/0/spawn (object 'Spawner'): "),
-              std::string::npos)
+    EXPECT_NE(
+        spawn[0].ToString().find(
+            ", used by scenes/spawn.json: /objects/0/components/0/spawn (object 'Spawner'): "),
+        std::string::npos)
         << spawn[0].ToString();
 }
 

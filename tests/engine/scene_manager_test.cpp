@@ -33,7 +33,8 @@ protected:
 class SceneManagerTest : public SceneTest {
 protected:
     SceneManagerTest() {
-        Write("build.json", R"({"scenes": ["scenes/loading.json", "scenes/plot1.json", "scenes/big.json",
+        Write("build.json",
+              R"({"scenes": ["scenes/loading.json", "scenes/plot1.json", "scenes/big.json",
                                            "scenes/broken.json"]})");
         Write("scenes/loading.json", R"({"objects": [
             {"name": "Music", "id": "music", "keepAcrossLoads": true,
@@ -46,8 +47,9 @@ protected:
         std::string big = R"({"objects": [)";
         for (int i = 0; i < 3000; ++i) {
             if (i) big += ",";
-            big += R"({"name": "Item", "id": "item)" + std::to_string(i) +
-                   R"(", "components": [{"type": "SceneTestMover", "height": 2}, {"type": "SceneTestFollower", "target": "item0"}]})";
+            big +=
+                R"({"name": "Item", "id": "item)" + std::to_string(i) +
+                R"(", "components": [{"type": "SceneTestMover", "height": 2}, {"type": "SceneTestFollower", "target": "item0"}]})";
         }
         big += "]}";
         Write("scenes/big.json", big);
@@ -60,7 +62,8 @@ protected:
 
     // Steps frames until the load is done (at most a few seconds of real time),
     // noting its progress after each frame.
-    std::vector<float> RunUntilDone(engine::AsyncLoad& load, const std::function<void()>& eachFrame = {}) {
+    std::vector<float> RunUntilDone(engine::AsyncLoad& load,
+                                    const std::function<void()>& eachFrame = {}) {
         std::vector<float> progress;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!load.IsDone() && std::chrono::steady_clock::now() < deadline) {
@@ -110,14 +113,15 @@ TEST_F(SceneTest, BadBuildListsSayWhere) {
         const char* pointer;
         const char* reason;
     };
-    for (const Case& c : {Case{nullptr, "", "file not found"},
-                          Case{"{\"scenes\": [", "line 1, column 13", "JSON parse error"},
-                          Case{R"({"scenes": ["a.json"], "x": 1e400})", "line 1, column 33", "number overflow"},
-                          Case{R"({"scenes": "a.json"})", "/scenes", "a list of scene paths"},
-                          Case{R"({"scenes": []})", "/scenes", "names no scenes"},
-                          Case{R"({"scenes": ["a.json", 3]})", "/scenes/1", "expected a scene path"},
-                          Case{R"({"scenes": ["../a.json"]})", "/scenes/0", "leaves content/"},
-                          Case{R"({"scenes": ["a.json"], "extra": 1})", "/extra", "unknown key"}}) {
+    for (const Case& c :
+         {Case{nullptr, "", "file not found"},
+          Case{"{\"scenes\": [", "line 1, column 13", "JSON parse error"},
+          Case{R"({"scenes": ["a.json"], "x": 1e400})", "line 1, column 33", "number overflow"},
+          Case{R"({"scenes": "a.json"})", "/scenes", "a list of scene paths"},
+          Case{R"({"scenes": []})", "/scenes", "names no scenes"},
+          Case{R"({"scenes": ["a.json", 3]})", "/scenes/1", "expected a scene path"},
+          Case{R"({"scenes": ["../a.json"]})", "/scenes/0", "leaves content/"},
+          Case{R"({"scenes": ["a.json"], "extra": 1})", "/extra", "unknown key"}}) {
         std::filesystem::remove(ContentDir() / "build.json");
         if (c.text) Write("build.json", c.text);
         engine::Problems problems;
@@ -156,8 +160,8 @@ TEST_F(SceneManagerTest, LoadSceneSwitchesAtTheEndOfTheFrame) {
     EXPECT_NE(Active().FindById("clock"), nullptr);
     int problemLines = 0;
     for (const auto& line : Rt()->GetTrace().Of("log"))
-        if (line["message"].get<std::string>().find("scenes/broken.json: /objects/0/components/0/type") !=
-            std::string::npos)
+        if (line["message"].get<std::string>().find(
+                "scenes/broken.json: /objects/0/components/0/type") != std::string::npos)
             ++problemLines;
     EXPECT_EQ(problemLines, 1);
 }

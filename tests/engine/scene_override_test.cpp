@@ -12,7 +12,9 @@ namespace {
 
 using engine::Vec3;
 
-bool Near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; }
+bool Near(Vec3 a, Vec3 b) {
+    return glm::length(a - b) < 1e-4f;
+}
 
 class SceneOverrideTest : public SceneTest {
 protected:
@@ -34,9 +36,15 @@ protected:
     }
 
     static Mover& Body(engine::SceneObject& crate) { return *crate.GetComponent<Mover>(); }
-    static Mover& Look(engine::SceneObject& crate) { return *crate.FindChild("Look")->GetComponent<Mover>(); }
-    static engine::SceneObject& LookObject(engine::SceneObject& crate) { return *crate.FindChild("Look"); }
-    static Follower& Eye(engine::SceneObject& crate) { return *crate.FindChild("Eye")->GetComponent<Follower>(); }
+    static Mover& Look(engine::SceneObject& crate) {
+        return *crate.FindChild("Look")->GetComponent<Mover>();
+    }
+    static engine::SceneObject& LookObject(engine::SceneObject& crate) {
+        return *crate.FindChild("Look");
+    }
+    static Follower& Eye(engine::SceneObject& crate) {
+        return *crate.FindChild("Eye")->GetComponent<Follower>();
+    }
 };
 
 TEST_F(SceneOverrideTest, SetReachesComponentsByTypeIdAndChildPathInEachCopyAlone) {
@@ -91,8 +99,8 @@ TEST_F(SceneOverrideTest, NestedCopiesTakeOverridesFromEveryLevelAndTheOutermost
     engine::SceneObject& top1 = *Obj("p1").FindChild("Crate");
     engine::SceneObject& top2 = *Obj("p2").FindChild("Crate");
 
-    EXPECT_EQ(Body(top1).steps, 7);            // the scene beats the pile
-    EXPECT_EQ(Look(top1).label, "inner");      // what the scene leaves alone, the pile still sets
+    EXPECT_EQ(Body(top1).steps, 7);        // the scene beats the pile
+    EXPECT_EQ(Look(top1).label, "inner");  // what the scene leaves alone, the pile still sets
     EXPECT_EQ(Look(top1).tint, (engine::Color{0, 0, 1, 1}));
     EXPECT_FALSE(LookObject(top1).ActiveSelf());
     EXPECT_EQ(Body(top2).steps, 4);
@@ -133,14 +141,18 @@ struct BadOverride {
     std::string reason;   // a part of the reason
 };
 
-std::ostream& operator<<(std::ostream& os, const BadOverride& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const BadOverride& c) {
+    return os << c.name;
+}
 
-class SceneBadOverrideTest : public SceneOverrideTest, public ::testing::WithParamInterface<BadOverride> {};
+class SceneBadOverrideTest : public SceneOverrideTest,
+                             public ::testing::WithParamInterface<BadOverride> {};
 
 TEST_P(SceneBadOverrideTest, IsReportedAtItsPointerAndBuildsNothing) {
     const BadOverride& c = GetParam();
     // Two objects: a lone object outside a build list would be checked as a template.
-    Write("scenes/bad.json", R"({"objects": [)" + c.entry + R"(, {"name": "Hero", "id": "hero"}]})");
+    Write("scenes/bad.json",
+          R"({"objects": [)" + c.entry + R"(, {"name": "Hero", "id": "hero"}]})");
     engine::Problems problems;
     EXPECT_FALSE(Scenes().LoadSceneFileNow("scenes/bad.json", problems));
     ASSERT_EQ(problems.size(), 1u) << [&] {
@@ -165,9 +177,10 @@ std::vector<BadOverride> BadOverrides() {
     return {
         {"UnknownField", "{" + t + R"(, "set": {"SceneTestMover": {"heigth": 2}}})",
          "/objects/0/set/SceneTestMover/heigth", "unknown field 'heigth' of SceneTestMover"},
-        {"WrongType", "{" + t + R"(, "set": {"body": {"steps": "many"}}})", "/objects/0/set/body/steps",
-         "expected an integer"},
-        {"WrongTypeInAList", "{" + t + R"(, "set": {"eye/SceneTestFollower": {"waypoints": ["look", 5]}}})",
+        {"WrongType", "{" + t + R"(, "set": {"body": {"steps": "many"}}})",
+         "/objects/0/set/body/steps", "expected an integer"},
+        {"WrongTypeInAList",
+         "{" + t + R"(, "set": {"eye/SceneTestFollower": {"waypoints": ["look", 5]}}})",
          "/objects/0/set/eye~1SceneTestFollower/waypoints/1", "expected an object id"},
         {"NoSuchComponent", "{" + t + R"(, "set": {"SceneTestTicker": {"waitSeconds": 1}}})",
          "/objects/0/set/SceneTestTicker", "has no SceneTestTicker component"},
@@ -175,22 +188,29 @@ std::vector<BadOverride> BadOverrides() {
          "/objects/0/set/eye~1SceneTestMover", "has no SceneTestMover component"},
         {"NoSuchIdOrType", "{" + t + R"(, "set": {"lid": {"name": "Lid"}}})", "/objects/0/set/lid",
          "no id 'lid'"},
-        {"DanglingReference", "{" + t + R"(, "set": {"eye/SceneTestFollower": {"target": "nobody"}}})",
+        {"DanglingReference",
+         "{" + t + R"(, "set": {"eye/SceneTestFollower": {"target": "nobody"}}})",
          "/objects/0/set/eye~1SceneTestFollower/target", "no object or component has id 'nobody'"},
-        {"ReferenceOfTheWrongKind", "{" + t + R"(, "set": {"eye/SceneTestFollower": {"mover": "eye"}}})",
-         "/objects/0/set/eye~1SceneTestFollower/mover", "object 'eye' has no SceneTestMover component"},
-        {"UnknownObjectKey", "{" + t + R"(, "set": {"look": {"colour": "#fff"}}})", "/objects/0/set/look/colour",
-         "unknown key 'colour'"},
+        {"ReferenceOfTheWrongKind",
+         "{" + t + R"(, "set": {"eye/SceneTestFollower": {"mover": "eye"}}})",
+         "/objects/0/set/eye~1SceneTestFollower/mover",
+         "object 'eye' has no SceneTestMover component"},
+        {"UnknownObjectKey", "{" + t + R"(, "set": {"look": {"colour": "#fff"}}})",
+         "/objects/0/set/look/colour", "unknown key 'colour'"},
         {"TheRootByItsId", "{" + t + R"(, "set": {"body": {"type": "SceneTestTicker"}}})",
          "/objects/0/set/body/type", "stays the template's"},
-        {"NotAnObject", "{" + t + R"(, "set": {"body": 3}})", "/objects/0/set/body", "expected an object"},
-        {"SetOnAPlainObject", R"({"name": "Plain", "set": {}})", "/objects/0/set", "only a template copy"},
-        {"SameTargetTwice", "{" + t + R"(, "set": {"body": {"steps": 1}, "SceneTestMover": {"steps": 2}}})",
+        {"NotAnObject", "{" + t + R"(, "set": {"body": 3}})", "/objects/0/set/body",
+         "expected an object"},
+        {"SetOnAPlainObject", R"({"name": "Plain", "set": {}})", "/objects/0/set",
+         "only a template copy"},
+        {"SameTargetTwice",
+         "{" + t + R"(, "set": {"body": {"steps": 1}, "SceneTestMover": {"steps": 2}}})",
          "/objects/0/set/body", "names the same component as SceneTestMover"},
-        {"NoSuchIdInANestedCopy", R"({"template": "templates/pile.json", "set": {"top/lid/SceneTestMover": {}}})",
+        {"NoSuchIdInANestedCopy",
+         R"({"template": "templates/pile.json", "set": {"top/lid/SceneTestMover": {}}})",
          "/objects/0/set/top~1lid~1SceneTestMover", "no id 'lid' in 'top' (templates/crate.json)"},
-        {"IdsInsideAPlainChild", "{" + t + R"(, "set": {"look/eye": {}}})", "/objects/0/set/look~1eye",
-         "'eye' is not a component type"},
+        {"IdsInsideAPlainChild", "{" + t + R"(, "set": {"look/eye": {}}})",
+         "/objects/0/set/look~1eye", "'eye' is not a component type"},
     };
 }
 

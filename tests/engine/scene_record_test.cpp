@@ -16,8 +16,8 @@ enum class Kind { Bottle, Can };
 
 template <>
 struct engine::EnumNames<record_test::Kind> {
-    static constexpr std::pair<record_test::Kind, const char*> kNames[] = {{record_test::Kind::Bottle, "Bottle"},
-                                                                          {record_test::Kind::Can, "Can"}};
+    static constexpr std::pair<record_test::Kind, const char*> kNames[] = {
+        {record_test::Kind::Bottle, "Bottle"}, {record_test::Kind::Can, "Can"}};
 };
 
 namespace record_test {
@@ -26,7 +26,9 @@ namespace record_test {
 struct IconByKind {
     Kind kind = Kind::Bottle;
     engine::Color tint{1, 1, 1, 1};
-    static void Describe(engine::Fields<IconByKind>& f) { f.Add("kind", &IconByKind::kind).Add("tint", &IconByKind::tint); }
+    static void Describe(engine::Fields<IconByKind>& f) {
+        f.Add("kind", &IconByKind::kind).Add("tint", &IconByKind::tint);
+    }
 };
 
 struct RecordTestSlot {
@@ -89,7 +91,8 @@ TEST_F(SceneTest, RecordsAndListsOfRecordsReadTheirFieldsAndReferences) {
     EXPECT_EQ(written["slots"][0]["piece"], "templates/can.json");
     EXPECT_EQ(written["slots"][0]["anchor"], "spot");
     EXPECT_EQ(written["slots"][0]["icon"]["kind"], "Can");
-    EXPECT_EQ(written["slots"][1]["icon"]["tint"], nlohmann::ordered_json::parse("[1.0, 0.0, 0.0, 1.0]"));
+    EXPECT_EQ(written["slots"][1]["icon"]["tint"],
+              nlohmann::ordered_json::parse("[1.0, 0.0, 0.0, 1.0]"));
     EXPECT_EQ(written["featured"]["index"], 7);
 }
 
@@ -100,19 +103,24 @@ TEST_F(SceneTest, ABadRecordIsReportedAtThePointerOfItsField) {
         const char* reason;
     } cases[] = {
         {R"([{"index": 1}, {"index": "two"}])", "/slots/1/index", "expected an integer"},
-        {R"([{"index": 1, "colour": 3}])", "/slots/0/colour", "unknown field 'colour' of RecordTestSlot"},
+        {R"([{"index": 1, "colour": 3}])", "/slots/0/colour",
+         "unknown field 'colour' of RecordTestSlot"},
         {R"([{"anchor": "spot"}])", "/slots/0", "missing required field 'index'"},
-        {R"([{"index": 1, "icon": {"kind": "Jar"}}])", "/slots/0/icon/kind", "expected one of: Bottle, Can"},
-        {R"([{"index": 1, "anchor": "nobody"}])", "/slots/0/anchor", "no object or component has id 'nobody'"},
+        {R"([{"index": 1, "icon": {"kind": "Jar"}}])", "/slots/0/icon/kind",
+         "expected one of: Bottle, Can"},
+        {R"([{"index": 1, "anchor": "nobody"}])", "/slots/0/anchor",
+         "no object or component has id 'nobody'"},
         {R"([3])", "/slots/0", "expected an object with the fields of RecordTestSlot"},
         {R"({"index": 1})", "/slots", "expected a list"},
     };
     for (const Case& c : cases) {
         Write("scenes/bad.json", std::string(R"({"objects": [{"name": "Spot", "id": "spot"},
-            {"components": [{"type": "RecordTestShelf", "slots": )") + c.slots + "}]}]}");
+            {"components": [{"type": "RecordTestShelf", "slots": )") +
+                                     c.slots + "}]}]}");
         const engine::Problems problems = Scenes().CheckFile("scenes/bad.json");
         ASSERT_EQ(problems.size(), 1u) << c.slots;
-        EXPECT_EQ(problems[0].pointer, std::string("/objects/1/components/0") + c.pointer) << c.slots;
+        EXPECT_EQ(problems[0].pointer, std::string("/objects/1/components/0") + c.pointer)
+            << c.slots;
         EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos) << problems[0].reason;
     }
 }
@@ -121,14 +129,18 @@ TEST(RecordTypes, TypesListsRecordsWithTheirFields) {
     std::ostringstream out;
     app::RunTypes(out);
     const std::string text = out.str();
-    EXPECT_NE(text.find("\nRecordTestShelf\n  slots: list of RecordTestSlot\n  featured: RecordTestSlot\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "\nRecordTestShelf\n  slots: list of RecordTestSlot\n  featured: RecordTestSlot\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nRecordTestSlot (record)\n  piece: template path\n  index: integer (required)\n"
-                        "  anchor: object id\n  icon: IconByKind\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\nRecordTestSlot (record)\n  piece: template path\n  index: integer (required)\n"
+                  "  anchor: object id\n  icon: IconByKind\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nIconByKind (record)\n  kind: one of Bottle, Can\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIconByKind (record)\n  kind: one of Bottle, Can\n"), std::string::npos)
+        << text;
 }
 
 }  // namespace

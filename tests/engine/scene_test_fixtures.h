@@ -29,8 +29,8 @@ enum class Gait { Walk, Run };
 
 template <>
 struct engine::EnumNames<scene_test::Gait> {
-    static constexpr std::pair<scene_test::Gait, const char*> kNames[] = {{scene_test::Gait::Walk, "Walk"},
-                                                                         {scene_test::Gait::Run, "Run"}};
+    static constexpr std::pair<scene_test::Gait, const char*> kNames[] = {
+        {scene_test::Gait::Walk, "Walk"}, {scene_test::Gait::Run, "Run"}};
 };
 
 namespace scene_test {
@@ -104,7 +104,9 @@ protected:
 class NeedsMover : public engine::Behaviour {
 public:
     Mover* mover = nullptr;
-    static void Describe(engine::Fields<NeedsMover>& f) { f.Add("mover", &NeedsMover::mover).Required(); }
+    static void Describe(engine::Fields<NeedsMover>& f) {
+        f.Add("mover", &NeedsMover::mover).Required();
+    }
 };
 
 // Waits a quarter of a second, then touches its own object: a routine that

@@ -13,7 +13,9 @@ namespace {
 using engine::Ease;
 using engine::Evaluate;
 
-const auto& AllCurves() { return engine::EnumNames<Ease>::kNames; }
+const auto& AllCurves() {
+    return engine::EnumNames<Ease>::kNames;
+}
 
 TEST(Ease, EveryCurveIsNamedOnceAndEndsExactly) {
     std::set<Ease> values;
@@ -32,7 +34,9 @@ TEST(Ease, EveryCurveIsNamedOnceAndEndsExactly) {
     EXPECT_EQ(names.size(), 31u);
 }
 
-TEST(Ease, DefaultCurveIsOutQuad) { EXPECT_EQ(engine::kDefaultEase, Ease::OutQuad); }
+TEST(Ease, DefaultCurveIsOutQuad) {
+    EXPECT_EQ(engine::kDefaultEase, Ease::OutQuad);
+}
 
 struct KnownValue {
     Ease ease;
@@ -69,7 +73,8 @@ TEST(Ease, KnownValuesInBetween) {
         {Ease::InBounce, 0.5f, 0.234375f},
     };
     for (const KnownValue& c : cases)
-        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f) << engine::EaseName(c.ease) << "(" << c.t << ")";
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5f)
+            << engine::EaseName(c.ease) << "(" << c.t << ")";
 
     // Every in-out curve is half way at half time.
     for (const auto& [ease, name] : AllCurves())
@@ -81,7 +86,8 @@ TEST(Ease, KnownValuesInBetween) {
 TEST(Ease, OnlyBackAndElasticLeaveTheRangeAndNoCurveJumps) {
     for (const auto& [ease, name] : AllCurves()) {
         const std::string n = name;
-        const bool overshoots = n.find("Back") != std::string::npos || n.find("Elastic") != std::string::npos;
+        const bool overshoots =
+            n.find("Back") != std::string::npos || n.find("Elastic") != std::string::npos;
         float low = 0.0f, high = 1.0f, previous = 0.0f, biggestStep = 0.0f;
         for (int i = 1; i <= 1000; ++i) {
             const float v = Evaluate(ease, static_cast<float>(i) / 1000.0f);

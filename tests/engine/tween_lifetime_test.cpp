@@ -54,9 +54,12 @@ TEST(TweenLifetime, SceneReplacedBeforeADelayedClearNeverRunsIt) {
         ++clears;
     };
     tweens.DelayedCall(*level.plot, 0.25f, clear, true);
-    tweens.Move(level.plot->GetTransform(), Vec3(5, 0, 0), 0.25f).OnComplete([&clears] { ++clears; });
+    tweens.Move(level.plot->GetTransform(), Vec3(5, 0, 0), 0.25f).OnComplete([&clears] {
+        ++clears;
+    });
     tweens.Float(*level.plot, 0.0f, 1.0f, 0.5f, [clearer](float v) { clearer->progress = v; });
-    tweens.DelayedCall(wallet, 0.25f, [&walletCalls] { ++walletCalls; }, true);
+    tweens.DelayedCall(
+        wallet, 0.25f, [&walletCalls] { ++walletCalls; }, true);
     rt.Frames(6);  // 0.1 s
     EXPECT_EQ(tweens.ActiveCount(), 4u);
     EXPECT_GT(clearer->progress, 0.0f);
@@ -80,7 +83,9 @@ TEST(TweenLifetime, SceneReplacedFromInsideACallbackDropsTheRestOfItsTweens) {
 
     int afterSwap = 0;
     // Due in the same frame, in this order: the restart, then two tweens of the old plot.
-    tweens.DelayedCall(*level.plot, 0.25f, [runtime] { LoadLevel(*runtime); }).OnComplete([&] { ++afterSwap; });
+    tweens.DelayedCall(*level.plot, 0.25f, [runtime] { LoadLevel(*runtime); }).OnComplete([&] {
+        ++afterSwap;
+    });
     tweens.Float(*level.plot, 0.0f, 1.0f, 0.25f, [clearer, &afterSwap](float v) {
         if (v == 1.0f) {
             ++clearer->cleared;
@@ -123,8 +128,9 @@ TEST(TweenLifetime, KillAllEndsOnlyThatObjectsTweensAndInactiveObjectsKeepTheirs
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer reports every allocation to these hooks, so the count
 // needs no replacement of the global operator new.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                          void (*onFree)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                          size_t),
+                                                         void (*onFree)(const volatile void*));
 thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
 void OnMalloc(const volatile void*, size_t) {

@@ -78,9 +78,7 @@ TEST_F(TweenKinds, EachKindLandsExactlyOnItsTargetAndCallsBackOnce) {
         {"Scale", [&] { return tweens.Scale(t, target, 0.5f); },
          [&] { return t.LocalScale() == target; }},
         {"Float",
-         [&] {
-             return tweens.Float(box, 0.0f, 7.3f, 0.5f, [this](float v) { floatValue = v; });
-         },
+         [&] { return tweens.Float(box, 0.0f, 7.3f, 0.5f, [this](float v) { floatValue = v; }); },
          [&] { return floatValue == 7.3f; }},
         {"ProgressValue",
          [&] {
@@ -191,8 +189,8 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
         {LoopType::Yoyo, 2, 1.5f, 0.0f, false},      {LoopType::Yoyo, 3, 2.0f, 1.0f, false},
     };
     for (const LoopCase& c : cases) {
-        SCOPED_TRACE(std::string(c.type == LoopType::Yoyo ? "Yoyo" : "Restart") + " x" + std::to_string(c.loops) +
-                     " at " + std::to_string(c.seconds));
+        SCOPED_TRACE(std::string(c.type == LoopType::Yoyo ? "Yoyo" : "Restart") + " x" +
+                     std::to_string(c.loops) + " at " + std::to_string(c.seconds));
         t.SetLocalPosition(Vec3(0.0f));
         int completions = 0;
         const TweenHandle h = tweens.LocalMove(t, Vec3(1, 0, 0), 0.5f)
@@ -228,7 +226,8 @@ TEST_F(TweenTest, DelayedCallsRunOnTimeAndUnscaledOnesIgnoreTheTimeScale) {
     rt->GetTime().SetTimeScale(0.0f);
     int scaledCalls = 0, unscaledCalls = 0;
     tweens.DelayedCall(box, 0.25f, [&] { ++scaledCalls; });
-    tweens.DelayedCall(box, 0.25f, [&] { ++unscaledCalls; }, true);
+    tweens.DelayedCall(
+        box, 0.25f, [&] { ++unscaledCalls; }, true);
     engine::Transform& other = rt.Scene().CreateObject("Other").GetTransform();
     const TweenHandle frozen = tweens.LocalMove(t, Vec3(1, 0, 0), 0.1f);
     tweens.LocalMove(other, Vec3(0, 3, 0), 0.1f).SetUnscaled(true);
@@ -278,7 +277,9 @@ TEST_F(TweenTest, RotationShakeSwingsWithinItsStrengthAndEndsAtTheStart) {
     t.SetLocalEulerAngles(Vec3(0, 40, 0));
     const Quat start = t.LocalRotation();
     int completions = 0;
-    tweens.ShakeRotation(t, 0.5f, Vec3(0, 15, 0)).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    tweens.ShakeRotation(t, 0.5f, Vec3(0, 15, 0)).SetEase(Ease::Linear).OnComplete([&] {
+        ++completions;
+    });
     float widest = 0.0f;
     for (int i = 0; i < 29; ++i) {
         Frames(1);
@@ -298,8 +299,9 @@ TEST_F(TweenTest, RotationShakeSwingsWithinItsStrengthAndEndsAtTheStart) {
 TEST_F(TweenTest, CallbackMayKillAnotherTweenDueInTheSameFrame) {
     engine::Transform& other = rt.Scene().CreateObject("Other").GetTransform();
     int secondCompletions = 0;
-    const TweenHandle second =
-        tweens.LocalMove(other, Vec3(5, 0, 0), 0.25f).OnComplete([&] { ++secondCompletions; }).Handle();
+    const TweenHandle second = tweens.LocalMove(other, Vec3(5, 0, 0), 0.25f)
+                                   .OnComplete([&] { ++secondCompletions; })
+                                   .Handle();
     // Made after `second` but finishing first (shorter), it kills `second` on its way out.
     tweens.DelayedCall(box, 0.2f, [&] { tweens.Kill(second); });
     Frames(15);
@@ -349,7 +351,9 @@ TEST_F(TweenTest, SettersOnAnEndedTweenAreHarmless) {
     engine::TweenRef ref = tweens.DelayedCall(box, 0.0f, [] {});
     Frames(1);
     EXPECT_FALSE(ref.IsActive());
-    ref.SetEase(Ease::InBack).SetLoops(-1).SetDelay(1.0f).SetUnscaled(true).OnComplete([] { FAIL(); });
+    ref.SetEase(Ease::InBack).SetLoops(-1).SetDelay(1.0f).SetUnscaled(true).OnComplete([] {
+        FAIL();
+    });
     tweens.Kill(ref.Handle(), true);
     engine::TweenRef empty;
     empty.SetEase(Ease::Linear);

@@ -8,9 +8,9 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "engine/graphics/render_quality.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/fields.h"
-#include "engine/graphics/render_quality.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"
@@ -40,7 +40,9 @@ class UiTestResetter : public engine::Component {
 public:
     int resets = 0;
     void Reset() { ++resets; }
-    static void Describe(engine::Fields<UiTestResetter>& f) { f.Operation("Reset", &UiTestResetter::Reset); }
+    static void Describe(engine::Fields<UiTestResetter>& f) {
+        f.Operation("Reset", &UiTestResetter::Reset);
+    }
 };
 
 void RegisterTestTargetsOnce() {
@@ -66,15 +68,18 @@ public:
     void DeferComponent(std::string id, std::string_view typeName,
                         std::function<engine::Component*(engine::Component&)> pick,
                         std::function<void(engine::Component*)> assign) override {
-        _components.push_back({std::move(id), std::string(typeName), std::move(pick), std::move(assign)});
+        _components.push_back(
+            {std::move(id), std::string(typeName), std::move(pick), std::move(assign)});
     }
     engine::Assets& GetAssets() override { return _assets; }
     const std::string& File() const override { return _file; }
 
     void Resolve() {
         for (auto& d : _objects) {
-            if (engine::SceneObject* o = _scene.FindById(d.id)) d.assign(*o);
-            else Error("no object \"" + d.id + "\"");
+            if (engine::SceneObject* o = _scene.FindById(d.id))
+                d.assign(*o);
+            else
+                Error("no object \"" + d.id + "\"");
         }
         for (auto& d : _components) {
             if (engine::Component* c = FindComponentById(d.id)) {
@@ -83,8 +88,10 @@ public:
                 engine::Component* picked = nullptr;
                 for (const auto& c : o->Components())
                     if ((picked = d.pick(*c))) break;
-                if (picked) d.assign(picked);
-                else Error("object \"" + d.id + "\" has no " + d.typeName);
+                if (picked)
+                    d.assign(picked);
+                else
+                    Error("object \"" + d.id + "\" has no " + d.typeName);
             } else {
                 Error("no object or component \"" + d.id + "\"");
             }
@@ -124,8 +131,9 @@ private:
 };
 
 // Reads one field of a registered widget type the way a scene file would.
-std::vector<std::string> ReadField(engine::Component& component, std::string_view typeName, std::string_view field,
-                                   const Json& value, TinyLoadContext& ctx) {
+std::vector<std::string> ReadField(engine::Component& component, std::string_view typeName,
+                                   std::string_view field, const Json& value,
+                                   TinyLoadContext& ctx) {
     const engine::TypeInfo* type = engine::ComponentRegistry::Global().Find(typeName);
     EXPECT_NE(type, nullptr) << typeName;
     const engine::FieldInfo* info = type ? type->FindField(field) : nullptr;
@@ -172,7 +180,8 @@ public:  // the case tables below reach in through a reference
 // [SECTION] Button
 
 TEST_F(ButtonTest, PressRunsTheBoundOperationWithItsArgument) {
-    ASSERT_TRUE(BindFromFile(R"({"target": "scorer", "operation": "AddPoints", "argument": 3})").empty());
+    ASSERT_TRUE(
+        BindFromFile(R"({"target": "scorer", "operation": "AddPoints", "argument": 3})").empty());
     EXPECT_TRUE(button->Press());
     EXPECT_TRUE(button->Press());
     EXPECT_EQ(scorer->points, 6);
@@ -194,11 +203,14 @@ TEST_F(ButtonTest, PressDoesNothingUnlessEnabledInteractableAndActive) {
     };
     const Case cases[] = {
         {"button disabled", [](ButtonTest& t, bool blocked) { t.button->SetEnabled(!blocked); }},
-        {"not interactable", [](ButtonTest& t, bool blocked) { t.button->interactable = !blocked; }},
-        {"object inactive", [](ButtonTest& t, bool blocked) { t.buttonObject->SetActive(!blocked); }},
+        {"not interactable",
+         [](ButtonTest& t, bool blocked) { t.button->interactable = !blocked; }},
+        {"object inactive",
+         [](ButtonTest& t, bool blocked) { t.buttonObject->SetActive(!blocked); }},
         {"parent inactive", [](ButtonTest& t, bool blocked) { t.panel->SetActive(!blocked); }},
     };
-    ASSERT_TRUE(BindFromFile(R"({"target": "points", "operation": "AddPoints", "argument": 1})").empty());
+    ASSERT_TRUE(
+        BindFromFile(R"({"target": "points", "operation": "AddPoints", "argument": 1})").empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scorer->points = 0;
@@ -211,7 +223,8 @@ TEST_F(ButtonTest, PressDoesNothingUnlessEnabledInteractableAndActive) {
     }
     button->Bind(nullptr, nullptr);
     EXPECT_FALSE(button->Press()) << "an unbound button has nothing to run";
-    // Each press that did something clicks (the shipped content's tick); the ignored ones are silent.
+    // Each press that did something clicks (the shipped content's tick); the ignored ones are
+    // silent.
     const auto clicks = rt->GetTrace().Of("sound");
     ASSERT_EQ(clicks.size(), 4u);
     EXPECT_EQ(clicks[0]["sound"], "sounds/button.wav");
@@ -225,13 +238,20 @@ TEST_F(ButtonTest, BindingProblemsAreReportedOneEach) {
     const Case cases[] = {
         {R"({"target": "resetter", "operation": "AddPoints", "argument": 1})",
          R"("resetter" (UiTestResetter) has no operation "AddPoints")"},
-        {R"({"target": "play", "operation": "AddPoints", "argument": 1})", R"(has no component with an operation)"},
-        {R"({"target": "points", "operation": "Reset", "argument": 2})", "UiTestScorer.Reset takes no argument"},
-        {R"({"target": "points", "operation": "AddPoints"})", "UiTestScorer.AddPoints takes an integer"},
-        {R"({"target": "points", "operation": "Explode"})", R"(no component type has an operation "Explode")"},
-        {R"({"target": "points", "operation": "AddPoints", "argument": 1.5})", R"("argument" must be an integer)"},
-        {R"({"target": "points", "operation": "AddPoints", "argument": 10000000000})", "out of 32-bit range"},
-        {R"({"target": "points", "operation": "AddPoints", "argument": 1, "args": 1})", R"(unknown key "args")"},
+        {R"({"target": "play", "operation": "AddPoints", "argument": 1})",
+         R"(has no component with an operation)"},
+        {R"({"target": "points", "operation": "Reset", "argument": 2})",
+         "UiTestScorer.Reset takes no argument"},
+        {R"({"target": "points", "operation": "AddPoints"})",
+         "UiTestScorer.AddPoints takes an integer"},
+        {R"({"target": "points", "operation": "Explode"})",
+         R"(no component type has an operation "Explode")"},
+        {R"({"target": "points", "operation": "AddPoints", "argument": 1.5})",
+         R"("argument" must be an integer)"},
+        {R"({"target": "points", "operation": "AddPoints", "argument": 10000000000})",
+         "out of 32-bit range"},
+        {R"({"target": "points", "operation": "AddPoints", "argument": 1, "args": 1})",
+         R"(unknown key "args")"},
         {R"({"operation": "Reset"})", R"(needs "target")"},
         {R"({"target": "points", "operation": ""})", R"(needs "operation")"},
         {R"("points")", "expected {"},
@@ -286,11 +306,16 @@ TEST(UiProgressBar, ValueStaysInsideTheRange) {
     struct Case {
         float min, max, set, expected, normalized;
     };
-    const Case cases[] = {
-        {0, 1, 0.25f, 0.25f, 0.25f}, {0, 1, -3, 0, 0},           {0, 1, 7, 1, 1},
-        {10, 20, 15, 15, 0.5f},      {10, 20, 0, 10, 0},         {-5, 5, NAN, -5, 0},
-        {3, 3, 9, 3, 0},  // an empty range: the value is its only point, shown empty
-    };
+    const Case cases[] =
+        {
+            {0, 1, 0.25f, 0.25f, 0.25f},
+            {0, 1, -3, 0, 0},
+            {0, 1, 7, 1, 1},
+            {10, 20, 15, 15, 0.5f},
+            {10, 20, 0, 10, 0},
+            {-5, 5, NAN, -5, 0},
+            {3, 3, 9, 3, 0},  // an empty range: the value is its only point, shown empty
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "[" << c.min << ", " << c.max << "] set " << c.set);
         engine::ProgressBar bar;
@@ -322,13 +347,15 @@ TEST(UiProgressBar, MovingABoundReclampsAndKeepsTheRangeValid) {
 TEST(UiProgressBar, FileRangeAndValueReadInAnyOrder) {
     testing_support::TestRuntime rt;
     TinyLoadContext ctx(rt.Scene());
-    const std::vector<std::vector<const char*>> orders = {
-        {"value", "minValue", "maxValue"}, {"maxValue", "value", "minValue"}, {"minValue", "maxValue", "value"}};
+    const std::vector<std::vector<const char*>> orders = {{"value", "minValue", "maxValue"},
+                                                          {"maxValue", "value", "minValue"},
+                                                          {"minValue", "maxValue", "value"}};
     const Json file = {{"minValue", 10}, {"maxValue", 30}, {"value", 25}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order[0]);
         engine::ProgressBar bar;
-        for (const char* field : order) EXPECT_TRUE(ReadField(bar, "ProgressBar", field, file[field], ctx).empty());
+        for (const char* field : order)
+            EXPECT_TRUE(ReadField(bar, "ProgressBar", field, file[field], ctx).empty());
         EXPECT_FLOAT_EQ(bar.Value(), 25) << "clamped to the file's range, not the default 0..1";
         EXPECT_FLOAT_EQ(bar.Normalized(), 0.75f);
     }
@@ -343,7 +370,8 @@ TEST(UiProgressBar, FileRangeAndValueReadInAnyOrder) {
 // [SECTION] Registration and checked fields
 
 TEST(UiTypes, AllAreRegisteredUnderTheirClassNames) {
-    for (const char* name : {"Canvas", "UiRect", "Text", "Image", "ProgressBar", "Button", "LayoutGroup"}) {
+    for (const char* name :
+         {"Canvas", "UiRect", "Text", "Image", "ProgressBar", "Button", "LayoutGroup"}) {
         const engine::TypeInfo* type = engine::ComponentRegistry::Global().Find(name);
         ASSERT_NE(type, nullptr) << name;
         EXPECT_EQ(type->create()->TypeName(), name);
@@ -365,7 +393,8 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
         const char* reason;  // nullptr: accepted
     };
     const Case cases[] = {
-        {canvas, "Canvas", "referenceSize", Json::array({0, 1920}), "width and height must be above 0"},
+        {canvas, "Canvas", "referenceSize", Json::array({0, 1920}),
+         "width and height must be above 0"},
         {canvas, "Canvas", "worldUnitsPerPixel", -0.01, "must be above 0"},
         {canvas, "Canvas", "mode", "World", nullptr},
         {canvas, "Canvas", "faceCamera", false, nullptr},
@@ -424,21 +453,45 @@ TEST(LayoutGroupPlace, RowsColumnsAndGridsWithSpacingPaddingAndAlignment) {
         LayoutRect first, second, third;
     };
     const Case cases[] = {
-        // Row, top left, padding 10 each side, spacing 5: x 10, 55, 120; tops at 190, middle-aligned in the row's height.
-        {LayoutKind::Row, engine::ChildAlignment::UpperLeft, 1, 0, {{10, 170}, {50, 190}}, {{55, 150}, {115, 190}},
+        // Row, top left, padding 10 each side, spacing 5: x 10, 55, 120; tops at 190,
+        // middle-aligned in the row's height.
+        {LayoutKind::Row,
+         engine::ChildAlignment::UpperLeft,
+         1,
+         0,
+         {{10, 170}, {50, 190}},
+         {{55, 150}, {115, 190}},
          {{120, 170}, {160, 190}}},
-        // Column, lower right: the block (60 wide, 20+5+40+5+20 high) sits on the bottom padding; narrow ones hug the right.
-        {LayoutKind::Column, engine::ChildAlignment::LowerRight, 1, 0, {{250, 80}, {290, 100}}, {{230, 35}, {290, 75}},
+        // Column, lower right: the block (60 wide, 20+5+40+5+20 high) sits on the bottom padding;
+        // narrow ones hug the right.
+        {LayoutKind::Column,
+         engine::ChildAlignment::LowerRight,
+         1,
+         0,
+         {{250, 80}, {290, 100}},
+         {{230, 35}, {290, 75}},
          {{250, 10}, {290, 30}}},
-        // Row at scale 2, centred: the block is 2·(40+5+60+5+40) = 300 wide, wider than the 280 inside, so it spills evenly.
-        {LayoutKind::Row, engine::ChildAlignment::MiddleCenter, 2, 0, {{0, 80}, {80, 120}}, {{90, 60}, {210, 140}},
+        // Row at scale 2, centred: the block is 2·(40+5+60+5+40) = 300 wide, wider than the 280
+        // inside, so it spills evenly.
+        {LayoutKind::Row,
+         engine::ChildAlignment::MiddleCenter,
+         2,
+         0,
+         {{0, 80}, {80, 120}},
+         {{90, 60}, {210, 140}},
          {{220, 80}, {300, 120}}},
         // Grid of 50 × 30 cells, two columns, from the top left: third cell starts row two.
-        {LayoutKind::Grid, engine::ChildAlignment::UpperLeft, 1, 2, {{10, 160}, {60, 190}}, {{65, 160}, {115, 190}},
+        {LayoutKind::Grid,
+         engine::ChildAlignment::UpperLeft,
+         1,
+         2,
+         {{10, 160}, {60, 190}},
+         {{65, 160}, {115, 190}},
          {{10, 125}, {60, 155}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " align " << static_cast<int>(c.align));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.kind) << " align " << static_cast<int>(c.align));
         engine::LayoutGroup g;
         g.kind = c.kind;
         g.childAlignment = c.align;
@@ -472,8 +525,10 @@ TEST(RenderQuality, LevelsNamesAndTheDefaultForASoftwareRasteriser) {
     EXPECT_EQ(engine::ParseQualityLevel("medium"), engine::QualityLevel::Medium);
     EXPECT_FALSE(engine::ParseQualityLevel("ultra").has_value());
     EXPECT_STREQ(engine::QualityLevelName(engine::QualityLevel::Low), "low");
-    EXPECT_EQ(engine::DefaultQualityLevel("llvmpipe (LLVM 15.0.6, 256 bits)"), engine::QualityLevel::Low);
-    EXPECT_EQ(engine::DefaultQualityLevel("Mesa Intel(R) UHD Graphics 620"), engine::QualityLevel::High);
+    EXPECT_EQ(engine::DefaultQualityLevel("llvmpipe (LLVM 15.0.6, 256 bits)"),
+              engine::QualityLevel::Low);
+    EXPECT_EQ(engine::DefaultQualityLevel("Mesa Intel(R) UHD Graphics 620"),
+              engine::QualityLevel::High);
     const auto low = engine::RenderQuality::For(engine::QualityLevel::Low);
     const auto high = engine::RenderQuality::For(engine::QualityLevel::High);
     EXPECT_FALSE(low.shadows);

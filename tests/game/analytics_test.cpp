@@ -27,11 +27,11 @@ namespace {
 using Brindle::QuillSDK::BrindleSDK;
 using Tally::TallySDK;
 using Tally::TrackingAuthorizationStatus;
+using testing_support::TestOptions;
+using testing_support::TestRuntime;
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Tidyrow::Scripts::Scenes::SceneLoader;
 using Tidyrow::Scripts::Wallet::GameWallet;
-using testing_support::TestOptions;
-using testing_support::TestRuntime;
 
 class AnalyticsTest : public testing::Test {
 protected:
@@ -53,7 +53,8 @@ protected:
             const auto& f = line["fields"];
             std::string call = line["event"].get<std::string>();
             if (f.contains("level")) call += " " + std::to_string(f["level"].get<int>());
-            if (f.contains("values")) call += " money=" + std::to_string(f["values"]["money"].get<int>());
+            if (f.contains("values"))
+                call += " money=" + std::to_string(f["values"]["money"].get<int>());
             if (f.contains("name")) call += " " + f["name"].get<std::string>();
             if (f.contains("answer")) call += " " + f["answer"].get<std::string>();
             out.push_back(call);
@@ -104,7 +105,8 @@ TEST_F(AnalyticsTest, ACustomEventWritesItsMessageToTheLogFirst) {
     Menu::SendCustomLevelEvent(*rt, "2 STAGE SUCCESSFULLY ENDED", "ZONE_2_DONE");
     std::vector<std::string> kinds;
     for (const auto& line : rt->GetTrace().Records())
-        if (line["kind"] == "analytics" || line.value("message", "") == "2 STAGE SUCCESSFULLY ENDED")
+        if (line["kind"] == "analytics" ||
+            line.value("message", "") == "2 STAGE SUCCESSFULLY ENDED")
             kinds.push_back(line["kind"]);
     EXPECT_EQ(kinds, (std::vector<std::string>{"log", "analytics"}));
 }
@@ -144,12 +146,14 @@ TEST_F(AnalyticsTest, OnIosTheSdkStartsOnceByTheAnswerWhateverItIs) {
         EXPECT_FALSE(TallySDK::IsInitialized(*rt));  // waits for the player
 
         TallySDK::AnswerTrackingAuthorization(*rt, answer);
-        TallySDK::AnswerTrackingAuthorization(*rt, answer);  // a second answer has no request to go to
+        TallySDK::AnswerTrackingAuthorization(*rt,
+                                              answer);  // a second answer has no request to go to
         rt.Frames(3);
         EXPECT_EQ(TallySDK::InitializeCount(*rt), 1);
-        EXPECT_EQ(Calls(rt), (std::vector<std::string>{"TallyTrackingRequest",
-                                                       "TallyTrackingAnswer " + std::string(Tally::ToString(answer)),
-                                                       "TallyInitialize"}));
+        EXPECT_EQ(Calls(rt), (std::vector<std::string>{
+                                 "TallyTrackingRequest",
+                                 "TallyTrackingAnswer " + std::string(Tally::ToString(answer)),
+                                 "TallyInitialize"}));
     }
 }
 
@@ -160,7 +164,8 @@ TEST_F(AnalyticsTest, AnAnswerAfterTheLevelIsGoneStillStartsTheSdkAndCallsNothin
     TestRuntime rt(options);
     rt.Scene().CreateObject("Analytics").AddComponent<Menu::AnalyticsInitializer>();
     rt.Frames(1);
-    rt->SwapActiveScene(std::make_unique<engine::Scene>(*rt, "next", -1));  // the level is left before the player answers
+    rt->SwapActiveScene(std::make_unique<engine::Scene>(
+        *rt, "next", -1));  // the level is left before the player answers
     TallySDK::AnswerTrackingAuthorization(*rt, TrackingAuthorizationStatus::Denied);
     EXPECT_EQ(TallySDK::InitializeCount(*rt), 1);
 }
@@ -177,11 +182,12 @@ TEST_F(AnalyticsTest, TheRelayTurnsALevelsStartAndCompletionIntoReportsAndNothin
 
     relay.SubscribeToEvents(level);
     GameWallet::SetMoney(20);
-    level.Started.Raise(7);        // the number is ignored: the report reads "LVL"
-    level.Restarted.Raise(1);      // nothing is sent
-    GameWallet::SetMoney(5);       // gains and spending: nothing is sent
+    level.Started.Raise(7);    // the number is ignored: the report reads "LVL"
+    level.Restarted.Raise(1);  // nothing is sent
+    GameWallet::SetMoney(5);   // gains and spending: nothing is sent
     level.Completed.Raise(7, 100);
-    EXPECT_EQ(Calls(rt), (std::vector<std::string>{"ProgressionStart 3 money=20", "ProgressionComplete 3 money=5"}));
+    EXPECT_EQ(Calls(rt), (std::vector<std::string>{"ProgressionStart 3 money=20",
+                                                   "ProgressionComplete 3 money=5"}));
 
     relay.UnSubscribeToEvents(level);
     level.Started.Raise(7);
@@ -202,7 +208,8 @@ TEST_F(AnalyticsTest, TheRelaySurvivesSceneLoadsAndOutlivesTheLevelItListenedTo)
     auto& next = rt.Scene().CreateObject("Level").AddComponent<SceneLoader>();
     relay.SubscribeToEvents(next);
     next.Completed.Raise(2, 10);
-    EXPECT_EQ(Calls(rt), (std::vector<std::string>{"ProgressionStart 1 money=30", "ProgressionComplete 1 money=30"}));
+    EXPECT_EQ(Calls(rt), (std::vector<std::string>{"ProgressionStart 1 money=30",
+                                                   "ProgressionComplete 1 money=30"}));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ struct Patch {
 };
 
 // A patch of ground drawn with `material` (null: none), and its dirt placeholder.
-Patch MakePatch(TestRuntime& rt, const std::string& id, engine::Vec3 at, std::shared_ptr<engine::Material> material,
-                int needed) {
+Patch MakePatch(TestRuntime& rt, const std::string& id, engine::Vec3 at,
+                std::shared_ptr<engine::Material> material, int needed) {
     Patch p;
     engine::SceneObject& ground = rt.Scene().CreateObject(id + " Ground");
     ground.GetTransform().SetPosition(at);
@@ -37,7 +37,8 @@ Patch MakePatch(TestRuntime& rt, const std::string& id, engine::Vec3 at, std::sh
     if (material) p.ground->SetSharedMaterial(material, "materials/ground.json");
     p.marker = &rt.Scene().CreateObject(id + " Marker");
     p.counter = &rt.Scene().CreateObject(id + " Counter");
-    p.dirt = &MakePlaceHolder<DirtPlaceHolder>(rt, id, at, CollectableTypes::PropsGrass, {2, 2, 2}, false);
+    p.dirt = &MakePlaceHolder<DirtPlaceHolder>(rt, id, at, CollectableTypes::PropsGrass, {2, 2, 2},
+                                               false);
     p.particles = &p.dirt->Object().AddComponent<engine::ParticleBurst>();
     p.dirt->_particleSystem = p.particles;
     p.dirt->observer = p.counter;
@@ -49,7 +50,9 @@ Patch MakePatch(TestRuntime& rt, const std::string& id, engine::Vec3 at, std::sh
     return p;
 }
 
-float Strength(const engine::Material& m) { return m.GetFloat(engine::Material::kDetailScale, -1.0f); }
+float Strength(const engine::Material& m) {
+    return m.GetFloat(engine::Material::kDetailScale, -1.0f);
+}
 
 TEST_F(DirtTest, APatchStartsFullyDirty) {
     TestRuntime rt;
@@ -104,7 +107,8 @@ TEST_F(DirtTest, DeliveriesBeforeTheLastOnlyHideTheItemAndCount) {
     const uint32_t version = material->Version();
     const int haptics = rt->GetHaptics().TotalCount();
     for (int i = 0; i < 2; ++i) {
-        Trash g = MakeTrash(rt, "g" + std::to_string(i), {3, 0, 3}, 0, 1.0f, CollectableTypes::PropsGrass);
+        Trash g = MakeTrash(rt, "g" + std::to_string(i), {3, 0, 3}, 0, 1.0f,
+                            CollectableTypes::PropsGrass);
         p.dirt->Place(*g.trash);
         EXPECT_FALSE(g.object->ActiveSelf());
     }
@@ -122,7 +126,8 @@ TEST_F(DirtTest, AGroundWithoutAMaterialIsLoggedAndThePatchStillTakesDeliveries)
     Patch p = MakePatch(rt, "patch", {0, 0, 0}, nullptr, 1);
     bool logged = false;
     for (const auto& line : rt->GetTrace().Of("log"))
-        logged |= line["level"] == "error" && line["message"].get<std::string>().find("'patch'") != std::string::npos;
+        logged |= line["level"] == "error" &&
+                  line["message"].get<std::string>().find("'patch'") != std::string::npos;
     EXPECT_TRUE(logged);
     Trash g = MakeTrash(rt, "g", {3, 0, 3}, 0, 1.0f, CollectableTypes::PropsGrass);
     p.dirt->Place(*g.trash);

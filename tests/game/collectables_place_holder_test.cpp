@@ -21,7 +21,8 @@ protected:
     static int Errors(TestRuntime& rt, const std::string& containing) {
         int n = 0;
         for (const auto& line : rt->GetTrace().Of("log"))
-            n += line["level"] == "error" && line["message"].get<std::string>().find(containing) != std::string::npos;
+            n += line["level"] == "error" &&
+                 line["message"].get<std::string>().find(containing) != std::string::npos;
         return n;
     }
 };
@@ -38,8 +39,8 @@ Pile MakePile(TestRuntime& rt, int needed) {
     p.view = &rt.Scene().CreateObject("Finished Look");
     p.view->GetTransform().SetLocalScale({2, 2, 2});
     p.counter = &rt.Scene().CreateObject("Counter");
-    p.pile = &MakePlaceHolder<MultiplePlaceHolder>(rt, "pile", {5, 0, 5}, CollectableTypes::PropsGrass,
-                                                   {1.5f, 2, 1.5f}, false);
+    p.pile = &MakePlaceHolder<MultiplePlaceHolder>(
+        rt, "pile", {5, 0, 5}, CollectableTypes::PropsGrass, {1.5f, 2, 1.5f}, false);
     p.particles = &p.pile->Object().AddComponent<engine::ParticleBurst>();
     p.pile->_particleSystem = p.particles;
     p.pile->observer = p.counter;
@@ -96,7 +97,8 @@ TEST_F(PlaceHolderTest, APropSpotIsFilledForGoodOnlyByADeliveryThatStaysUnderIt)
     for (const bool childStays : {false, true}) {
         SCOPED_TRACE(childStays);
         TestRuntime rt;
-        auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {5, 0, 5}, CollectableTypes::PropsType2);
+        auto& spot =
+            MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {5, 0, 5}, CollectableTypes::PropsType2);
         auto& marker = spot.Object().AddComponent<engine::MeshRenderer>();
         Trash prop = MakeTrash(rt, "prop", {0, 0, 0}, 0, 1.0f, CollectableTypes::PropsType2);
         if (childStays) prop.object->GetTransform().SetParent(&spot.GetTransform());
@@ -110,7 +112,8 @@ TEST_F(PlaceHolderTest, APropSpotIsFilledForGoodOnlyByADeliveryThatStaysUnderIt)
 TEST_F(PlaceHolderTest, APlaceholderWithoutATriggerVolumeIsLoggedAndTheGameGoesOn) {
     TestRuntime rt;
     engine::SceneObject& object = rt.Scene().CreateObject("Lonely Bin", nullptr, false);
-    object.AddComponent<engine::BoxCollider>();  // solid: the hero bumps into it but never hands anything over
+    object.AddComponent<engine::BoxCollider>();  // solid: the hero bumps into it but never hands
+                                                 // anything over
     object.AddComponent<SinglePlaceHolder>();
     object.SetActive(true);
     EXPECT_EQ(Errors(rt, "'Lonely Bin' has no trigger volume"), 1);
@@ -119,7 +122,8 @@ TEST_F(PlaceHolderTest, APlaceholderWithoutATriggerVolumeIsLoggedAndTheGameGoesO
 
 TEST_F(PlaceHolderTest, APlaceholderOutsideEveryZoneLogsOnceAndCountsNothing) {
     TestRuntime rt;
-    auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {5, 0, 5}, CollectableTypes::PropsGrass);
+    auto& spot =
+        MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {5, 0, 5}, CollectableTypes::PropsGrass);
     spot.AddCollectableToObserver(CollectableTypes::PropsGrass);
     spot.AddCollectableToObserver(CollectableTypes::PropsGrass);
     EXPECT_EQ(Errors(rt, "belongs to no zone"), 1);

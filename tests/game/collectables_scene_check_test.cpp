@@ -18,7 +18,7 @@ struct BadCase {
     const char* name;
     const char* objects;  // the scene's objects
     const char* pointer;
-    const char* reason;   // a part of the message
+    const char* reason;  // a part of the message
 };
 
 TEST(CarrySceneCheck, EachFaultIsNamedWithItsPointer) {

@@ -87,8 +87,8 @@ TEST_F(TrashTest, SoldAtTheBinItVanishesAtOnceAndIsPaidWhenItsFlightEnds) {
     Trash t = MakeTrash(rt, "can1", {3, 0, 3}, 7);
     GameWallet::SetMoney(100);
     std::vector<CollectableTypes> uses;
-    engine::Subscription s =
-        LevelProgress::OnIncreaseItemUseAmount.Subscribe([&](CollectableTypes type) { uses.push_back(type); });
+    engine::Subscription s = LevelProgress::OnIncreaseItemUseAmount.Subscribe(
+        [&](CollectableTypes type) { uses.push_back(type); });
     hero.inventory->AddCollectable(*t.trash);
     rt.Frames(20);
     hero.inventory->SubtractLastCollectable(bin);
@@ -109,8 +109,8 @@ TEST_F(TrashTest, SoldAtTheBinItVanishesAtOnceAndIsPaidWhenItsFlightEnds) {
 TEST_F(TrashTest, AtATrashDropItFliesInAndDisappearsOnArrival) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    auto& drop = MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {6, 0, 0}, CollectableTypes::Trash, {1.5f, 2, 1.5f},
-                                                    false);
+    auto& drop = MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {6, 0, 0}, CollectableTypes::Trash,
+                                                    {1.5f, 2, 1.5f}, false);
     auto& particles = drop.Object().AddComponent<engine::ParticleBurst>();
     drop._particleSystem = &particles;
     drop.Object().SetActive(true);
@@ -131,7 +131,8 @@ TEST_F(TrashTest, APieceWorthNothingStillReportsAChangeAndAGainOfZero) {
     auto& bin = MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {6, 0, 0}, CollectableTypes::Any);
     Trash t = MakeTrash(rt, "t", {3, 0, 3}, 0);
     std::vector<std::string> heard;
-    engine::Subscription a = GameWallet::OnChangeMoney.Subscribe([&] { heard.push_back("change"); });
+    engine::Subscription a =
+        GameWallet::OnChangeMoney.Subscribe([&] { heard.push_back("change"); });
     engine::Subscription b = GameWallet::OnMoneyGained.Subscribe(
         [&](std::string, int amount) { heard.push_back("gained " + std::to_string(amount)); });
     hero.inventory->AddCollectable(*t.trash);
@@ -159,7 +160,8 @@ TEST_F(TrashTest, APieceNoLongerUsableIsNotSoldAgain) {
     auto& drop = MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {6, 0, 0}, CollectableTypes::Any);
     Trash t = MakeTrash(rt, "t", {3, 0, 3}, 9);
     int uses = 0;
-    engine::Subscription s = LevelProgress::OnIncreaseItemUseAmount.Subscribe([&](CollectableTypes) { ++uses; });
+    engine::Subscription s =
+        LevelProgress::OnIncreaseItemUseAmount.Subscribe([&](CollectableTypes) { ++uses; });
     t.trash->Use(drop);
     t.object->SetActive(true);
     const int haptics = rt->GetHaptics().TotalCount();

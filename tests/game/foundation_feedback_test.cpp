@@ -36,13 +36,15 @@ TEST(Feedback, EachMomentPlaysItsHapticAndItsSoundTogether) {
         ASSERT_EQ(sounds.size(), 1u) << c.haptic << ": the shipped content has the sound";
         EXPECT_EQ(sounds[0]["sound"], c.sound);
     }
-    for (const auto& line : rt->GetTrace().Of("log")) EXPECT_NE(line["level"], "warn") << line.dump();
+    for (const auto& line : rt->GetTrace().Of("log"))
+        EXPECT_NE(line["level"], "warn") << line.dump();
 }
 
 TEST(Feedback, EveryGameSoundIsInTheShippedContentAndNotSilent) {
     testing_support::TestRuntime rt;
-    for (auto sound : {game::FeedbackSound::PickUp, game::FeedbackSound::Sale, game::FeedbackSound::ZoneFinished,
-                       game::FeedbackSound::LevelEnd, game::FeedbackSound::Button, game::FeedbackSound::Upgrade}) {
+    for (auto sound : {game::FeedbackSound::PickUp, game::FeedbackSound::Sale,
+                       game::FeedbackSound::ZoneFinished, game::FeedbackSound::LevelEnd,
+                       game::FeedbackSound::Button, game::FeedbackSound::Upgrade}) {
         const char* path = game::FeedbackSoundPath(sound);
         const engine::Sound* cue = rt->GetAudio().Cue(path, rt->Scenes().GetAssets());
         ASSERT_NE(cue, nullptr) << path;
@@ -69,7 +71,8 @@ TEST(Feedback, TheSoundsAreLoadedBeforeTheFirstSceneNotAtTheFirstMoment) {
     ASSERT_EQ(assets.Find<engine::Sound>("sounds/level_end.wav"), nullptr);
     rt->RunStartupHooks();
     EXPECT_NE(assets.Find<engine::Sound>("sounds/pickup.wav"), nullptr);
-    EXPECT_NE(assets.Find<engine::Sound>("sounds/level_end.wav"), nullptr) << "the level's end reads no file";
+    EXPECT_NE(assets.Find<engine::Sound>("sounds/level_end.wav"), nullptr)
+        << "the level's end reads no file";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
+using testing_support::TestRuntime;
 using Tidyrow::Scripts::Wallet::GameWallet;
 using Tidyrow::Scripts::Wallet::HeaderView;
-using testing_support::TestRuntime;
 
 class HeaderViewTest : public testing::Test {
 protected:

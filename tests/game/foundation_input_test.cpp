@@ -83,12 +83,9 @@ TEST_F(InputServiceTest, JoystickAtRestLetsTheKeyboardSteerAndAnyDeflectionWins)
         engine::Vec2 joystick;
         bool keyboardSteers;
     } cases[] = {
-        {{0.0f, 0.0f}, true},
-        {{0.000001f, 0.0f}, true},
-        {{justBelow, 0.0f}, true},
-        {{SmallestNonZeroDeflection(), 0.0f}, false},
-        {{0.001f, 0.0f}, false},
-        {{0.0f, -1.0f}, false},
+        {{0.0f, 0.0f}, true},      {{0.000001f, 0.0f}, true},
+        {{justBelow, 0.0f}, true}, {{SmallestNonZeroDeflection(), 0.0f}, false},
+        {{0.001f, 0.0f}, false},   {{0.0f, -1.0f}, false},
     };
     TestRuntime rt = MakeRuntime(false);
     rt.Scene().CreateObject("Bootstrap").AddComponent<GameBootstrapper>();
@@ -97,7 +94,8 @@ TEST_F(InputServiceTest, JoystickAtRestLetsTheKeyboardSteerAndAnyDeflectionWins)
     input.SetKeyAxis("Vertical", 1.0f);
 
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "joystick (" << c.joystick.x << ", " << c.joystick.y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "joystick (" << c.joystick.x << ", " << c.joystick.y << ")");
         input.SetScreenAxis("Horizontal", c.joystick.x);
         input.SetScreenAxis("Vertical", c.joystick.y);
         const engine::Vec2 expected = c.keyboardSteers ? engine::Vec2(-1.0f, 1.0f) : c.joystick;

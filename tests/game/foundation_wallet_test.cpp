@@ -11,11 +11,11 @@
 
 namespace {
 
-using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
-using Tidyrow::Scripts::Wallet::GameWallet;
 using testing_support::TempDir;
 using testing_support::TestOptions;
 using testing_support::TestRuntime;
+using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::Scripts::Wallet::GameWallet;
 
 class WalletTest : public testing::Test {
 protected:
@@ -23,9 +23,10 @@ protected:
         GameWallet::ResetForTests();
         _subs.push_back(GameWallet::OnChangeMoney.Subscribe(
             [this] { events.push_back("change " + std::to_string(GameWallet::Money())); }));
-        _subs.push_back(GameWallet::OnMoneyGained.Subscribe([this](std::string currency, int amount) {
-            events.push_back("gained " + currency + " " + std::to_string(amount));
-        }));
+        _subs.push_back(
+            GameWallet::OnMoneyGained.Subscribe([this](std::string currency, int amount) {
+                events.push_back("gained " + currency + " " + std::to_string(amount));
+            }));
         _subs.push_back(GameWallet::OnMoneySpend.Subscribe(
             [this](std::string currency, int amount, std::string item) {
                 events.push_back("spent " + currency + " " + std::to_string(amount) + " " + item);
@@ -78,8 +79,9 @@ TEST_F(WalletTest, AHandlerChangingMoneyInsideTheChangeEventIsClassifiedByWhatSt
     GameWallet::SetMoney(150);
     // The inner assignment is reported first (150 -> 50), then the outer one
     // compares what stands now (50) with what stood before it (100).
-    EXPECT_EQ(events, (std::vector<std::string>{"change 150", "change 50", "spent Money 100 Upgrade",
-                                                 "spent Money 50 Upgrade"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"change 150", "change 50", "spent Money 100 Upgrade",
+                                        "spent Money 50 Upgrade"}));
     EXPECT_EQ(GameWallet::Money(), 50);
 }
 

@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         plot = BuildPlot(rt);
         engine::Problems problems;
-        auto controller = rt->Scenes().GetAssets().Get<engine::AnimatorController>("controllers/hero.json", problems);
+        auto controller = rt->Scenes().GetAssets().Get<engine::AnimatorController>(
+            "controllers/hero.json", problems);
         ASSERT_NE(controller, nullptr) << (problems.empty() ? "" : problems[0].ToString());
         engine::SceneObject& hero = *plot.hero;
         hero.SetActive(false);
@@ -36,10 +37,12 @@ protected:
     void TearDown() override { CodeBase::Infrastructure::Game::InputService.reset(); }
 
     void Record() {
-        _subs.push_back(heroAnimator->StateEntered.Subscribe(
-            [this](AnimatorState s) { reports.push_back({true, s}); }));
-        _subs.push_back(heroAnimator->StateExited.Subscribe(
-            [this](AnimatorState s) { reports.push_back({false, s}); }));
+        _subs.push_back(heroAnimator->StateEntered.Subscribe([this](AnimatorState s) {
+            reports.push_back({true, s});
+        }));
+        _subs.push_back(heroAnimator->StateExited.Subscribe([this](AnimatorState s) {
+            reports.push_back({false, s});
+        }));
     }
 
     struct Report {

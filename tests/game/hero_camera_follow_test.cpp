@@ -1,8 +1,8 @@
 // The follow camera: placed after the frame's updates, and its level-end glide.
 #include <gtest/gtest.h>
 
-#include "support/hero_plot.h"
 #include "game/progress/level_progress.h"
+#include "support/hero_plot.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ TEST_F(CameraFollowTest, StandsDistanceBackAlongItsViewAfterTheHeroHasMoved) {
     auto plot = BuildPlot(rt, 50.0f);
     SetJoystick(rt, {0.0f, 1.0f});
     rt.Frames(30);
-    const engine::Vec3 followed = plot.hero->GetTransform().Position() + engine::Vec3(0.0f, 1.0f, 0.0f);
+    const engine::Vec3 followed =
+        plot.hero->GetTransform().Position() + engine::Vec3(0.0f, 1.0f, 0.0f);
     const engine::Vec3 camera = plot.camera->GetTransform().Position();
     // Placed in the same frame the hero moved: exactly 17 back along the viewing axis.
     ExpectNear(camera, followed - plot.camera->GetTransform().Forward() * 17.0f, 1e-3f);
@@ -54,7 +55,8 @@ TEST_F(CameraFollowTest, ChangingDistanceMovesTheCameraAlongItsViewInTheNextFram
     plot.follow->Distance = 20.0f;
     EXPECT_EQ(plot.camera->GetTransform().Position(), before);
     rt.Frames(1);
-    ExpectNear(plot.camera->GetTransform().Position(), before - plot.camera->GetTransform().Forward() * 3.0f, 1e-3f);
+    ExpectNear(plot.camera->GetTransform().Position(),
+               before - plot.camera->GetTransform().Forward() * 3.0f, 1e-3f);
     EXPECT_EQ(plot.camera->GetTransform().Rotation(), rotation);
 }
 
@@ -68,7 +70,8 @@ TEST_F(CameraFollowTest, AtTheLevelsEndTheCameraGlidesToTheOverviewAndStopsFollo
     rt.Frames(180);  // endAnimDuration, 3 s
     rt.Frames(2);
     ExpectNear(plot.camera->GetTransform().Position(), CameraFollow::kLevelEndPosition, 1e-3f);
-    ExpectNear(plot.camera->GetTransform().EulerAngles(), CameraFollow::kLevelEndEulerDegrees, 1e-2f);
+    ExpectNear(plot.camera->GetTransform().EulerAngles(), CameraFollow::kLevelEndEulerDegrees,
+               1e-2f);
     // The hero walked on; the camera did not.
     rt.Frames(30);
     ExpectNear(plot.camera->GetTransform().Position(), CameraFollow::kLevelEndPosition, 1e-3f);

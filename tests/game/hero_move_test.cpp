@@ -5,8 +5,8 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/foundation/prefs_constants.h"
-#include "support/hero_plot.h"
 #include "game/upgrades/upgrade_main.h"
+#include "support/hero_plot.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ protected:
     void TearDown() override { CodeBase::Infrastructure::Game::InputService.reset(); }
 };
 
-engine::Vec2 Horizontal(engine::Vec3 v) { return {v.x, v.z}; }
+engine::Vec2 Horizontal(engine::Vec3 v) {
+    return {v.x, v.z};
+}
 
 // A deflection whose squared length, as the game computes it, is exactly 0.001.
 engine::Vec2 DeflectionAtThreshold() {
@@ -61,11 +63,8 @@ TEST_F(HeroMoveTest, OnlyADeflectionAboveTheThresholdWalksAndItsSizeDoesNotMatte
         engine::Vec2 axis;
         float expectedDistance;
     } cases[] = {
-        {{0.0f, 0.0f}, 0.0f},
-        {atThreshold, 0.0f},
-        {JustAbove(atThreshold), 5.0f},
-        {{0.1f, 0.0f}, 5.0f},
-        {{1.0f, 0.0f}, 5.0f},
+        {{0.0f, 0.0f}, 0.0f}, {atThreshold, 0.0f},  {JustAbove(atThreshold), 5.0f},
+        {{0.1f, 0.0f}, 5.0f}, {{1.0f, 0.0f}, 5.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "axis (" << c.axis.x << ", " << c.axis.y << ")");

@@ -64,7 +64,8 @@ TEST_F(IncompleteSceneTest, EveryRegisteredTypeWithItsReferencesLeftOutRunsInABa
         EXPECT_FALSE(component.IsActiveAndEnabled());
         EXPECT_EQ(ErrorLines(rt).size(), 1u);
     }
-    EXPECT_GE(withRequired, 3) << "HeroMove, HeroAnimator and HeaderView declare required references";
+    EXPECT_GE(withRequired, 3)
+        << "HeroMove, HeroAnimator and HeaderView declare required references";
 }
 
 // The hero with his mover, in scenes that lack a service he needs at creation.
@@ -84,7 +85,9 @@ TEST_F(IncompleteSceneTest, AHeroWithoutInputServiceOrMainCameraStandsStillWithO
         CodeBase::Infrastructure::Game::InputService.reset();
         TestRuntime rt;
         engine::Scene& scene = rt.Scene();
-        if (c.bootstrapper) scene.CreateObject("Bootstrap").AddComponent<CodeBase::Infrastructure::GameBootstrapper>();
+        if (c.bootstrapper)
+            scene.CreateObject("Bootstrap")
+                .AddComponent<CodeBase::Infrastructure::GameBootstrapper>();
         if (c.camera) scene.CreateObject("Main Camera").AddComponent<engine::Camera>();
         engine::SceneObject& hero = scene.CreateObject("Hero", nullptr, false);
         auto& mover = hero.AddComponent<engine::CharacterMover>();
@@ -106,7 +109,8 @@ TEST_F(IncompleteSceneTest, AHeroPlacedBeforeTheBootstrapperTakesItsServiceAndWa
     TestRuntime rt;
     engine::Scene& scene = rt.Scene();
     engine::SceneObject& ground = scene.CreateObject("Ground");
-    ground.GetTransform().SetLocalPose({0.0f, -0.5f, 0.0f}, engine::Quat(1, 0, 0, 0), {60.0f, 1.0f, 60.0f});
+    ground.GetTransform().SetLocalPose({0.0f, -0.5f, 0.0f}, engine::Quat(1, 0, 0, 0),
+                                       {60.0f, 1.0f, 60.0f});
     ground.AddComponent<engine::BoxCollider>();
     engine::SceneObject& camera = scene.CreateObject("Main Camera");
     camera.AddComponent<engine::Camera>();
@@ -118,13 +122,15 @@ TEST_F(IncompleteSceneTest, AHeroPlacedBeforeTheBootstrapperTakesItsServiceAndWa
     mover.SetCenter({0.0f, 0.9f, 0.0f});
     auto& move = hero.AddComponent<CodeBase::Hero::HeroMove>();
     move.characterMover = &mover;
-    scene.CreateObject("Bootstrap", &root).AddComponent<CodeBase::Infrastructure::GameBootstrapper>();
+    scene.CreateObject("Bootstrap", &root)
+        .AddComponent<CodeBase::Infrastructure::GameBootstrapper>();
     root.SetActive(true);
     SetJoystick(rt, {0.0f, 1.0f});
     rt.Frames(60);
     EXPECT_GT(hero.GetTransform().Position().z, 3.0f);
     // Only the camera's missing follower is worth a line.
-    for (const auto& line : ErrorLines(rt)) EXPECT_NE(line.find("CameraFollow"), std::string::npos) << line;
+    for (const auto& line : ErrorLines(rt))
+        EXPECT_NE(line.find("CameraFollow"), std::string::npos) << line;
 }
 
 }  // namespace

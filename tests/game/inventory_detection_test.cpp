@@ -19,12 +19,15 @@ using Tidyrow::Scripts::Environment::PlaceHolder;
 
 class DetectionTest : public CarryTest {
 protected:
-    static void Teleport(Hero& hero, engine::Vec3 position) { hero.plot.hero->GetTransform().SetPosition(position); }
+    static void Teleport(Hero& hero, engine::Vec3 position) {
+        hero.plot.hero->GetTransform().SetPosition(position);
+    }
 
     // Game times of the frames that delivered an item.
     static std::vector<double> DeliveryTimes(TestRuntime& rt) {
         std::vector<double> times;
-        for (const auto& line : rt->GetTrace().Of("deliver")) times.push_back(line["t"].get<double>());
+        for (const auto& line : rt->GetTrace().Of("deliver"))
+            times.push_back(line["t"].get<double>());
         return times;
     }
 };
@@ -33,7 +36,9 @@ protected:
 class SpentItem : public engine::Behaviour, public ICollectable {
 public:
     bool IsUsable() const override { return false; }
-    Tidyrow::Scripts::Collectables::CollectableTypes Type() const override { return CollectableTypes::Trash; }
+    Tidyrow::Scripts::Collectables::CollectableTypes Type() const override {
+        return CollectableTypes::Trash;
+    }
     engine::Transform& Transform() const override { return GetTransform(); }
     float Diameter() const override { return 1.0f; }
     void Collect() override { ++collected; }
@@ -96,11 +101,14 @@ TEST_F(DetectionTest, OtherPlaceholdersAreServedAtTheSlowerInterval) {
 TEST_F(DetectionTest, LeavingAnyPlaceholderEndsTheService) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    MakePlaceHolder<SinglePlaceHolder>(rt, "first", {8, 0, 0}, CollectableTypes::PropsGrass, {3, 2, 3});
-    MakePlaceHolder<SinglePlaceHolder>(rt, "second", {10, 0, 0}, CollectableTypes::PropsGrass, {3, 2, 3});
+    MakePlaceHolder<SinglePlaceHolder>(rt, "first", {8, 0, 0}, CollectableTypes::PropsGrass,
+                                       {3, 2, 3});
+    MakePlaceHolder<SinglePlaceHolder>(rt, "second", {10, 0, 0}, CollectableTypes::PropsGrass,
+                                       {3, 2, 3});
     std::vector<Trash> grass;
     for (int i = 0; i < 4; ++i) {
-        grass.push_back(MakeTrash(rt, "g" + std::to_string(i), {-3, 0, 3}, 0, 1.0f, CollectableTypes::PropsGrass));
+        grass.push_back(MakeTrash(rt, "g" + std::to_string(i), {-3, 0, 3}, 0, 1.0f,
+                                  CollectableTypes::PropsGrass));
         hero.inventory->AddCollectable(*grass.back().trash);
     }
     Teleport(hero, {7, 0, 0});  // inside the first only
@@ -121,8 +129,8 @@ TEST_F(DetectionTest, LeavingAnyPlaceholderEndsTheService) {
 TEST_F(DetectionTest, ADecorationSpotTakesOnlyTheBoxCollectedLast) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {8, 0, 0}, CollectableTypes::PropsDecoration,
-                                                    {1.5f, 2, 1.5f}, false);
+    auto& spot = MakePlaceHolder<SinglePlaceHolder>(
+        rt, "spot", {8, 0, 0}, CollectableTypes::PropsDecoration, {1.5f, 2, 1.5f}, false);
     spot.index = 2;
     spot.Object().SetActive(true);
     Trash box = MakeTrash(rt, "box", {-3, 0, 3}, 0, 1.0f, CollectableTypes::PropsDecoration);
@@ -155,7 +163,8 @@ TEST_F(DetectionTest, ARefusedItemStaysDetectable) {
         TestRuntime rt;
         Hero hero = BuildHero(rt, {0, 0, 0}, 0.8f, c.capacity);
         MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {-8, 0, 0}, c.carried);
-        hero.inventory->AddCollectable(*MakeTrash(rt, "carried", {3, 0, 3}, 0, 1.0f, c.carried).trash);
+        hero.inventory->AddCollectable(
+            *MakeTrash(rt, "carried", {3, 0, 3}, 0, 1.0f, c.carried).trash);
         Trash lying = MakeTrash(rt, "lying", {0, 0.5f, 6});
         Teleport(hero, {0, 0, 6});
         rt.Frames(2);

@@ -19,7 +19,9 @@ using Tidyrow::Scripts::Observer::LevelProgress;
 
 class FullnessTest : public CarryTest {};
 
-void Change(int value) { InventoryFullness::OnInventoryFullnessChanged.Raise(value); }
+void Change(int value) {
+    InventoryFullness::OnInventoryFullnessChanged.Raise(value);
+}
 
 TEST_F(FullnessTest, StartsEmptyWithTheSavedCapacityOrTheStacks) {
     for (const bool saved : {false, true}) {
@@ -45,7 +47,8 @@ TEST_F(FullnessTest, TheBadgeShowsExactlyWhileTheStackIsFull) {
     EXPECT_EQ(g.text->GetText(), "30\n / \n30");
     EXPECT_TRUE(g.badge->ActiveSelf());
     rt.Frames(6);
-    EXPECT_NE(g.badge->GetTransform().LocalRotation(), engine::Quat(1, 0, 0, 0)) << "the badge shakes";
+    EXPECT_NE(g.badge->GetTransform().LocalRotation(), engine::Quat(1, 0, 0, 0))
+        << "the badge shakes";
     rt.Frames(10);
     EXPECT_FLOAT_EQ(g.bar->Value(), 1.0f);
     Change(-1);

@@ -41,9 +41,14 @@ TEST_F(InventoryTest, TrashAndPropsNeverShareTheStack) {
         {"trash takes trash", {CollectableTypes::Trash}, CollectableTypes::Trash, true},
         {"trash refuses a prop", {CollectableTypes::Trash}, CollectableTypes::PropsGrass, false},
         {"props refuse trash", {CollectableTypes::PropsGrass}, CollectableTypes::Trash, false},
-        {"props of two kinds mix", {CollectableTypes::PropsGrass}, CollectableTypes::PropsType2, true},
-        {"a decoration joins grass", {CollectableTypes::PropsGrass, CollectableTypes::PropsType3},
-         CollectableTypes::PropsDecoration, true},
+        {"props of two kinds mix",
+         {CollectableTypes::PropsGrass},
+         CollectableTypes::PropsType2,
+         true},
+        {"a decoration joins grass",
+         {CollectableTypes::PropsGrass, CollectableTypes::PropsType3},
+         CollectableTypes::PropsDecoration,
+         true},
     };
     for (const MixCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +62,8 @@ TEST_F(InventoryTest, TrashAndPropsNeverShareTheStack) {
         Trash offered = MakeTrash(rt, "offered", {5, 0, 5}, 5, 1.0f, c.offered);
         EXPECT_EQ(hero.inventory->AddCollectable(*offered.trash), c.taken);
         EXPECT_EQ(hero.inventory->Carried().size(), c.carried.size() + (c.taken ? 1 : 0));
-        EXPECT_EQ(offered.object->GetTransform().Parent() == &hero.inventory->GetTransform(), c.taken);
+        EXPECT_EQ(offered.object->GetTransform().Parent() == &hero.inventory->GetTransform(),
+                  c.taken);
         EXPECT_EQ(changes, c.taken ? std::vector<int>{1} : std::vector<int>{});
     }
 }
@@ -96,7 +102,8 @@ TEST_F(InventoryTest, AnEmptyStackDeliversNothingAndRaisesNothing) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
     auto& bin = MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {10, 0, 0}, CollectableTypes::Any);
-    auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {-10, 0, 0}, CollectableTypes::PropsGrass);
+    auto& spot =
+        MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {-10, 0, 0}, CollectableTypes::PropsGrass);
     hero.inventory->SubtractLastCollectable(bin);
     hero.inventory->SubtractCollectableByType(spot);
     EXPECT_TRUE(changes.empty());
@@ -116,7 +123,8 @@ TEST_F(InventoryTest, TheBinTakesAnyTopItemButADecoration) {
         SCOPED_TRACE(static_cast<int>(type));
         TestRuntime rt;
         Hero hero = BuildHero(rt);
-        auto& bin = MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {10, 0, 0}, CollectableTypes::Any);
+        auto& bin =
+            MakePlaceHolder<SinglePlaceHolder>(rt, "bin", {10, 0, 0}, CollectableTypes::Any);
         Trash item = MakeTrash(rt, "item", {3, 0, 3}, 0, 1.0f, type);
         ASSERT_TRUE(hero.inventory->AddCollectable(*item.trash));
         hero.inventory->SubtractLastCollectable(bin);
@@ -130,7 +138,8 @@ TEST_F(InventoryTest, TheBinTakesAnyTopItemButADecoration) {
 TEST_F(InventoryTest, TheCameraStandsBackWhileTheStackIsTallerThanEight) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    auto& drop = MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {10, 0, 0}, CollectableTypes::Trash);
+    auto& drop =
+        MakePlaceHolder<SinglePlaceHolder>(rt, "drop", {10, 0, 0}, CollectableTypes::Trash);
     std::vector<Trash> items;
     for (int i = 0; i < 9; ++i) items.push_back(MakeTrash(rt, "t" + std::to_string(i), {3, 0, 3}));
     const int twoSeconds = 130;  // frames: a little over the 2 s tween
@@ -158,20 +167,31 @@ TEST_F(InventoryTest, AnItemOfThePlaceholdersKindLeavesFromAnywhereInThePile) {
         size_t leaving;
     };
     const std::vector<Case> cases = {
-        {"at the top", {CollectableTypes::PropsDecoration, CollectableTypes::PropsDecoration, CollectableTypes::PropsGrass}, 2},
-        {"at the bottom", {CollectableTypes::PropsGrass, CollectableTypes::PropsDecoration, CollectableTypes::PropsDecoration}, 0},
-        {"the topmost of two", {CollectableTypes::PropsGrass, CollectableTypes::PropsDecoration, CollectableTypes::PropsGrass}, 2},
+        {"at the top",
+         {CollectableTypes::PropsDecoration, CollectableTypes::PropsDecoration,
+          CollectableTypes::PropsGrass},
+         2},
+        {"at the bottom",
+         {CollectableTypes::PropsGrass, CollectableTypes::PropsDecoration,
+          CollectableTypes::PropsDecoration},
+         0},
+        {"the topmost of two",
+         {CollectableTypes::PropsGrass, CollectableTypes::PropsDecoration,
+          CollectableTypes::PropsGrass},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestRuntime rt;
         Hero hero = BuildHero(rt);
-        auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {10, 0, 0}, CollectableTypes::PropsGrass);
+        auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {10, 0, 0},
+                                                        CollectableTypes::PropsGrass);
         std::vector<Trash> items;
         for (size_t i = 0; i < c.pile.size(); ++i) {
             // The grass is twice as tall, so the drop of the items above shows.
             const float diameter = c.pile[i] == CollectableTypes::PropsGrass ? 2.0f : 1.0f;
-            items.push_back(MakeTrash(rt, "p" + std::to_string(i), {3, 0, 3}, 0, diameter, c.pile[i]));
+            items.push_back(
+                MakeTrash(rt, "p" + std::to_string(i), {3, 0, 3}, 0, diameter, c.pile[i]));
             hero.inventory->AddCollectable(*items.back().trash);
         }
         rt.Frames(30);
@@ -196,7 +216,8 @@ TEST_F(InventoryTest, TheSavedCapacityReplacesTheScenesAndABrokenOneHoldsNothing
         int expected;
         bool logged;
     };
-    for (const Case c : {Case{false, 0, 30, false}, Case{true, 45, 45, false}, Case{true, -3, 0, true}}) {
+    for (const Case c :
+         {Case{false, 0, 30, false}, Case{true, 45, 45, false}, Case{true, -3, 0, true}}) {
         SCOPED_TRACE(c.value);
         TestRuntime rt;
         if (c.saved) rt->GetPrefs().SetInt(PrefsConstants::InventoryCapacity, c.value);
@@ -265,7 +286,8 @@ TEST_F(InventoryTest, TheLevelsEndDropsTheStackAndALevelChangeBeforeThatIsSafe) 
         rt.Frames(18);
         EXPECT_TRUE(hero.inventory->Carried().empty());
         EXPECT_FALSE(t.object->ActiveSelf());
-        EXPECT_EQ(hero.inventory->InventoryCapacity(), 30) << "only the second stage pins the capacity";
+        EXPECT_EQ(hero.inventory->InventoryCapacity(), 30)
+            << "only the second stage pins the capacity";
     }
     {
         // A restart within the quarter second: the delayed drop dies with the old scene.

@@ -54,7 +54,8 @@ struct Plot {
     std::string operator()(int i) const {
         return R"({"objects": [
     {"name": "Bootstrap", "components": [{"type": "GameBootstrapper"}]},
-    {"name": "Level )" + std::to_string(i) + R"(", "id": "level", "components": [{"type": "SceneLoader"}]},
+    {"name": "Level )" +
+               std::to_string(i) + R"(", "id": "level", "components": [{"type": "SceneLoader"}]},
     {"name": "Camera", "position": [0, 10, -10], "rotation": [45, 0, 0], "components": [{"type": "Camera"}, {"type": "CameraFollow"}]},
     {"name": "Ground", "position": [0, -0.5, 0], "scale": [30, 1, 30],
      "components": [{"type": "BoxCollider"}, {"type": "NavStatic", "kind": "Walkable"}]},
@@ -71,7 +72,8 @@ struct Plot {
       {"type": "HeroAnimEnd", "levelWinCanvas": "win", "playerTargetPosition": "viewpoint", "navMeshAgent": "hero",
        "heroMove": "hero", "heroAnimator": "hero", "walkTimeLimit": )" +
                std::to_string(walkTimeLimit) + R"(}]},
-    {"name": "Viewpoint", "id": "viewpoint", "position": )" + Vec(viewpoint) + R"(},
+    {"name": "Viewpoint", "id": "viewpoint", "position": )" +
+               Vec(viewpoint) + R"(},
     {"name": "Guest", "id": "guest", "position": [-6, 0, -6], "components": [
       {"type": "Animator", "controller": "controllers/guest.json"},
       {"type": "GuestStickman", "target": "guestSpot", "moveTime": 2}]},
@@ -95,15 +97,18 @@ protected:
 
     static int Completes(Flow& w) {
         int n = 0;
-        for (const auto& a : w.Rt()->GetTrace().Of("analytics")) n += a["event"] == "ProgressionComplete";
+        for (const auto& a : w.Rt()->GetTrace().Of("analytics"))
+            n += a["event"] == "ProgressionComplete";
         return n;
     }
     static float HeroDistance(Flow& w) {
-        return glm::length(w.Obj("hero").GetTransform().Position() - w.Obj("viewpoint").GetTransform().Position());
+        return glm::length(w.Obj("hero").GetTransform().Position() -
+                           w.Obj("viewpoint").GetTransform().Position());
     }
     // Frames until the hero has been reported arrived (the level complete sent), at most `seconds`.
     static void WalkUntilArrived(Flow& w, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f) && Completes(w) == 0; ++i) w.Rt().Frames(1);
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f) && Completes(w) == 0; ++i)
+            w.Rt().Frames(1);
     }
 };
 
@@ -134,7 +139,8 @@ TEST_F(LevelEndTest, TheHeroIsLedToTheViewpointThenCheersAndTheWinScreenOpensASe
     w->Rt().Frames(6);
     EXPECT_TRUE(w->Obj("win").ActiveSelf());
     EXPECT_EQ(w->ActiveIndex(), 1);
-    EXPECT_EQ(w->Saved(PrefsConstants::CurrentLevel), -99);  // the win screen's controls go on from here
+    EXPECT_EQ(w->Saved(PrefsConstants::CurrentLevel),
+              -99);  // the win screen's controls go on from here
     EXPECT_TRUE(w->Errors().empty()) << w->Errors()[0];
 }
 
@@ -174,7 +180,8 @@ TEST_F(LevelEndTest, AViewpointTheHeroCannotReachEndsTheWalkAfterTheLimitWithALo
         w->Rt().Frames(20);
         EXPECT_EQ(Completes(*w), 1);
         ASSERT_FALSE(w->Errors().empty());
-        EXPECT_NE(w->Errors().back().find("did not reach the viewpoint"), std::string::npos) << w->Errors().back();
+        EXPECT_NE(w->Errors().back().find("did not reach the viewpoint"), std::string::npos)
+            << w->Errors().back();
         w->Rt().Frames(61);
         EXPECT_TRUE(w->Obj("win").ActiveSelf());
     }
@@ -218,7 +225,8 @@ TEST_F(LevelEndTest, TheLastLevelOrAFinishedGameGoesOnToARandomLevelInsteadOfThe
         {"the game done before", 3, 2, 7, 1, false, 8, false},
         {"a single level", 1, 1, 1, -99, false, 2, false},
         {"a game-done mark out of range counts as not done", 3, 1, 1, 5, true, 1, true},
-        {"a negative level on the last level counts on from its index", 3, 3, -4, 0, false, 4, true},
+        {"a negative level on the last level counts on from its index", 3, 3, -4, 0, false, 4,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +248,8 @@ TEST_F(LevelEndTest, TheLastLevelOrAFinishedGameGoesOnToARandomLevelInsteadOfThe
             EXPECT_TRUE(w->Obj("win").ActiveSelf());
         } else {
             EXPECT_EQ(w->Saved(PrefsConstants::Gamedone), 1);
-            EXPECT_EQ(w->Saved(PrefsConstants::Money), 55);  // the level's earnings kept with the level count
+            EXPECT_EQ(w->Saved(PrefsConstants::Money),
+                      55);  // the level's earnings kept with the level count
             EXPECT_GE(w->ActiveIndex(), 1);
             EXPECT_LE(w->ActiveIndex(), c.levels);
             EXPECT_EQ(w->Rt()->GetTrace().Of("scene_load").size(), 2u);
@@ -293,15 +302,22 @@ std::string MapLevel(int zones) {
     for (int i = 0; i < zones; ++i) {
         const std::string n = std::to_string(i);
         objects += R"(,
-    {"name": "Face )" + n + R"(", "id": "face)" + n + R"(", "components": [{"type": "Image", "sprite": "ui/face.png"}]},
-    {"name": "Place )" + n + R"(", "id": "place)" + n + R"(", "components": [{"type": "Image", "sprite": "ui/place.png"}]},
-    {"name": "Unlocked )" + n + R"(", "id": "unlocked)" + n + R"(", "components": [{"type": "Image"},
+    {"name": "Face )" +
+                   n + R"(", "id": "face)" + n +
+                   R"(", "components": [{"type": "Image", "sprite": "ui/face.png"}]},
+    {"name": "Place )" +
+                   n + R"(", "id": "place)" + n +
+                   R"(", "components": [{"type": "Image", "sprite": "ui/place.png"}]},
+    {"name": "Unlocked )" +
+                   n + R"(", "id": "unlocked)" + n + R"(", "components": [{"type": "Image"},
       {"type": "Button", "onClick": {"target": "map", "operation": "LoadLevelByIndex", "argument": )" +
                    std::to_string(i + 1) + R"(}}]},
-    {"name": "New )" + n + R"(", "id": "new)" + n + R"("})";
-        list += std::string(i ? ", " : "") + R"({"buttonImage": "face)" + n + R"(", "placeIcon": "place)" + n +
-                R"(", "unlockedMapZone": "unlocked)" + n + R"(", "placeIconLocked": "ui/locked)" + n +
-                R"(.png", "newSign": "new)" + n + R"("})";
+    {"name": "New )" +
+                   n + R"(", "id": "new)" + n + R"("})";
+        list += std::string(i ? ", " : "") + R"({"buttonImage": "face)" + n +
+                R"(", "placeIcon": "place)" + n + R"(", "unlockedMapZone": "unlocked)" + n +
+                R"(", "placeIconLocked": "ui/locked)" + n + R"(.png", "newSign": "new)" + n +
+                R"("})";
     }
     return R"({"objects": [
     {"name": "Level", "id": "level", "components": [{"type": "SceneLoader"}]},
@@ -314,8 +330,8 @@ std::string MapLevel(int zones) {
 std::unique_ptr<Flow> MapBuild(int levels, int zones) {
     auto w = std::make_unique<Flow>([zones](int) { return MapLevel(zones); }, levels);
     // The pictures need only be there.
-    for (const char* p : {"ui/face.png", "ui/place.png", "ui/locked.png", "ui/locked0.png", "ui/locked1.png",
-                          "ui/locked2.png", "ui/locked3.png", "ui/locked4.png"})
+    for (const char* p : {"ui/face.png", "ui/place.png", "ui/locked.png", "ui/locked0.png",
+                          "ui/locked1.png", "ui/locked2.png", "ui/locked3.png", "ui/locked4.png"})
         w->Write(p, "\x89PNG");
     return w;
 }
@@ -323,7 +339,7 @@ std::unique_ptr<Flow> MapBuild(int levels, int zones) {
 TEST_F(LevelEndTest, TheMapUnlocksZonesUpToTheSavedLevelAndMarksThatOneNew) {
     const struct {
         const char* what;
-        int lvl;  // -99: not saved
+        int lvl;           // -99: not saved
         int unlockedUpTo;  // zones 0..this look unlocked
         int marked;        // the zone with the marker and the working button, -1 none
         float bar;
@@ -347,8 +363,10 @@ TEST_F(LevelEndTest, TheMapUnlocksZonesUpToTheSavedLevelAndMarksThatOneNew) {
             const std::string n = std::to_string(i);
             const bool unlocked = i <= c.unlockedUpTo;
             EXPECT_EQ(w->Get<engine::Image>("unlocked" + n).Enabled(), unlocked);
-            EXPECT_EQ(w->Get<engine::Image>("face" + n).sprite, unlocked ? "ui/face.png" : "ui/locked.png");
-            EXPECT_EQ(w->Get<engine::Image>("place" + n).sprite, unlocked ? "ui/place.png" : "ui/locked" + n + ".png");
+            EXPECT_EQ(w->Get<engine::Image>("face" + n).sprite,
+                      unlocked ? "ui/face.png" : "ui/locked.png");
+            EXPECT_EQ(w->Get<engine::Image>("place" + n).sprite,
+                      unlocked ? "ui/place.png" : "ui/locked" + n + ".png");
             EXPECT_EQ(w->Get<engine::Button>("unlocked" + n).Enabled(), i == c.marked);
             if (i == c.marked || !unlocked) {
                 EXPECT_EQ(w->Obj("new" + n).ActiveSelf(), i == c.marked);
@@ -362,7 +380,8 @@ TEST_F(LevelEndTest, TheMapUnlocksZonesUpToTheSavedLevelAndMarksThatOneNew) {
             // The marker shakes: its rotation moves off the rest pose.
             engine::Transform& sign = w->Obj("new" + std::to_string(c.marked)).GetTransform();
             float most = 0.0f;
-            for (int f = 0; f < 30; ++f, w->Rt().Frames(1)) most = std::max(most, std::abs(sign.LocalEulerAngles().z - 0.0f));
+            for (int f = 0; f < 30; ++f, w->Rt().Frames(1))
+                most = std::max(most, std::abs(sign.LocalEulerAngles().z - 0.0f));
             EXPECT_GT(most, 1.0f);
         }
     }
@@ -417,7 +436,8 @@ TEST_F(LevelEndTest, ABuildListWithOnlyTheLoadingSceneIsACheckProblem) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].file, "scenes/loading.json");
     EXPECT_EQ(problems[0].pointer, "/objects/3");
-    EXPECT_NE(problems[0].reason.find("Loader needs the levels to load after its scene"), std::string::npos);
+    EXPECT_NE(problems[0].reason.find("Loader needs the levels to load after its scene"),
+              std::string::npos);
     // With a level after it, the list is whole.
     Flow whole([](int) { return std::string(R"({"objects": []})"); }, 1);
     EXPECT_TRUE(whole.Scenes().CheckBuildList().empty());

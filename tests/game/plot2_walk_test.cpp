@@ -39,7 +39,8 @@ TEST_F(SecondPlotTest, TheFencesAndTheShoreRailHoldTheHeroFromInsideTheLot) {
                                        {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
     for (const engine::Vec3& from : starts) {
         for (const engine::Vec2& d : directions) {
-            SCOPED_TRACE(testing::Message() << "from " << from.x << ", " << from.z << " toward " << d.x << ", " << d.y);
+            SCOPED_TRACE(testing::Message() << "from " << from.x << ", " << from.z << " toward "
+                                            << d.x << ", " << d.y);
             hero->GetTransform().SetPosition(from);
             rt.Frames(2);
             Joystick(d);

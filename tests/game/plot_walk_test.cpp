@@ -36,7 +36,8 @@ TEST_F(FirstPlotTest, JoystickUpForTwoSecondsWalksAboutTenUnitsAwayFromTheCamera
     EXPECT_NEAR(end.x, start.x, 0.01f);
     EXPECT_NEAR(end.y, start.y, 0.05f);
     // The camera came along at its distance.
-    EXPECT_NEAR(rt.Scene().FindById("camera")->GetTransform().Position().z - cameraBefore.z, end.z - start.z, 0.2f);
+    EXPECT_NEAR(rt.Scene().FindById("camera")->GetTransform().Position().z - cameraBefore.z,
+                end.z - start.z, 0.2f);
 }
 
 TEST_F(FirstPlotTest, ADeflectionOfSquaredLengthExactlyTheThresholdDoesNotMove) {
@@ -160,7 +161,8 @@ TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkHalfAMetr
     EXPECT_EQ(Tidyrow::Scripts::Wallet::GameWallet::Money(), 0);
     EXPECT_EQ(rt->GetPrefs().GetInt("SPEEDLVL", 0), 1);
     panel->SetActive(false);
-    rt.Frames(130);  // a first start: the tutorial's flight to the upgrade pad holds the hero for 2 s
+    rt.Frames(
+        130);  // a first start: the tutorial's flight to the upgrade pad holds the hero for 2 s
     const float after = walkTwoSeconds();
     EXPECT_NEAR(after - before, 0.25f * 2.0f, 0.05f) << before << " then " << after;
 }

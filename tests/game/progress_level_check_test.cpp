@@ -56,8 +56,9 @@ void WriteContent(const fs::path& dir, const std::vector<std::string>& objects) 
                      {"name": "Text", "id": "text", "components": [{"type": "UiRect"}, {"type": "Text"}]}]}]})");
     Write(dir / "templates/grass.json", R"({"objects": [{"name": "Grass", "components": [
         {"type": "SphereCollider", "isTrigger": true}, {"type": "CollectableProps", "collectableType": "PropsGrass"}]}]})");
-    Write(dir / "templates/gnome.json",
-          R"({"objects": [{"name": "Gnome", "components": [{"type": "CollectableOnHandScale"}]}]})");
+    Write(
+        dir / "templates/gnome.json",
+        R"({"objects": [{"name": "Gnome", "components": [{"type": "CollectableOnHandScale"}]}]})");
     std::string list;
     for (const std::string& o : objects) list += (list.empty() ? "" : ",\n") + o;
     Write(dir / "level.json", R"({"objects": [)" + list + "]}");
@@ -72,7 +73,7 @@ std::string All(const engine::Problems& problems) {
 
 struct LevelFault {
     const char* name;
-    int replaces;         // the entry of kLevel it replaces, or -1 to add one
+    int replaces;  // the entry of kLevel it replaces, or -1 to add one
     const char* object;
     const char* pointer;  // where check points
     const char* reason;   // a part of the message
@@ -88,8 +89,10 @@ TEST(LevelSceneCheck, EachFaultIsNamedWithItsEntry) {
         {"a zone counting a kind its icon table lacks", 2,
          R"({"name": "Spot", "id": "spot", "components": [{"type": "BoxCollider", "isTrigger": true},
              {"type": "SinglePlaceHolder", "kind": "PropsType2"}]})",
-         "/objects/1/components/0/zonePlaceHolders", "data/icons.json has no icon for PropsType2", true},
-        {"stage scenery without a stage-3 spawner", 6, R"({"components": [{"type": "LevelEnvironment"}]})",
+         "/objects/1/components/0/zonePlaceHolders", "data/icons.json has no icon for PropsType2",
+         true},
+        {"stage scenery without a stage-3 spawner", 6,
+         R"({"components": [{"type": "LevelEnvironment"}]})",
          "/objects/6/components/0/stage3Spawner", "needs a stage3Spawner", true},
         {"a stage-3 spawner that spawns nothing", 6,
          R"({"components": [{"type": "LevelEnvironment", "stage3Spawner": "spot"}]})",
@@ -103,7 +106,8 @@ TEST(LevelSceneCheck, EachFaultIsNamedWithItsEntry) {
          "/objects/6/components/0", "needs a LevelEnvironment with a stage3Spawner", true},
         {"a decoration list shorter than its spots", 4,
          R"({"name": "Decorations", "components": [{"type": "DecorPropsList", "decorObjectsList": []}]})",
-         "/objects/4/components/0/decorObjectsList", "hold 0 decoration(s) for 1 decoration spots", true},
+         "/objects/4/components/0/decorObjectsList", "hold 0 decoration(s) for 1 decoration spots",
+         true},
         {"a decoration spot whose decoration no list holds", 3,
          R"({"name": "Gnome Spot", "id": "gnomeSpot", "components": [{"type": "BoxCollider", "isTrigger": true},
              {"type": "SinglePlaceHolder", "kind": "PropsDecoration", "index": 2}]})",
@@ -152,8 +156,10 @@ TEST(LevelSceneCheck, EachFaultIsNamedWithItsEntry) {
                               p.reason.find(fault.reason) != std::string::npos);
         EXPECT_TRUE(found) << All(problems);
         engine::Problems loadProblems;
-        EXPECT_EQ(rt->Scenes().LoadSceneFileNow("level.json", loadProblems), fault.loads) << All(loadProblems);
-        if (fault.loads) rt.Frames(90);  // and plays on: the faults above are logged where they bite
+        EXPECT_EQ(rt->Scenes().LoadSceneFileNow("level.json", loadProblems), fault.loads)
+            << All(loadProblems);
+        if (fault.loads)
+            rt.Frames(90);  // and plays on: the faults above are logged where they bite
     }
 }
 

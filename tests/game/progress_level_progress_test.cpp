@@ -28,7 +28,9 @@ struct Report {
 void Require(const std::vector<Report>& reports) {
     for (const Report& r : reports) LevelProgress::OnIncreaseItemsAmount.Raise(r.value, r.type);
 }
-void Use(CollectableTypes type) { LevelProgress::OnIncreaseItemUseAmount.Raise(type); }
+void Use(CollectableTypes type) {
+    LevelProgress::OnIncreaseItemUseAmount.Raise(type);
+}
 
 struct StageCase {
     const char* name;
@@ -55,15 +57,21 @@ TEST_F(LevelProgressTest, StagesComeInTheOrderTheirTestsFirstHold) {
          {{1, Grass}, {1, Trash}, {3, Type2}},
          {Grass, Trash, Grass, Type2, Type2},
          {"ZONE_1_DONE", "ZONE_2_DONE", "ZONE_3_DONE"}},
-        {"piles never test stage 2", {{1, Trash}, {3, Grass}}, {Trash, Grass, Grass, Grass},
+        {"piles never test stage 2",
+         {{1, Trash}, {3, Grass}},
+         {Trash, Grass, Grass, Grass},
          {"ZONE_1_DONE", "ZONE_3_DONE"}},
         {"decorations are multiple even when reported one by one",
          {{1, Trash}, {1, Decoration}, {1, Decoration}},
          {Trash, Decoration, Decoration},
          {"ZONE_1_DONE", "ZONE_3_DONE"}},
-        {"no trash in the level: no stage 1", {{1, Grass}, {2, Type2}}, {Type2, Grass, Type2},
+        {"no trash in the level: no stage 1",
+         {{1, Grass}, {2, Type2}},
+         {Type2, Grass, Type2},
          {"ZONE_2_DONE", "ZONE_3_DONE"}},
-        {"uses after the last stage announce nothing again", {{1, Trash}}, {Trash, Trash, Trash},
+        {"uses after the last stage announce nothing again",
+         {{1, Trash}},
+         {Trash, Trash, Trash},
          {"ZONE_1_DONE", "ZONE_3_DONE"}},
     };
     for (const StageCase& c : cases) {
@@ -75,8 +83,10 @@ TEST_F(LevelProgressTest, StagesComeInTheOrderTheirTestsFirstHold) {
         for (CollectableTypes type : c.uses) Use(type);
         const Announcements seen = listener.Seen(rt);
         EXPECT_EQ(seen.stages, c.stages);
-        EXPECT_EQ(seen.environment, static_cast<int>(c.stages.size())) << "the scenery moves once per stage";
-        const bool stage2 = std::find(c.stages.begin(), c.stages.end(), "ZONE_2_DONE") != c.stages.end();
+        EXPECT_EQ(seen.environment, static_cast<int>(c.stages.size()))
+            << "the scenery moves once per stage";
+        const bool stage2 =
+            std::find(c.stages.begin(), c.stages.end(), "ZONE_2_DONE") != c.stages.end();
         EXPECT_EQ(seen.capacity, stage2 ? std::vector<int>{1} : std::vector<int>{});
         EXPECT_EQ(seen.finished, 1);
         EXPECT_EQ(rt->GetHaptics().Count(engine::HapticImpact::Heavy), 1);
@@ -95,7 +105,8 @@ TEST_F(LevelProgressTest, EachStageIsOneLogLineAndTheLevelEndsBeforeTheSceneryMo
         const std::string message = line["message"];
         if (message.find("STAGE") != std::string::npos) lines.push_back(message);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"1 STAGE SUCCESSFULLY ENDED", "3 STAGE SUCCESSFULLY ENDED"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 STAGE SUCCESSFULLY ENDED",
+                                               "3 STAGE SUCCESSFULLY ENDED"}));
     EXPECT_EQ(listener.Order(), (std::vector<std::string>{"env", "finished", "env"}));
     const auto stages = rt->GetTrace().Of("stage");
     ASSERT_EQ(stages.size(), 2u);
@@ -129,11 +140,13 @@ TEST_F(LevelProgressTest, TheBarCountsTrashAtPickUpAndPropsAtPlacing) {
     EXPECT_FALSE(bar.bar->Object().ActiveSelf());
     EXPECT_FALSE(bar.progress->Stage3Success());
     rt.Frames(20);
-    EXPECT_FLOAT_EQ(bar.done->Object().GetTransform().LocalScale().x, LevelProgress::kDoneImageScale);
+    EXPECT_FLOAT_EQ(bar.done->Object().GetTransform().LocalScale().x,
+                    LevelProgress::kDoneImageScale);
     Use(Trash);
     EXPECT_TRUE(bar.progress->Stage3Success());
     rt.Frames(20);
-    EXPECT_FLOAT_EQ(bar.done->Object().GetTransform().LocalScale().x, LevelProgress::kDoneImageScale);
+    EXPECT_FLOAT_EQ(bar.done->Object().GetTransform().LocalScale().x,
+                    LevelProgress::kDoneImageScale);
 }
 
 TEST_F(LevelProgressTest, TheTextRoundsToAWholePercentWhileTheDoneImageWaitsForAFullBar) {
@@ -142,8 +155,9 @@ TEST_F(LevelProgressTest, TheTextRoundsToAWholePercentWhileTheDoneImageWaitsForA
         const char* text;
         bool done;
     };
-    const Case cases[] = {{199, 200, "100 %", false}, {200, 200, "100 %", true}, {1, 3, "33 %", false},
-                          {2, 3, "67 %", false},      {1, 200, "1 %", false},    {1, 1000, "0 %", false}};
+    const Case cases[] = {{199, 200, "100 %", false}, {200, 200, "100 %", true},
+                          {1, 3, "33 %", false},      {2, 3, "67 %", false},
+                          {1, 200, "1 %", false},     {1, 1000, "0 %", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TestRuntime rt;

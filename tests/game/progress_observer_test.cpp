@@ -22,7 +22,9 @@ class ObserverTest : public carry_fixture::CarryTest {
 protected:
     ObserverTest() {
         _reports = LevelProgress::OnIncreaseItemsAmount.Subscribe(
-            [this](int value, CollectableTypes type) { reports.push_back({value, type}); });
+            [this](int value, CollectableTypes type) {
+                reports.push_back({value, type});
+            });
     }
     std::vector<Report> reports;
 
@@ -33,9 +35,9 @@ private:
 struct CounterCase {
     const char* name;
     std::vector<Spot> spots;
-    std::vector<Report> reports;            // in the order raised
-    std::vector<std::string> texts;         // the panel's views, in order
-    std::vector<bool> multiple;             // each counter's IsMultiple
+    std::vector<Report> reports;     // in the order raised
+    std::vector<std::string> texts;  // the panel's views, in order
+    std::vector<bool> multiple;      // each counter's IsMultiple
 };
 
 TEST_F(ObserverTest, EachKindGetsOneCounterSummedOverItsPlaceholders) {
@@ -62,13 +64,16 @@ TEST_F(ObserverTest, EachKindGetsOneCounterSummedOverItsPlaceholders) {
         reports.clear();
         TestRuntime rt;
         Zone z = MakeZone(rt, "garden", c.spots);
-        EXPECT_TRUE(reports.empty()) << "the requirements are reported before the first frame, not at creation";
+        EXPECT_TRUE(reports.empty())
+            << "the requirements are reported before the first frame, not at creation";
         rt.Frames(1);
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(Texts(z), c.texts);
         ASSERT_EQ(z.observer->Counters().size(), c.multiple.size());
-        for (size_t i = 0; i < c.multiple.size(); ++i) EXPECT_EQ(z.observer->Counters()[i]->IsMultiple, c.multiple[i]);
-        EXPECT_EQ(z.views->GetTransform().ChildCount(), c.texts.size()) << "one view per counter, under the panel";
+        for (size_t i = 0; i < c.multiple.size(); ++i)
+            EXPECT_EQ(z.observer->Counters()[i]->IsMultiple, c.multiple[i]);
+        EXPECT_EQ(z.views->GetTransform().ChildCount(), c.texts.size())
+            << "one view per counter, under the panel";
         for (PlaceHolder* p : z.placeHolders) EXPECT_EQ(p->CollectablesObserver1(), z.observer);
     }
 }
@@ -105,7 +110,8 @@ TEST_F(ObserverTest, TheFirstIconOfAKindIsShownAndAMissingOneIsLogged) {
     // A table of this test's own: grass twice, and no entry for Type3.
     auto table = std::make_shared<engine::DataAsset<PropsIconsSO>>();
     table->path = "test icons";
-    table->value.iconsByTypes = {{Grass, {"ui/icons/grass.png"}}, {Grass, {"ui/icons/type2.png"}},
+    table->value.iconsByTypes = {{Grass, {"ui/icons/grass.png"}},
+                                 {Grass, {"ui/icons/type2.png"}},
                                  {Type2, {"ui/icons/type2.png"}}};
     engine::DataRef<PropsIconsSO> ref;
     ref.path = table->path;
@@ -118,7 +124,8 @@ TEST_F(ObserverTest, TheFirstIconOfAKindIsShownAndAMissingOneIsLogged) {
     EXPECT_EQ(z.container->Views()[1]->counterText->GetText(), "0/1") << "the counter still shows";
     int missing = 0;
     for (const auto& line : rt->GetTrace().Of("log"))
-        missing += line["message"].get<std::string>().find("no icon for PropsType3") != std::string::npos;
+        missing +=
+            line["message"].get<std::string>().find("no icon for PropsType3") != std::string::npos;
     EXPECT_EQ(missing, 1);
 }
 
@@ -130,7 +137,8 @@ TEST_F(ObserverTest, ADeliveryOfAKindTheZoneDoesNotCountIsLoggedOnce) {
     z.observer->AddCollectableByType(Type3);
     int errors = 0;
     for (const auto& line : rt->GetTrace().Of("log"))
-        errors += line["message"].get<std::string>().find("counts no item of kind PropsType3") != std::string::npos;
+        errors += line["message"].get<std::string>().find("counts no item of kind PropsType3") !=
+                  std::string::npos;
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(Texts(z), (std::vector<std::string>{"0/1"}));
 }

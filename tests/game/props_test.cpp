@@ -24,6 +24,7 @@
 namespace {
 
 using namespace carry_fixture;
+using engine::Vec3;
 using testing_support::TestRuntime;
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
 using Tidyrow::Scripts::Collectables::CollectableOnHandScale;
@@ -32,24 +33,29 @@ using Tidyrow::Scripts::Environment::DecorPropsList;
 using Tidyrow::Scripts::Environment::LevelEnvironment;
 using Tidyrow::Scripts::Environment::PropsSpawner;
 using Tidyrow::Scripts::Observer::LevelProgress;
-using engine::Vec3;
 
-bool Near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; }
+bool Near(Vec3 a, Vec3 b) {
+    return glm::length(a - b) < 1e-4f;
+}
 
 std::shared_ptr<const engine::Template> Tmpl(TestRuntime& rt, const std::string& path) {
     engine::Problems problems;
     std::string whyNot;
     auto t = engine::UseTemplate(path, rt->Scenes().GetAssets(), problems, whyNot);
-    EXPECT_NE(t, nullptr) << path << ": " << whyNot << (problems.empty() ? "" : problems[0].ToString());
+    EXPECT_NE(t, nullptr) << path << ": " << whyNot
+                          << (problems.empty() ? "" : problems[0].ToString());
     return t;
 }
 
-engine::TemplateRef Ref(TestRuntime& rt, const std::string& path) { return {path, Tmpl(rt, path)}; }
+engine::TemplateRef Ref(TestRuntime& rt, const std::string& path) {
+    return {path, Tmpl(rt, path)};
+}
 
 int Errors(TestRuntime& rt, const std::string& containing) {
     int n = 0;
     for (const auto& line : rt->GetTrace().Of("log"))
-        n += line["level"] == "error" && line["message"].get<std::string>().find(containing) != std::string::npos;
+        n += line["level"] == "error" &&
+             line["message"].get<std::string>().find(containing) != std::string::npos;
     return n;
 }
 
@@ -68,7 +74,8 @@ CollectableProps& MakeProp(TestRuntime& rt, CollectableTypes type, Vec3 scale = 
 DecorPropsList& MakeList(TestRuntime& rt, const std::vector<std::pair<std::string, int>>& entries) {
     engine::SceneObject& o = rt.Scene().CreateObject("Decorations", nullptr, false);
     auto& list = o.AddComponent<DecorPropsList>();
-    for (const auto& [path, index] : entries) list.decorObjectsList.push_back({Ref(rt, path), index});
+    for (const auto& [path, index] : entries)
+        list.decorObjectsList.push_back({Ref(rt, path), index});
     o.SetActive(true);
     return list;
 }
@@ -93,7 +100,8 @@ protected:
     // Counts the uses level progress hears.
     void HearUses() {
         uses = 0;
-        rtUses = LevelProgress::OnIncreaseItemUseAmount.Subscribe([this](CollectableTypes) { ++uses; });
+        rtUses =
+            LevelProgress::OnIncreaseItemUseAmount.Subscribe([this](CollectableTypes) { ++uses; });
     }
     int uses = 0;
     engine::Subscription rtUses;
@@ -107,7 +115,8 @@ TEST_F(PropsTest, APlainPropTakesItsOnHandScaleOnlyWhenItHasANonZeroOne) {
         const char* name;
         const Vec3* onHand;
         Vec3 expected;
-    } cases[] = {{"no on-hand pose", nullptr, Vec3(2.0f)}, {"zero on-hand scale", &zero, Vec3(2.0f)},
+    } cases[] = {{"no on-hand pose", nullptr, Vec3(2.0f)},
+                 {"zero on-hand scale", &zero, Vec3(2.0f)},
                  {"on-hand scale", &half, half}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +139,8 @@ TEST_F(PropsTest, APlainPropSettlesOnItsSpotAndAZeroSpotScaleMeansItsCarriedScal
         const Vec3 onHand(0.6f);
         CollectableProps& prop = MakeProp(rt, CollectableTypes::PropsGrass, Vec3(1.0f), &onHand);
         prop.GetTransform().SetPosition({3, 0, 0});
-        auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {0, 0, 5}, CollectableTypes::PropsGrass);
+        auto& spot =
+            MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {0, 0, 5}, CollectableTypes::PropsGrass);
         spot.position = {0, 0.2f, 0};
         spot.rotation = {0, 90, 0};
         spot.scale = spotScale;
@@ -171,7 +181,8 @@ TEST_F(PropsTest, ABoxOpensIntoItsDecorationAndRaisesTheIndexAtOnce) {
     DecorPropsList& list = MakeList(rt, {{"templates/props/gnome.json", 7}});
     CollectableProps& box = MakeBox(rt, &list, Vec3(2.0f));
     std::vector<int> raised;
-    auto sub = CollectableProps::OnCollectedDecorProps.Subscribe([&](int i) { raised.push_back(i); });
+    auto sub =
+        CollectableProps::OnCollectedDecorProps.Subscribe([&](int i) { raised.push_back(i); });
     box.Collect();
     EXPECT_EQ(raised, std::vector<int>{7});
     EXPECT_EQ(box.Index(), 7);
@@ -187,7 +198,8 @@ TEST_F(PropsTest, ABoxOpensIntoItsDecorationAndRaisesTheIndexAtOnce) {
     EXPECT_TRUE(gnome.ActiveSelf());
     EXPECT_FALSE(box.Object().GetComponent<engine::MeshRenderer>()->Enabled());
     EXPECT_EQ(box.CollectParticles()->PlayCount(), 1);
-    EXPECT_EQ(box.CollectParticles()->Object().Parent(), nullptr) << "the burst stays where the box opened";
+    EXPECT_EQ(box.CollectParticles()->Object().Parent(), nullptr)
+        << "the burst stays where the box opened";
     rt.Frames(33);
     EXPECT_TRUE(Near(box.GetTransform().LocalScale(), Vec3(2.0f)));
 }
@@ -198,9 +210,10 @@ TEST_F(PropsTest, ADecorationOnItsSpotHidesTheSpotsFirstChildAndTakesTheSpotScal
         TestRuntime rt;
         DecorPropsList& list = MakeList(rt, {{"templates/props/gnome.json", 2}});
         CollectableProps& box = MakeBox(rt, &list);
-        auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {4, 0, 0}, CollectableTypes::PropsDecoration,
-                                                        {1.5f, 2, 1.5f}, false);
-        engine::SceneObject* marker = hadChild ? &rt.Scene().CreateObject("Marker", &spot.Object()) : nullptr;
+        auto& spot = MakePlaceHolder<SinglePlaceHolder>(
+            rt, "spot", {4, 0, 0}, CollectableTypes::PropsDecoration, {1.5f, 2, 1.5f}, false);
+        engine::SceneObject* marker =
+            hadChild ? &rt.Scene().CreateObject("Marker", &spot.Object()) : nullptr;
         spot.index = 2;
         spot.scale = Vec3(0.0f);
         spot.Object().SetActive(true);
@@ -216,14 +229,16 @@ TEST_F(PropsTest, ADecorationOnItsSpotHidesTheSpotsFirstChildAndTakesTheSpotScal
         EXPECT_TRUE(gnome.ActiveSelf());
         EXPECT_NE(box.Transform().Parent(), &spot.GetTransform()) << "the empty box stays behind";
         rt.Frames(30);
-        EXPECT_TRUE(Near(gnome.GetTransform().LocalScale(), Vec3(0.0f))) << "a zero spot scale shrinks it away";
+        EXPECT_TRUE(Near(gnome.GetTransform().LocalScale(), Vec3(0.0f)))
+            << "a zero spot scale shrinks it away";
     }
 }
 
 TEST_F(PropsTest, AListOfThreeGivesThreeBoxesEachDecorationOnceThenSwitchesItselfOff) {
     TestRuntime rt;
-    DecorPropsList& list = MakeList(
-        rt, {{"templates/props/gnome.json", 1}, {"templates/props/birdbath.json", 2}, {"templates/props/lantern.json", 3}});
+    DecorPropsList& list = MakeList(rt, {{"templates/props/gnome.json", 1},
+                                         {"templates/props/birdbath.json", 2},
+                                         {"templates/props/lantern.json", 3}});
     engine::SceneObject& under = rt.Scene().CreateObject("Box Shelf", &list.Object());
     std::set<int> indices;
     std::set<std::string> decorations;
@@ -256,7 +271,8 @@ TEST_F(PropsTest, ABoxPickedUpWithNoDecorationLeftStaysClosedAndTheGameGoesOn) {
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(box.myDecoration, nullptr);
     EXPECT_EQ(Errors(rt, "stays a closed box"), 2);
-    auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {4, 0, 0}, CollectableTypes::PropsDecoration);
+    auto& spot = MakePlaceHolder<SinglePlaceHolder>(rt, "spot", {4, 0, 0},
+                                                    CollectableTypes::PropsDecoration);
     box.Use(spot);  // only code can hand it over; it goes down as a box
     EXPECT_EQ(box.Transform().Parent(), &spot.GetTransform());
 }
@@ -264,7 +280,8 @@ TEST_F(PropsTest, ABoxPickedUpWithNoDecorationLeftStaysClosedAndTheGameGoesOn) {
 TEST_F(PropsTest, TwoBoxesInSuccessionLeaveTheDetectionWithTheLastIndex) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    DecorPropsList& list = MakeList(rt, {{"templates/props/gnome.json", 4}, {"templates/props/lantern.json", 5}});
+    DecorPropsList& list =
+        MakeList(rt, {{"templates/props/gnome.json", 4}, {"templates/props/lantern.json", 5}});
     CollectableProps& first = MakeBox(rt, &list);
     CollectableProps& second = MakeBox(rt, &list);
     first.Collect();
@@ -332,7 +349,8 @@ TEST_F(PropsTest, AtCountLevelOnePointsFillTwiceInOrderAndATakenPropIsRefilledFi
     TestRuntime rt;
     rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnCountLevel, 1);
     Spawner s = MakeSpawner(rt, 3, 0.5f);
-    const std::vector<std::vector<int>> expected = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {2, 2, 1}, {2, 2, 2}};
+    const std::vector<std::vector<int>> expected = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0},
+                                                    {2, 2, 0}, {2, 2, 1}, {2, 2, 2}};
     for (size_t tick = 0; tick < expected.size(); ++tick) {
         SCOPED_TRACE(tick);
         EXPECT_EQ(Counts(s), expected[tick]);
@@ -414,7 +432,8 @@ TEST_F(PropsTest, ADecorationSpawnerKeepsOneBoxPerPointAllSharingItsList) {
 TEST_F(PropsTest, ASpawnTimeUpgradeBoughtDuringAWaitLeavesThatWaitAlone) {
     TestRuntime rt;
     Hero hero = BuildHero(rt);
-    Panel panel = MakePanel(rt, *hero.inventory, [](UpgradeMain& u) { u.playerSpawnPropsTimeDecrease = 0.5f; });
+    Panel panel = MakePanel(rt, *hero.inventory,
+                            [](UpgradeMain& u) { u.playerSpawnPropsTimeDecrease = 0.5f; });
     rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnCountLevel, 5);
     Spawner s = MakeSpawner(rt, 1, 2.0f, [&](PropsSpawner& p) { p.upgradeMain = panel.shop; });
     EXPECT_EQ(Counts(s), std::vector<int>{1});
@@ -442,7 +461,8 @@ TEST_F(PropsTest, SavedSpawnLevelsApplyAtLoadAndATimeDrivenToZeroIsHeldAndLogged
         SCOPED_TRACE(c.timeLevel);
         TestRuntime rt;
         Hero hero = BuildHero(rt);
-        Panel panel = MakePanel(rt, *hero.inventory, [](UpgradeMain& u) { u.playerSpawnPropsTimeDecrease = 0.2f; });
+        Panel panel = MakePanel(rt, *hero.inventory,
+                                [](UpgradeMain& u) { u.playerSpawnPropsTimeDecrease = 0.2f; });
         rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnTimeLevel, c.timeLevel);
         Spawner s = MakeSpawner(rt, 1, 1.0f, [&](PropsSpawner& p) { p.upgradeMain = panel.shop; });
         EXPECT_NEAR(s.spawner->CurrentWait(), c.expectedWait, 1e-5f);
@@ -498,8 +518,8 @@ TEST_F(PropsTest, LaterStagesHideAfterTheFirstFrameAndSwapInOneStepPerRaise) {
     // old2, new2, both, new3, spawner
     using Row = std::vector<bool>;
     auto row = [&] {
-        return Row{s.old2->ActiveSelf(), s.new2->ActiveSelf(), s.both->ActiveSelf(), s.new3->ActiveSelf(),
-                   s.spawner->ActiveSelf()};
+        return Row{s.old2->ActiveSelf(), s.new2->ActiveSelf(), s.both->ActiveSelf(),
+                   s.new3->ActiveSelf(), s.spawner->ActiveSelf()};
     };
     EXPECT_EQ(row(), (Row{true, false, false, false, true}));
     const std::vector<Row> afterRaise = {{false, true, true, false, true},

@@ -15,8 +15,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene_manager.h"
-#include "support/scene_flow.h"
-#include "support/test_runtime.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
@@ -24,6 +22,8 @@
 #include "game/level_end/loader.h"
 #include "game/level_end/scene_loader.h"
 #include "game/level_end/scene_selector.h"
+#include "support/scene_flow.h"
+#include "support/test_runtime.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ using Tidyrow::Scripts::Wallet::GameWallet;
 // Level i: a SceneLoader with its tutorial, and a win screen with its offers.
 std::string Level(int i) {
     return R"({"objects": [
-    {"name": "Level )" + std::to_string(i) + R"(", "id": "level", "components": [{"type": "SceneLoader", "_tutorialMain": "tutorial"},
+    {"name": "Level )" +
+           std::to_string(i) +
+           R"(", "id": "level", "components": [{"type": "SceneLoader", "_tutorialMain": "tutorial"},
                                                 {"type": "SceneSelector"}]},
     {"name": "Tutorial", "id": "tutorial"},
     {"name": "Win Screen", "id": "win", "active": false, "children": [
@@ -102,7 +104,8 @@ TEST_F(SceneFlowTest, ThePercentTextShowsWholeNumbers) {
     const struct {
         float progress;
         const char* text;
-    } cases[] = {{0.0f, "0 %"}, {0.004f, "0 %"}, {0.5f, "50 %"}, {0.904f, "90 %"}, {0.996f, "100 %"}, {1.0f, "100 %"}};
+    } cases[] = {{0.0f, "0 %"},    {0.004f, "0 %"},   {0.5f, "50 %"},
+                 {0.904f, "90 %"}, {0.996f, "100 %"}, {1.0f, "100 %"}};
     for (const auto& c : cases) EXPECT_EQ(Loader::PercentText(c.progress), c.text) << c.progress;
 }
 
@@ -263,7 +266,8 @@ TEST_F(SceneFlowTest, ReversedOfferBoundsAreACheckProblemAndAtRunTimeALoggedErro
            "currentOfferNumberText": "v", "offersRemainingText": "v", "minOffer": 600, "maxOffer": 200}]}]})");
     const engine::Problems problems = w.Scenes().CheckFile("scenes/offers.json");
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].ToString().find("minOffer (600) must be below maxOffer (200)"), std::string::npos)
+    EXPECT_NE(problems[0].ToString().find("minOffer (600) must be below maxOffer (200)"),
+              std::string::npos)
         << problems[0].ToString();
 
     // Set in code, past the file's check: the run goes on with the bounds the other way round.

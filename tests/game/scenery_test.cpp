@@ -56,7 +56,8 @@ TEST_F(SceneryTest, ASpinnerTurnsFromARandomHeadingAndDrawsANewOneWhenActivatedA
     EXPECT_NEAR(Heading(still), first, 1e-3f);  // Speed 0 stands still
 
     const float before = Heading(turning);
-    Rt().Frames(60);  // one second: a quarter turn, clockwise seen from above (the angle is negated)
+    Rt().Frames(
+        60);  // one second: a quarter turn, clockwise seen from above (the angle is negated)
     EXPECT_NEAR(AngleBetween(Heading(turning), before - 90.0f), 0.0f, 0.05f);
 
     still.SetActive(false);
@@ -93,7 +94,8 @@ TEST_F(SceneryTest, LightStreaksGetAWidthFromTheirRangeAndSpotLightsThreeTimesIt
 }
 
 TEST_F(SceneryTest, LookAtCameraSetsItsFixedFacingOnceBeforeTheFirstFrame) {
-    LoadScene(R"({"name": "Panel", "id": "panel", "rotation": [30, 70, 0], "components": [{"type": "LookAtCamera"}]})");
+    LoadScene(
+        R"({"name": "Panel", "id": "panel", "rotation": [30, 70, 0], "components": [{"type": "LookAtCamera"}]})");
     engine::SceneObject& panel = Obj("panel");
     Rt().Frames(1);
     EXPECT_NEAR(AngleBetween(Heading(panel), 180.0f), 0.0f, 1e-3f);
@@ -117,7 +119,8 @@ TEST_F(SceneryTest, ActivateOnDisableOnlyAnswersItsOwnObjectBeingSwitchedOff) {
 }
 
 TEST_F(SceneryTest, ActivateOnDisableDoesNothingOnceItsTargetIsGone) {
-    LoadScene(R"({"name": "Kept", "id": "kept", "components": [{"type": "ActivateOnDisable", "toActivate": "other"}]},
+    LoadScene(
+        R"({"name": "Kept", "id": "kept", "components": [{"type": "ActivateOnDisable", "toActivate": "other"}]},
                  {"name": "Other", "id": "other", "active": false})");
     engine::SceneObject& kept = Obj("kept");
     Rt()->KeepAcrossLoads(kept);
@@ -127,7 +130,8 @@ TEST_F(SceneryTest, ActivateOnDisableDoesNothingOnceItsTargetIsGone) {
 }
 
 TEST_F(SceneryTest, DeactivateOnEnableSwitchesItsTargetOffAtEveryActivation) {
-    LoadScene(R"({"name": "Flag Up", "id": "up", "components": [{"type": "DeactivateOnEnable", "toDectivate": "down"}]},
+    LoadScene(
+        R"({"name": "Flag Up", "id": "up", "components": [{"type": "DeactivateOnEnable", "toDectivate": "down"}]},
                  {"name": "Flag Down", "id": "down"})");
     EXPECT_FALSE(Obj("down").ActiveSelf());
     Obj("up").SetActive(false);
@@ -145,7 +149,9 @@ TEST_F(SceneryTest, TileToolHoldsItsListsAndNothingElse) {
 }
 
 TEST_F(SceneryTest, TheShippedSceneryMovesLightsAndSwapsItsFlags) {
-    for (const char* t : {"templates/weather_vane.json", "templates/lamp.json", "templates/flag.json"}) CopyShipped(t);
+    for (const char* t :
+         {"templates/weather_vane.json", "templates/lamp.json", "templates/flag.json"})
+        CopyShipped(t);
     LoadScene(R"({"template": "templates/weather_vane.json", "id": "vane"},
                  {"template": "templates/lamp.json", "id": "lamp"},
                  {"template": "templates/flag.json", "id": "flag"})");
@@ -157,7 +163,8 @@ TEST_F(SceneryTest, TheShippedSceneryMovesLightsAndSwapsItsFlags) {
     EXPECT_GT(AngleBetween(Heading(arrow), arrowBefore), 1.0f);
     EXPECT_GT(AngleBetween(Heading(cups), cupsBefore), 1.0f);
 
-    const float streak = Active().FindByName("Light Streak")->GetComponent<engine::LineRenderer>()->width;
+    const float streak =
+        Active().FindByName("Light Streak")->GetComponent<engine::LineRenderer>()->width;
     EXPECT_GE(streak, 0.35f);
     EXPECT_LE(streak, 0.6f);
     const float cone = Active().FindByName("Lamp Light")->GetComponent<engine::Light>()->spotAngle;

@@ -49,18 +49,22 @@ struct Guide {
     engine::SceneObject* object = nullptr;
     TutorialMain* tutorial = nullptr;
 
-    void Full(bool full) { fullness->_currentItemsInInventory = full ? fullness->_inventoryMaxCapacity : 1; }
+    void Full(bool full) {
+        fullness->_currentItemsInInventory = full ? fullness->_inventoryMaxCapacity : 1;
+    }
     // A piece picked up leaves the trash parent for the stack.
     void PickUp(size_t i) { pieces[i]->GetTransform().SetParent(nullptr); }
 };
 
-engine::SceneObject& Spot(engine::Scene& scene, const char* name, engine::Vec3 at, engine::SceneObject* parent = nullptr) {
+engine::SceneObject& Spot(engine::Scene& scene, const char* name, engine::Vec3 at,
+                          engine::SceneObject* parent = nullptr) {
     engine::SceneObject& o = scene.CreateObject(name, parent);
     o.GetTransform().SetPosition(at);
     return o;
 }
 
-Guide BuildGuide(TestRuntime& rt, int trashPieces = 3, bool withCamera = true, bool activate = true) {
+Guide BuildGuide(TestRuntime& rt, int trashPieces = 3, bool withCamera = true,
+                 bool activate = true) {
     Guide g;
     engine::Scene& scene = rt.Scene();
     g.plot = hero_fixture::BuildPlot(rt);
@@ -71,7 +75,8 @@ Guide BuildGuide(TestRuntime& rt, int trashPieces = 3, bool withCamera = true, b
     g.fullness->_inventoryMaxCapacity = 5;
     g.trash = &scene.CreateObject("Trash");
     for (int i = 0; i < trashPieces; ++i)
-        g.pieces.push_back(&Spot(scene, "Piece", {3.0f * static_cast<float>(i + 1), 0.0f, 4.0f}, g.trash));
+        g.pieces.push_back(
+            &Spot(scene, "Piece", {3.0f * static_cast<float>(i + 1), 0.0f, 4.0f}, g.trash));
     g.marker = &Spot(scene, "Bin Marker", {-6.0f, 0.0f, -2.0f});
     g.sellView = &Spot(scene, "Sell View", {-6.0f, 10.0f, -10.0f});
     g.upgradeView = &Spot(scene, "Upgrade View", {8.0f, 10.0f, -10.0f});
@@ -112,9 +117,12 @@ std::vector<std::string> Steps(TestRuntime& rt, const std::string& step) {
     std::vector<std::string> out;
     for (const auto& r : rt->GetTrace().Of("tutorial")) {
         if (r["step"] != step) continue;
-        if (step == "camera") out.push_back(r["to"].get<std::string>());
-        else if (step == "target") out.push_back(r["object"].get<std::string>());
-        else out.push_back(r.dump());
+        if (step == "camera")
+            out.push_back(r["to"].get<std::string>());
+        else if (step == "target")
+            out.push_back(r["object"].get<std::string>());
+        else
+            out.push_back(r.dump());
     }
     return out;
 }
@@ -124,7 +132,8 @@ std::vector<std::string> TutorialErrors(TestRuntime& rt) {
     std::vector<std::string> lines;
     for (const auto& r : rt->GetTrace().Of("log")) {
         const std::string message = r["message"].get<std::string>();
-        if (r["level"] == "error" && message.find("TutorialMain") != std::string::npos) lines.push_back(message);
+        if (r["level"] == "error" && message.find("TutorialMain") != std::string::npos)
+            lines.push_back(message);
     }
     return lines;
 }
@@ -167,7 +176,8 @@ TEST_F(TutorialTest, TheArrowPointsAtTheNextPieceThenAtTheBinOnceTheStackIsFull)
     g.PickUp(1);
     rt.Frames(20);
     ExpectPointsAt(g, g.pieces[1]->GetTransform().Position());
-    EXPECT_EQ(Steps(rt, "target"), (std::vector<std::string>{"Piece", "Piece", "Bin Marker", "Piece"}));
+    EXPECT_EQ(Steps(rt, "target"),
+              (std::vector<std::string>{"Piece", "Piece", "Bin Marker", "Piece"}));
 }
 
 TEST_F(TutorialTest, WhenTheTrashRunsOutTheArrowShowsTheBinWhileThereIsSomethingToSell) {
@@ -228,10 +238,13 @@ TEST_F(TutorialTest, EachViewpointIsFlownToOnceHoweverOftenItsMomentComes) {
     EXPECT_EQ(g.tutorial->CurrentStage(), 3);
     EXPECT_FALSE(g.upgradeZone->ActiveSelf()) << "hidden while the props area is shown";
     rt.Frames(119);  // all but the flight's last frame: the camera is over the props area
-    EXPECT_LT(glm::distance(g.plot.camera->GetTransform().Position(), g.propsView->GetTransform().Position()), 1.0f);
+    EXPECT_LT(glm::distance(g.plot.camera->GetTransform().Position(),
+                            g.propsView->GetTransform().Position()),
+              1.0f);
     rt.Frames(6);
 
-    EXPECT_EQ(Steps(rt, "camera"), (std::vector<std::string>{"Sell View", "Upgrade View", "Props View"}));
+    EXPECT_EQ(Steps(rt, "camera"),
+              (std::vector<std::string>{"Sell View", "Upgrade View", "Props View"}));
     // Each landing hands the camera back to the follow camera and the hero to his mover.
     EXPECT_TRUE(g.plot.follow->Enabled());
     EXPECT_TRUE(g.plot.mover->Enabled());

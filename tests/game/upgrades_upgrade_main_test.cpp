@@ -36,7 +36,8 @@ protected:
             [this](int v) { announced.push_back("capacity " + std::to_string(v)); }));
         s.push_back(UpgradeMain::OnPlayerSpawnPropsTimeDecrease.Subscribe(
             [this](float v) { announced.push_back("spawn time " + std::to_string(v)); }));
-        s.push_back(UpgradeMain::OnPropsCountIncrease.Subscribe([this] { announced.push_back("spawn count"); }));
+        s.push_back(UpgradeMain::OnPropsCountIncrease.Subscribe(
+            [this] { announced.push_back("spawn count"); }));
         return s;
     }();
 };
@@ -79,14 +80,14 @@ TEST_F(UpgradeTest, EachRowBuysItsOwnLevelAndAnnouncesIt) {
         std::string announcement;
         const char* log;
     } cases[] = {
-        {"speed", &UpgradeMain::UpgradePlayerSpeed, PrefsConstants::PlayerSpeedLevel, "speed 0.250000",
-         "SPEED UPGRADE success"},
-        {"capacity", &UpgradeMain::UpgradeInventoryCapacity, PrefsConstants::InventoryCapacityLevel, "capacity 5",
-         "INVENTORY UPGRADE"},
+        {"speed", &UpgradeMain::UpgradePlayerSpeed, PrefsConstants::PlayerSpeedLevel,
+         "speed 0.250000", "SPEED UPGRADE success"},
+        {"capacity", &UpgradeMain::UpgradeInventoryCapacity, PrefsConstants::InventoryCapacityLevel,
+         "capacity 5", "INVENTORY UPGRADE"},
         {"spawn time", &UpgradeMain::UpgradePropsSpawnTime, PrefsConstants::PropsSpawnTimeLevel,
          "spawn time 0.100000", "PROPS SPAWN TIME DECREASE UPGRADE"},
-        {"spawn count", &UpgradeMain::UpgradePropsCount, PrefsConstants::PropsSpawnCountLevel, "spawn count",
-         "PROPS COUNT INCREASE UPGRADE"},
+        {"spawn count", &UpgradeMain::UpgradePropsCount, PrefsConstants::PropsSpawnCountLevel,
+         "spawn count", "PROPS COUNT INCREASE UPGRADE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,7 +64,8 @@ TEST_F(ZonesTest, AZoneFinishesAtTheFirstLookAfterItsLastDelivery) {
     EXPECT_FALSE(z.toDisable->ActiveSelf());
     EXPECT_TRUE(z.toActivate->ActiveSelf());
     rt.Frames(40);
-    EXPECT_EQ(z.toActivate->GetTransform().LocalScale(), engine::Vec3(2.0f)) << "popped back to its own scale";
+    EXPECT_EQ(z.toActivate->GetTransform().LocalScale(), engine::Vec3(2.0f))
+        << "popped back to its own scale";
     EXPECT_EQ(rt->GetTrace().Of("zone_done").size(), 1u);
 }
 
@@ -153,10 +154,12 @@ TEST_F(ZonesTest, AFinishedGroupRisesShowsItsContentsAndSinksWithAHapticEach) {
     g.piles[2]->SetActive(false);
     int frames = 0;
     while (rt->GetTrace().Of("group_done").empty() && frames < 31) rt.Frames(1), ++frames;
-    ASSERT_EQ(rt->GetTrace().Of("group_done").size(), 1u) << "seen at the next look, within half a second";
+    ASSERT_EQ(rt->GetTrace().Of("group_done").size(), 1u)
+        << "seen at the next look, within half a second";
     for (engine::SceneObject* pile : g.piles) {
         EXPECT_TRUE(pile->ActiveSelf());
-        EXPECT_FALSE(pile->GetComponent<engine::MeshRenderer>()->Enabled()) << "its own look stays hidden";
+        EXPECT_FALSE(pile->GetComponent<engine::MeshRenderer>()->Enabled())
+            << "its own look stays hidden";
     }
     EXPECT_EQ(rt->GetHaptics().Count(engine::HapticImpact::Medium), 0);
     rt.Frames(30);  // the rise, 0.5 s
@@ -167,7 +170,8 @@ TEST_F(ZonesTest, AFinishedGroupRisesShowsItsContentsAndSinksWithAHapticEach) {
         EXPECT_FLOAT_EQ(g.piles[i]->GetTransform().Position().x, static_cast<float>(i) * 3.0f);
     }
     rt.Frames(40);  // the sink
-    for (engine::SceneObject* pile : g.piles) EXPECT_NEAR(pile->GetTransform().Position().y, 0.0f, 1e-4f);
+    for (engine::SceneObject* pile : g.piles)
+        EXPECT_NEAR(pile->GetTransform().Position().y, 0.0f, 1e-4f);
     rt.Frames(60);
     EXPECT_EQ(rt->GetHaptics().Count(engine::HapticImpact::Medium), 3) << "played once";
 }

@@ -30,7 +30,8 @@ protected:
         const engine::Vec3 mean = p.MeanAround(static_cast<int>(at.x), static_cast<int>(at.y), 14);
         for (int dy = -14; dy <= 14; dy += 2)
             for (int dx = -14; dx <= 14; dx += 2)
-                spread += glm::length(p.At(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy) - mean);
+                spread += glm::length(
+                    p.At(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy) - mean);
         return spread / 225.0f;
     }
 };
@@ -63,11 +64,15 @@ TEST_F(MaterialRenderTest, SharedDirtFadesOnEveryPatchThatUsesItAndAPrivateCopyS
     EXPECT_GT(Blotchiness(clean, own), 0.02f);
 
     // A dirt picture that cannot be read (set from code) draws as no dirt, not as a doubled ground.
-    Renderer("patchOwn").MaterialInstance().SetTexture(Material::DetailTextureId(), "textures/none.png");
+    Renderer("patchOwn")
+        .MaterialInstance()
+        .SetTexture(Material::DetailTextureId(), "textures/none.png");
     const Picture missing = Draw();
     const engine::Vec2 b = Centre("patchB");
-    const engine::Vec3 cleanColour = clean.MeanAround(static_cast<int>(b.x), static_cast<int>(b.y), 10);
-    const engine::Vec3 missingColour = missing.MeanAround(static_cast<int>(own.x), static_cast<int>(own.y), 10);
+    const engine::Vec3 cleanColour =
+        clean.MeanAround(static_cast<int>(b.x), static_cast<int>(b.y), 10);
+    const engine::Vec3 missingColour =
+        missing.MeanAround(static_cast<int>(own.x), static_cast<int>(own.y), 10);
     EXPECT_LT(glm::length(missingColour - cleanColour), 0.06f) << "looks like the clean patch";
 }
 
@@ -76,10 +81,12 @@ TEST_F(MaterialRenderTest, BoxSlotsPaintTheSidesAndTheTop) {
     const Picture p = Draw(2);
     engine::SceneObject& crate = *Rt().ActiveScene().FindById("crate");
     const engine::Vec3 centre = crate.GetTransform().Position();
-    const engine::Vec3 top = p.MeanAround(static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.75f, 0)).x),
-                                          static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.75f, 0)).y), 3);
-    const engine::Vec3 side = p.MeanAround(static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.1f, -0.76f)).x),
-                                           static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.1f, -0.76f)).y), 3);
+    const engine::Vec3 top =
+        p.MeanAround(static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.75f, 0)).x),
+                     static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.75f, 0)).y), 3);
+    const engine::Vec3 side =
+        p.MeanAround(static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.1f, -0.76f)).x),
+                     static_cast<int>(ToPixels(centre + engine::Vec3(0, 0.1f, -0.76f)).y), 3);
     EXPECT_GT(top.r - top.g, 0.25f) << "the roof material (red) paints the top";
     EXPECT_LT(side.r - side.g, 0.25f) << "the wood material paints the sides";
     EXPECT_GT(side.r, side.b) << "wood is brown";

@@ -26,7 +26,9 @@ namespace render_testing {
 engine::Vec3 Picture::At(int x, int y) const {
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
-    const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    const uint8_t* p =
+        rgb.data() +
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return engine::Vec3(p[0], p[1], p[2]) / 255.0f;
 }
 
@@ -42,12 +44,14 @@ engine::Vec3 Picture::MeanAround(int x, int y, int half) const {
 }
 
 float Picture::Difference(const Picture& a, const Picture& b, engine::Vec2 at, int half) {
-    const engine::Vec3 d = glm::abs(a.MeanAround(static_cast<int>(at.x), static_cast<int>(at.y), half) -
-                                    b.MeanAround(static_cast<int>(at.x), static_cast<int>(at.y), half));
+    const engine::Vec3 d =
+        glm::abs(a.MeanAround(static_cast<int>(at.x), static_cast<int>(at.y), half) -
+                 b.MeanAround(static_cast<int>(at.x), static_cast<int>(at.y), half));
     return std::max({d.x, d.y, d.z});
 }
 
-void RenderFixture::Open(const std::string& fixture, const std::string& scene, int width, int height) {
+void RenderFixture::Open(const std::string& fixture, const std::string& scene, int width,
+                         int height) {
     auto options = testing_support::TestOptions(_data.Path());
     options.contentDir = std::filesystem::path(TIDYROW_TEST_FIXTURES) / fixture;
     _runtime = std::make_unique<testing_support::TestRuntime>(options);
@@ -84,18 +88,23 @@ Picture RenderFixture::Draw(int frames, float seconds) {
 engine::Vec2 RenderFixture::ToPixels(engine::Vec3 world) const {
     const engine::Camera* camera = engine::Camera::Main(**_runtime);
     if (!camera) return {-1.0f, -1.0f};
-    const engine::Vec4 clip = camera->ProjectionMatrix(static_cast<float>(_width) / static_cast<float>(_height)) *
-                              camera->ViewMatrix() * engine::Vec4(world, 1.0f);
+    const engine::Vec4 clip =
+        camera->ProjectionMatrix(static_cast<float>(_width) / static_cast<float>(_height)) *
+        camera->ViewMatrix() * engine::Vec4(world, 1.0f);
     const engine::Vec2 ndc = engine::Vec2(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(_width), (0.5f - ndc.y * 0.5f) * static_cast<float>(_height)};
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(_width),
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(_height)};
 }
 
 void RenderFixture::Keep(const Picture& picture, const std::string& name) const {
     const char* folder = std::getenv("TIDYROW_RENDER_SHOTS");
-    const std::filesystem::path dir = folder && *folder ? std::filesystem::path(folder) : _data.Path();
+    const std::filesystem::path dir =
+        folder && *folder ? std::filesystem::path(folder) : _data.Path();
     std::filesystem::create_directories(dir);
     const std::string file = (dir / (name + ".png")).string();
-    EXPECT_NE(stbi_write_png(file.c_str(), picture.width, picture.height, 3, picture.rgb.data(), picture.width * 3), 0)
+    EXPECT_NE(stbi_write_png(file.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
+                             picture.width * 3),
+              0)
         << file;
 }
 

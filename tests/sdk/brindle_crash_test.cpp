@@ -35,7 +35,9 @@ using testing_support::TestRuntime;
 constexpr int kRounds = 12;
 constexpr int32_t kMostCalls = 200000;  // a writer never outlives its round by much
 
-std::string Name(int round, int32_t call) { return "r" + std::to_string(round) + "-" + std::to_string(call); }
+std::string Name(int round, int32_t call) {
+    return "r" + std::to_string(round) + "-" + std::to_string(call);
+}
 
 // The child: its own runtime and SDK on the shared folder, a busy sender, and
 // after each call returns, the call's number down the pipe.
@@ -75,12 +77,14 @@ TEST(BrindleOutboxCrash, AWriterKilledAtRandomMomentsLosesNothingItReported) {
         int32_t call = -1;
         ASSERT_EQ(::read(fds[0], &call, sizeof call), static_cast<ssize_t>(sizeof call));
         int32_t acknowledged = call + 1;
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
-        while (::read(fds[0], &call, sizeof call) == static_cast<ssize_t>(sizeof call)) acknowledged = call + 1;
+        while (::read(fds[0], &call, sizeof call) == static_cast<ssize_t>(sizeof call))
+            acknowledged = call + 1;
         ::close(fds[0]);
         for (int32_t i = 0; i < acknowledged; ++i) reported.insert(Name(round, i));
 
@@ -93,7 +97,8 @@ TEST(BrindleOutboxCrash, AWriterKilledAtRandomMomentsLosesNothingItReported) {
         settings.keepSent = 100000;
         BrindleSDK::Start(*rt, settings);
         BrindleSDK::Analytics().Flush();
-        for (const auto& line : rt->GetTrace().Of("log")) EXPECT_NE(line["level"], "error") << line.dump();
+        for (const auto& line : rt->GetTrace().Of("log"))
+            EXPECT_NE(line["level"], "error") << line.dump();
 
         const OutboxListing listing = ReadOutbox(dir.Path() / BrindleSDK::kOutboxFile);
         ASSERT_TRUE(listing.problem.empty()) << listing.problem;
@@ -111,7 +116,8 @@ TEST(BrindleOutboxCrash, AWriterKilledAtRandomMomentsLosesNothingItReported) {
             EXPECT_TRUE(stored.insert(name).second) << name << " stored twice";
             if (name.rfind("r" + std::to_string(round) + "-", 0) == 0) ++thisRound;
         }
-        for (const std::string& name : reported) EXPECT_TRUE(stored.count(name)) << name << " is lost";
+        for (const std::string& name : reported)
+            EXPECT_TRUE(stored.count(name)) << name << " is lost";
         // At most the one call in flight when the kill came is there unacknowledged.
         EXPECT_GE(thisRound, acknowledged);
         EXPECT_LE(thisRound, acknowledged + 1);

@@ -48,10 +48,13 @@ Settings Quiet(std::shared_ptr<RecordingSink> sink, int batchSize = 50) {
 }
 
 void CustomEvents(int level, int count, const std::string& prefix = "E") {
-    for (int i = 0; i < count; ++i) BrindleSDK::Analytics().GetLevel(level).CustomEvent(prefix + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        BrindleSDK::Analytics().GetLevel(level).CustomEvent(prefix + std::to_string(i));
 }
 
-fs::path OutboxOf(TestRuntime& rt) { return rt.DataDir() / BrindleSDK::kOutboxFile; }
+fs::path OutboxOf(TestRuntime& rt) {
+    return rt.DataDir() / BrindleSDK::kOutboxFile;
+}
 
 std::vector<std::string> LogLines(TestRuntime& rt, const std::string& level) {
     std::vector<std::string> out;
@@ -87,8 +90,9 @@ TEST(BrindleSdk, EveryCallIsAQueuedRecordAndATraceLineThenASentLine) {
 
     const auto traced = rt->GetTrace().Of("analytics");
     ASSERT_EQ(traced.size(), 3u);
-    EXPECT_EQ(traced[0].dump(),
-              R"({"frame":0,"t":0.0,"kind":"analytics","event":"ProgressionStart","fields":{"level":1,"values":{"money":15}}})");
+    EXPECT_EQ(
+        traced[0].dump(),
+        R"({"frame":0,"t":0.0,"kind":"analytics","event":"ProgressionStart","fields":{"level":1,"values":{"money":15}}})");
     EXPECT_EQ(traced[1]["event"], "CustomEvent");
     EXPECT_EQ(traced[1]["fields"].dump(), R"({"level":7,"name":"ZONE_1_DONE"})");
     EXPECT_EQ(traced[2]["event"], "ProgressionComplete");
@@ -156,7 +160,8 @@ TEST(BrindleSdk, AFullBatchIsSentWithoutWaitingAndNoBatchIsLarger) {
     BrindleSDK::Start(*rt, Quiet(sink, 4));
     CustomEvents(1, 4);
     // The interval is an hour: only a full batch wakes the sender.
-    for (int i = 0; i < 500 && sink->Lines().size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && sink->Lines().size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(sink->Lines().size(), 4u);
 
     CustomEvents(1, 7);
@@ -242,17 +247,21 @@ struct BadFile {
     std::function<void(const fs::path&)> make;
 };
 
-void WriteGarbage(const fs::path& file) { std::ofstream(file, std::ios::binary) << "this is not a database at all, just text"; }
+void WriteGarbage(const fs::path& file) {
+    std::ofstream(file, std::ios::binary) << "this is not a database at all, just text";
+}
 
 void WriteForeignDatabase(const fs::path& file) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('keep me')", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('keep me')",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
 TEST(BrindleSdk, ADamagedOrForeignOutboxIsMovedAsideAsItWasAndPlayGoesOn) {
-    const BadFile cases[] = {{"text", "damaged", WriteGarbage}, {"another program's database", "damaged", WriteForeignDatabase}};
+    const BadFile cases[] = {{"text", "damaged", WriteGarbage},
+                             {"another program's database", "damaged", WriteForeignDatabase}};
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
         TestRuntime rt;
@@ -269,7 +278,8 @@ TEST(BrindleSdk, ADamagedOrForeignOutboxIsMovedAsideAsItWasAndPlayGoesOn) {
 
         const OutboxListing listing = ReadOutbox(file);
         ASSERT_EQ(listing.movedAside.size(), 1u);
-        EXPECT_NE(listing.movedAside[0].filename().string().find(std::string(".") + c.tag + "-"), std::string::npos);
+        EXPECT_NE(listing.movedAside[0].filename().string().find(std::string(".") + c.tag + "-"),
+                  std::string::npos);
         EXPECT_EQ(ReadAll(listing.movedAside[0]), before);  // kept exactly as it was found
         EXPECT_EQ(listing.sent.size(), 2u);
     }
@@ -336,14 +346,18 @@ TEST(BrindleSdkSettings, BadValuesKeepTheirDefaultsAndSayWhere) {
         const char* problem;  // empty: none
     } cases[] = {
         {R"({"batchSize": 0})", "brindle.json: /batchSize: expected an integer from 1 to 1000"},
-        {R"({"sendIntervalSeconds": "soon"})", "/sendIntervalSeconds: expected a number of seconds"},
+        {R"({"sendIntervalSeconds": "soon"})",
+         "/sendIntervalSeconds: expected a number of seconds"},
         {R"({"keepSent": 0})", "/keepSent: expected an integer from 1 to 100000"},
-        {R"({"sink": {"file": "../../elsewhere.jsonl"}})", "/sink/file: expected a file name inside the data folder"},
-        {R"({"sink": {"file": "/etc/elsewhere.jsonl"}})", "/sink/file: expected a file name inside the data folder"},
+        {R"({"sink": {"file": "../../elsewhere.jsonl"}})",
+         "/sink/file: expected a file name inside the data folder"},
+        {R"({"sink": {"file": "/etc/elsewhere.jsonl"}})",
+         "/sink/file: expected a file name inside the data folder"},
         {R"({"sink": {"type": "carrier pigeon"}})", "/sink/type: unknown sink type"},
         {R"({"sink": {"colour": 1}, "extra": 2})", "/sink/colour: unknown field"},
         {R"({"batchSize": 12)", "(file): not a JSON object"},
-        {R"({"batchSize": 12, "keepSent": 7, "sendIntervalSeconds": 0.5, "sink": {"type": "jsonl", "file": "out/sent.jsonl"}})", ""},
+        {R"({"batchSize": 12, "keepSent": 7, "sendIntervalSeconds": 0.5, "sink": {"type": "jsonl", "file": "out/sent.jsonl"}})",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -353,7 +367,8 @@ TEST(BrindleSdkSettings, BadValuesKeepTheirDefaultsAndSayWhere) {
         const Settings s = Settings::Read(file, "sdk/brindle.json", rt->GetLog());
         const auto errors = LogLines(rt, "error");
         if (*c.problem) {
-            EXPECT_TRUE(AnyContains(errors, c.problem)) << (errors.empty() ? "no error" : errors[0]);
+            EXPECT_TRUE(AnyContains(errors, c.problem))
+                << (errors.empty() ? "no error" : errors[0]);
             EXPECT_EQ(s.sinkFile, "analytics-sent.jsonl");
         } else {
             EXPECT_TRUE(errors.empty());

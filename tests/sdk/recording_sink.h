@@ -14,7 +14,8 @@ namespace sdk_test {
 
 class RecordingSink : public Brindle::QuillSDK::ReportSink {
 public:
-    bool Deliver(const std::string& outboxId, const std::vector<Brindle::QuillSDK::OutboxRecord>& batch,
+    bool Deliver(const std::string& outboxId,
+                 const std::vector<Brindle::QuillSDK::OutboxRecord>& batch,
                  std::string& why) override {
         if (failing.load()) {
             why = "the receiver is away";
@@ -23,7 +24,8 @@ public:
         }
         std::lock_guard lock(_mutex);
         batchSizes.push_back(static_cast<int>(batch.size()));
-        for (const auto& r : batch) _lines.push_back(nlohmann::json::parse(Brindle::QuillSDK::ToJsonLine(outboxId, r)));
+        for (const auto& r : batch)
+            _lines.push_back(nlohmann::json::parse(Brindle::QuillSDK::ToJsonLine(outboxId, r)));
         return true;
     }
     std::string Describe() const override { return "the test's receiver"; }

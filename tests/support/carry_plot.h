@@ -45,14 +45,15 @@ struct Hero {
 };
 
 // The hero at `start`, his detection a sphere of `reach` around his middle.
-inline Hero BuildHero(testing_support::TestRuntime& rt, engine::Vec3 start = {0, 0, 0}, float reach = 0.8f,
-                      int capacity = 30) {
+inline Hero BuildHero(testing_support::TestRuntime& rt, engine::Vec3 start = {0, 0, 0},
+                      float reach = 0.8f, int capacity = 30) {
     Hero hero;
     hero.plot = hero_fixture::BuildPlot(rt, 50.0f, start);
     engine::SceneObject& body = *hero.plot.hero;
     hero.animator = &body.AddComponent<engine::Animator>();
     engine::Problems problems;
-    auto controller = rt->Scenes().GetAssets().Get<engine::AnimatorController>("controllers/hero.json", problems);
+    auto controller =
+        rt->Scenes().GetAssets().Get<engine::AnimatorController>("controllers/hero.json", problems);
     EXPECT_NE(controller, nullptr) << (problems.empty() ? "" : problems[0].ToString());
     hero.animator->SetController(controller);
 
@@ -85,8 +86,8 @@ struct Trash {
 };
 
 // A piece of trash at `position` with a trigger volume, its two views children of it.
-inline Trash MakeTrash(testing_support::TestRuntime& rt, const std::string& id, engine::Vec3 position,
-                       int price = 5, float diameter = 1.0f,
+inline Trash MakeTrash(testing_support::TestRuntime& rt, const std::string& id,
+                       engine::Vec3 position, int price = 5, float diameter = 1.0f,
                        CollectableTypes type = CollectableTypes::Trash) {
     engine::Scene& scene = rt.Scene();
     Trash t;
@@ -114,7 +115,8 @@ inline Trash MakeTrash(testing_support::TestRuntime& rt, const std::string& id, 
 // with a box trigger of `size` at `position`.
 template <class P>
 P& MakePlaceHolder(testing_support::TestRuntime& rt, const std::string& id, engine::Vec3 position,
-                   CollectableTypes type, engine::Vec3 size = {1.5f, 2.0f, 1.5f}, bool activate = true) {
+                   CollectableTypes type, engine::Vec3 size = {1.5f, 2.0f, 1.5f},
+                   bool activate = true) {
     engine::SceneObject& object = rt.Scene().CreateObject(id, nullptr, false);
     object.SetId(id);
     object.GetTransform().SetPosition(position);
@@ -134,7 +136,8 @@ struct Gauge {
     engine::Text* text = nullptr;
 };
 
-inline Gauge MakeGauge(testing_support::TestRuntime& rt, Inventory& inventory, float fillSeconds = 0.2f) {
+inline Gauge MakeGauge(testing_support::TestRuntime& rt, Inventory& inventory,
+                       float fillSeconds = 0.2f) {
     engine::Scene& scene = rt.Scene();
     Gauge g;
     engine::SceneObject& root = scene.CreateObject("Gauge", nullptr, false);
@@ -193,8 +196,10 @@ Panel MakePanel(testing_support::TestRuntime& rt, Inventory& inventory, Tune tun
     s.speedBtn = p.speed.button, s.speedText = p.speed.price, s.speedProgressSlider = p.speed.bar;
     s.inventoryCapacityBtn = p.capacity.button, s.inventoryCapacityText = p.capacity.price,
     s.inventoryProgressSlider = p.capacity.bar;
-    s.propsSpawnBtn = p.spawnTime.button, s.propsSpawnText = p.spawnTime.price, s.propsSpawnSlider = p.spawnTime.bar;
-    s.propsCountBtn = p.spawnCount.button, s.propsCountText = p.spawnCount.price, s.propsCountSlider = p.spawnCount.bar;
+    s.propsSpawnBtn = p.spawnTime.button, s.propsSpawnText = p.spawnTime.price,
+    s.propsSpawnSlider = p.spawnTime.bar;
+    s.propsCountBtn = p.spawnCount.button, s.propsCountText = p.spawnCount.price,
+    s.propsCountSlider = p.spawnCount.bar;
     tune(s);
     root.SetActive(true);
     return p;

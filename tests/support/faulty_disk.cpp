@@ -12,7 +12,8 @@ namespace testing_support {
 
 namespace {
 
-// [SECTION] The file methods: forward to the default layer, remembering what a sync has not made durable
+// [SECTION] The file methods: forward to the default layer, remembering what a sync has not made
+// durable
 
 struct File {
     sqlite3_file base;
@@ -24,8 +25,12 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 sqlite3_io_methods g_methods;
 
-FaultyDisk& Disk() { return FaultyDisk::Get(); }
-File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+FaultyDisk& Disk() {
+    return FaultyDisk::Get();
+}
+File* Of(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f);
+}
 
 int64_t SizeOf(sqlite3_file* real) {
     sqlite3_int64 size = 0;
@@ -54,10 +59,12 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     }
     if (!disk.CountOperation()) return SQLITE_IOERR_WRITE;
     FaultyDisk::Undo undo{offset, {}, SizeOf(file->real)};
-    const int64_t keep = std::max<int64_t>(0, std::min<int64_t>(offset + amount, undo.oldSize) - offset);
+    const int64_t keep =
+        std::max<int64_t>(0, std::min<int64_t>(offset + amount, undo.oldSize) - offset);
     if (keep > 0) {
         undo.oldBytes.resize(static_cast<size_t>(keep));
-        file->real->pMethods->xRead(file->real, undo.oldBytes.data(), static_cast<int>(keep), offset);
+        file->real->pMethods->xRead(file->real, undo.oldBytes.data(), static_cast<int>(keep),
+                                    offset);
     }
     const int rc = file->real->pMethods->xWrite(file->real, data, amount, offset);
     if (rc == SQLITE_OK) {
@@ -74,7 +81,8 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
     FaultyDisk::Undo undo{size, {}, oldSize};
     if (oldSize > size) {
         undo.oldBytes.resize(static_cast<size_t>(oldSize - size));
-        file->real->pMethods->xRead(file->real, undo.oldBytes.data(), static_cast<int>(oldSize - size), size);
+        file->real->pMethods->xRead(file->real, undo.oldBytes.data(),
+                                    static_cast<int>(oldSize - size), size);
     }
     const int rc = file->real->pMethods->xTruncate(file->real, size);
     if (rc == SQLITE_OK) {
@@ -100,14 +108,18 @@ int Lock(sqlite3_file* f, int level) {
     if (Disk().PowerIsOff()) return SQLITE_IOERR_LOCK;
     return Of(f)->real->pMethods->xLock(Of(f)->real, level);
 }
-int Unlock(sqlite3_file* f, int level) { return Of(f)->real->pMethods->xUnlock(Of(f)->real, level); }
+int Unlock(sqlite3_file* f, int level) {
+    return Of(f)->real->pMethods->xUnlock(Of(f)->real, level);
+}
 int CheckReservedLock(sqlite3_file* f, int* out) {
     return Of(f)->real->pMethods->xCheckReservedLock(Of(f)->real, out);
 }
 int FileControl(sqlite3_file* f, int op, void* arg) {
     return Of(f)->real->pMethods->xFileControl(Of(f)->real, op, arg);
 }
-int SectorSize(sqlite3_file* f) { return Of(f)->real->pMethods->xSectorSize(Of(f)->real); }
+int SectorSize(sqlite3_file* f) {
+    return Of(f)->real->pMethods->xSectorSize(Of(f)->real);
+}
 int DeviceCharacteristics(sqlite3_file* f) {
     return Of(f)->real->pMethods->xDeviceCharacteristics(Of(f)->real);
 }
@@ -119,8 +131,12 @@ int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
     if (Disk().PowerIsOff() && (flags & SQLITE_SHM_LOCK)) return SQLITE_IOERR_SHMLOCK;
     return Of(f)->real->pMethods->xShmLock(Of(f)->real, offset, n, flags);
 }
-void ShmBarrier(sqlite3_file* f) { Of(f)->real->pMethods->xShmBarrier(Of(f)->real); }
-int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Of(f)->real->pMethods->xShmUnmap(Of(f)->real, deleteFlag); }
+void ShmBarrier(sqlite3_file* f) {
+    Of(f)->real->pMethods->xShmBarrier(Of(f)->real);
+}
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+    return Of(f)->real->pMethods->xShmUnmap(Of(f)->real, deleteFlag);
+}
 
 // [SECTION] The layer: opens through the default one
 
@@ -156,11 +172,21 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
     return g_real->xFullPathname(g_real, name, size, out);
 }
-int Randomness(sqlite3_vfs*, int n, char* out) { return g_real->xRandomness(g_real, n, out); }
-int Sleep(sqlite3_vfs*, int micro) { return g_real->xSleep(g_real, micro); }
-int CurrentTime(sqlite3_vfs*, double* out) { return g_real->xCurrentTime(g_real, out); }
-int GetLastError(sqlite3_vfs*, int n, char* out) { return g_real->xGetLastError(g_real, n, out); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_real->xCurrentTimeInt64(g_real, out); }
+int Randomness(sqlite3_vfs*, int n, char* out) {
+    return g_real->xRandomness(g_real, n, out);
+}
+int Sleep(sqlite3_vfs*, int micro) {
+    return g_real->xSleep(g_real, micro);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+    return g_real->xCurrentTime(g_real, out);
+}
+int GetLastError(sqlite3_vfs*, int n, char* out) {
+    return g_real->xGetLastError(g_real, n, out);
+}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return g_real->xCurrentTimeInt64(g_real, out);
+}
 
 void Register() {
     g_real = sqlite3_vfs_find(nullptr);
@@ -269,7 +295,8 @@ void FaultyDisk::LosePower(uint32_t tornSeed) {
         // Back to what the last sync made durable: undo in reverse order.
         std::string synced = latest;
         for (auto it = undos.rbegin(); it != undos.rend(); ++it) {
-            if (synced.size() < static_cast<size_t>(it->offset + static_cast<int64_t>(it->oldBytes.size())))
+            if (synced.size() <
+                static_cast<size_t>(it->offset + static_cast<int64_t>(it->oldBytes.size())))
                 synced.resize(static_cast<size_t>(it->offset) + it->oldBytes.size());
             std::memcpy(synced.data() + it->offset, it->oldBytes.data(), it->oldBytes.size());
             synced.resize(static_cast<size_t>(it->oldSize));

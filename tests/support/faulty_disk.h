@@ -46,7 +46,7 @@ public:
     std::map<std::string, std::vector<Undo>> unsynced;  // by path
     bool full = false;
     int64_t operations = 0;
-    int64_t cutAt = -1;  // operation count at which the power goes; -1 never
+    int64_t cutAt = -1;     // operation count at which the power goes; -1 never
     bool CountOperation();  // false once the power is off
 };
 

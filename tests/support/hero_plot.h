@@ -30,7 +30,8 @@ inline Plot BuildPlot(testing_support::TestRuntime& rt, float pitchDegrees = 50.
     scene.CreateObject("Bootstrap").AddComponent<CodeBase::Infrastructure::GameBootstrapper>();
 
     engine::SceneObject& ground = scene.CreateObject("Ground");
-    ground.GetTransform().SetLocalPose({0.0f, -0.5f, 0.0f}, engine::Quat(1, 0, 0, 0), {60.0f, 1.0f, 60.0f});
+    ground.GetTransform().SetLocalPose({0.0f, -0.5f, 0.0f}, engine::Quat(1, 0, 0, 0),
+                                       {60.0f, 1.0f, 60.0f});
     ground.AddComponent<engine::BoxCollider>();
 
     Plot plot;

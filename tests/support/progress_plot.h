@@ -15,8 +15,8 @@
 #include "engine/scene/template.h"
 #include "engine/ui/widgets.h"
 #include "game/collectables/multiple_place_holder.h"
-#include "game/progress/collectables_observer.h"
 #include "game/environment/level_environment.h"
+#include "game/progress/collectables_observer.h"
 #include "game/progress/level_progress.h"
 #include "game/progress/observer_view.h"
 #include "game/progress/observer_view_container.h"
@@ -42,7 +42,8 @@ struct Bar {
     engine::Image* done = nullptr;
 };
 
-inline Bar MakeLevelProgress(testing_support::TestRuntime& rt, float barSeconds = 0.2f, float imageSeconds = 0.1f) {
+inline Bar MakeLevelProgress(testing_support::TestRuntime& rt, float barSeconds = 0.2f,
+                             float imageSeconds = 0.1f) {
     engine::Scene& scene = rt.Scene();
     Bar b;
     engine::SceneObject& root = scene.CreateObject("Level Progress", nullptr, false);
@@ -86,8 +87,8 @@ inline engine::DataRef<PropsIconsSO> LoadIcons(testing_support::TestRuntime& rt,
 }
 
 // A zone named `name` of the given spots, its panel made from the shipped templates.
-inline Zone MakeZone(testing_support::TestRuntime& rt, const std::string& name, const std::vector<Spot>& spots,
-                     engine::DataRef<PropsIconsSO> icons = {}) {
+inline Zone MakeZone(testing_support::TestRuntime& rt, const std::string& name,
+                     const std::vector<Spot>& spots, engine::DataRef<PropsIconsSO> icons = {}) {
     engine::Scene& scene = rt.Scene();
     Zone z;
     engine::SceneObject& panel = scene.CreateObject(name + " Panel", nullptr, false);
@@ -111,8 +112,8 @@ inline Zone MakeZone(testing_support::TestRuntime& rt, const std::string& name, 
                 &carry_fixture::MakePlaceHolder<SinglePlaceHolder>(rt, id, {0, 0, 0}, spot.kind));
             continue;
         }
-        auto& pile = carry_fixture::MakePlaceHolder<MultiplePlaceHolder>(rt, id, {0, 0, 0}, spot.kind,
-                                                                         {1.5f, 2, 1.5f}, false);
+        auto& pile = carry_fixture::MakePlaceHolder<MultiplePlaceHolder>(
+            rt, id, {0, 0, 0}, spot.kind, {1.5f, 2, 1.5f}, false);
         pile._particleSystem = &pile.Object().AddComponent<engine::ParticleBurst>();
         pile.observer = &scene.CreateObject(id + " counter");
         pile.placeViewGO = &scene.CreateObject(id + " look");
@@ -131,7 +132,8 @@ inline Zone MakeZone(testing_support::TestRuntime& rt, const std::string& name, 
 // The counter texts of a zone's panel, in order.
 inline std::vector<std::string> Texts(const Zone& z) {
     std::vector<std::string> out;
-    for (const ObserverView* view : z.container->Views()) out.push_back(view->counterText->GetText());
+    for (const ObserverView* view : z.container->Views())
+        out.push_back(view->counterText->GetText());
     return out;
 }
 
@@ -151,7 +153,8 @@ public:
             ++_seen.environment;
             _order.push_back("env");
         });
-        _capacity = LevelProgress::OnChangeInventoryCapacity.Subscribe([this](int v) { _seen.capacity.push_back(v); });
+        _capacity = LevelProgress::OnChangeInventoryCapacity.Subscribe(
+            [this](int v) { _seen.capacity.push_back(v); });
         _finished = LevelProgress::OnLevelFinished.Subscribe([this] {
             ++_seen.finished;
             _order.push_back("finished");
@@ -160,7 +163,8 @@ public:
     Announcements Seen(testing_support::TestRuntime& rt) const {
         Announcements a = _seen;
         for (const auto& line : rt->GetTrace().Of("analytics"))
-            if (line["event"] == "CustomEvent") a.stages.push_back(line["fields"]["name"].get<std::string>());
+            if (line["event"] == "CustomEvent")
+                a.stages.push_back(line["fields"]["name"].get<std::string>());
         return a;
     }
     const std::vector<std::string>& Order() const { return _order; }

@@ -43,7 +43,8 @@ public:
         Write("build.json", list + "]}");
         auto options = testing_support::TestOptions({});
         options.contentDir = _content.Path();
-        // As the headless game runs: a load switches in the frame that asked, not when the worker gets to it.
+        // As the headless game runs: a load switches in the frame that asked, not when the worker
+        // gets to it.
         options.reproducibleLoads = true;
         _rt = std::make_unique<testing_support::TestRuntime>(options);
         engine::Problems problems;
@@ -59,7 +60,8 @@ public:
     engine::Prefs& Prefs() { return Rt()->GetPrefs(); }
     void Open(int index) {
         engine::Problems problems;
-        ASSERT_TRUE(Scenes().LoadSceneNow(index, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        ASSERT_TRUE(Scenes().LoadSceneNow(index, problems))
+            << (problems.empty() ? "" : problems[0].ToString());
     }
     engine::SceneObject& Obj(const std::string& id) {
         engine::SceneObject* o = Rt().Scene().FindById(id);

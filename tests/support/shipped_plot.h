@@ -25,7 +25,8 @@ protected:
         Tidyrow::Scripts::Wallet::GameWallet::ResetForTests();
         engine::Problems problems;
         ASSERT_TRUE(rt->Scenes().LoadBuildList(problems));
-        ASSERT_TRUE(rt->Scenes().LoadSceneNow(index, problems)) << (problems.empty() ? "" : problems[0].ToString());
+        ASSERT_TRUE(rt->Scenes().LoadSceneNow(index, problems))
+            << (problems.empty() ? "" : problems[0].ToString());
         hero = rt.Scene().FindById("hero");
         ASSERT_NE(hero, nullptr);
         mover = hero->GetComponent<engine::CharacterMover>();
@@ -60,7 +61,8 @@ protected:
             for (int frame = 0; frame < 20 * 60; ++frame) {
                 rt.Frames(1);
                 const engine::Vec3 p = HeroPosition();
-                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << frame;
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                    << "frame " << frame;
                 ASSERT_GT(p.y, lowestGround - mover->safetyNetDepth - 1.0f) << "frame " << frame;
             }
             Joystick({0.0f, 0.0f});
@@ -68,8 +70,10 @@ protected:
             const engine::Vec3 end = HeroPosition();
             EXPECT_TRUE(mover->IsGrounded()) << end.x << ", " << end.y << ", " << end.z;
             engine::Vec3 onMesh;
-            ASSERT_TRUE(rt->GetNavigation().FindNearestPoint(end, onMesh)) << end.x << ", " << end.y << ", " << end.z;
-            EXPECT_LT(std::hypot(onMesh.x - end.x, onMesh.z - end.z), 0.6f) << end.x << ", " << end.z;
+            ASSERT_TRUE(rt->GetNavigation().FindNearestPoint(end, onMesh))
+                << end.x << ", " << end.y << ", " << end.z;
+            EXPECT_LT(std::hypot(onMesh.x - end.x, onMesh.z - end.z), 0.6f)
+                << end.x << ", " << end.z;
             EXPECT_NEAR(onMesh.y, end.y, 0.3f);
             if (atEnd) atEnd(end);
         }

@@ -21,7 +21,8 @@ TempDir::TempDir() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
     for (char& c : name)
         if (c == '/') c = '_';
-    _path = TempRoot() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    _path =
+        TempRoot() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(_path);
     std::filesystem::create_directories(_path);
 }

@@ -32,9 +32,13 @@ constexpr double kPi = 3.14159265358979323846;
 // [SECTION] Building blocks
 
 // Note frequency from a MIDI note number (69 = A4 = 440 Hz).
-double Note(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double Note(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
-double DbToGain(double db) { return std::pow(10.0, db / 20.0); }
+double DbToGain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 // A small deterministic noise source (the build must give the same bytes everywhere).
 struct Noise {
@@ -61,18 +65,22 @@ double Envelope(double t, double attack, double decay, double length, double rel
 // softened by `brightness` (0 dull .. 1 full).
 double SoftSquare(double phase, double freq, double brightness) {
     double v = 0.0;
-    for (int n = 1; n <= 15 && n * freq < kRate * 0.45; n += 2) v += std::pow(brightness, (n - 1) / 2.0) * std::sin(n * phase) / n;
+    for (int n = 1; n <= 15 && n * freq < kRate * 0.45; n += 2)
+        v += std::pow(brightness, (n - 1) / 2.0) * std::sin(n * phase) / n;
     return v;
 }
 
 // The same with every harmonic: a brassy saw.
 double SoftSaw(double phase, double freq, double brightness) {
     double v = 0.0;
-    for (int n = 1; n <= 16 && n * freq < kRate * 0.45; ++n) v += std::pow(brightness, n - 1.0) * std::sin(n * phase) / n;
+    for (int n = 1; n <= 16 && n * freq < kRate * 0.45; ++n)
+        v += std::pow(brightness, n - 1.0) * std::sin(n * phase) / n;
     return v;
 }
 
-double Triangle(double phase) { return 2.0 / kPi * std::asin(std::sin(phase)); }
+double Triangle(double phase) {
+    return 2.0 / kPi * std::asin(std::sin(phase));
+}
 
 // A mono or stereo buffer of float samples in -1..1 (before scaling).
 struct Buffer {
@@ -81,15 +89,19 @@ struct Buffer {
     bool loop = false;            // the sound repeats: what runs past the end wraps to the start
 
     Buffer(double seconds, int ch, bool isLoop = false)
-        : channels(ch), samples(static_cast<size_t>(std::lround(seconds * kRate)) * ch, 0.0), loop(isLoop) {}
+        : channels(ch),
+          samples(static_cast<size_t>(std::lround(seconds * kRate)) * ch, 0.0),
+          loop(isLoop) {}
     size_t Frames() const { return samples.size() / channels; }
 
-    // Adds a voice: `voice(t)` for t in [0, length) seconds from `start`, panned -1 (left) .. 1 (right).
+    // Adds a voice: `voice(t)` for t in [0, length) seconds from `start`, panned -1 (left) .. 1
+    // (right).
     void Add(double start, double length, double pan, const std::function<double(double)>& voice) {
         const size_t frames = Frames();
         const long first = std::lround(start * kRate);
         const long count = std::lround(length * kRate);
-        const double left = std::cos((pan + 1.0) * 0.25 * kPi), right = std::sin((pan + 1.0) * 0.25 * kPi);
+        const double left = std::cos((pan + 1.0) * 0.25 * kPi),
+                     right = std::sin((pan + 1.0) * 0.25 * kPi);
         for (long i = 0; i < count; ++i) {
             long at = first + i;
             if (loop) {
@@ -107,7 +119,8 @@ struct Buffer {
         }
     }
 
-    // A feedback echo for a sense of room: `delay` seconds, each repeat `feedback` as loud, mixed at `wet`.
+    // A feedback echo for a sense of room: `delay` seconds, each repeat `feedback` as loud, mixed
+    // at `wet`.
     void Room(double delay, double feedback, double wet) {
         const size_t d = static_cast<size_t>(delay * kRate) * channels;
         std::vector<double> echo(samples.size(), 0.0);
@@ -147,10 +160,12 @@ struct Buffer {
 // [SECTION] Voices
 
 // A two-operator bell: bright at the strike, mellowing as it rings.
-std::function<double(double)> Bell(double freq, double decay, double length, double ratio = 3.5, double index = 2.0) {
+std::function<double(double)> Bell(double freq, double decay, double length, double ratio = 3.5,
+                                   double index = 2.0) {
     return [=](double t) {
         const double env = Envelope(t, 0.002, decay, length, 0.03);
-        const double mod = index * std::exp(-t / (decay * 0.35)) * std::sin(2 * kPi * freq * ratio * t);
+        const double mod =
+            index * std::exp(-t / (decay * 0.35)) * std::sin(2 * kPi * freq * ratio * t);
         return env * std::sin(2 * kPi * freq * t + mod);
     };
 }
@@ -159,7 +174,8 @@ std::function<double(double)> Bell(double freq, double decay, double length, dou
 std::function<double(double)> Mallet(double freq, double length) {
     return [=](double t) {
         const double env = Envelope(t, 0.003, length * 0.35, length, 0.03);
-        return env * (std::sin(2 * kPi * freq * t) + 0.25 * std::exp(-t / 0.02) * std::sin(2 * kPi * freq * 4.0 * t));
+        return env * (std::sin(2 * kPi * freq * t) +
+                      0.25 * std::exp(-t / 0.02) * std::sin(2 * kPi * freq * 4.0 * t));
     };
 }
 
@@ -177,7 +193,8 @@ std::function<double(double)> Pad(double freq, double length) {
     return [=](double t) {
         const double in = std::min(1.0, t / 0.35), out = std::min(1.0, (length - t) / 0.45);
         const double env = t < length ? std::max(0.0, std::min(in, out)) : 0.0;
-        return env * 0.5 * (Triangle(2 * kPi * freq * 1.002 * t) + Triangle(2 * kPi * freq * 0.998 * t));
+        return env * 0.5 *
+               (Triangle(2 * kPi * freq * 1.002 * t) + Triangle(2 * kPi * freq * 0.998 * t));
     };
 }
 
@@ -208,9 +225,12 @@ Buffer PickUp() {
     b.Add(0.0, 0.17, 0, [](double t) {
         // Up an octave in the first 60 ms (the phase is the integral of the gliding frequency).
         constexpr double kGlide = 0.06, kFrom = 740.0;
-        const double phase = t < kGlide ? 2 * kPi * kFrom * kGlide / std::log(2.0) * (std::pow(2.0, t / kGlide) - 1.0)
-                                        : 2 * kPi * kFrom * kGlide / std::log(2.0) + 2 * kPi * 2 * kFrom * (t - kGlide);
-        return Envelope(t, 0.003, 0.045, 0.17, 0.02) * (0.8 * Triangle(phase) + 0.2 * std::sin(2 * phase));
+        const double phase =
+            t < kGlide
+                ? 2 * kPi * kFrom * kGlide / std::log(2.0) * (std::pow(2.0, t / kGlide) - 1.0)
+                : 2 * kPi * kFrom * kGlide / std::log(2.0) + 2 * kPi * 2 * kFrom * (t - kGlide);
+        return Envelope(t, 0.003, 0.045, 0.17, 0.02) *
+               (0.8 * Triangle(phase) + 0.2 * std::sin(2 * phase));
     });
     b.LowPass(6000);
     return b;
@@ -220,8 +240,12 @@ Buffer PickUp() {
 Buffer Coin() {
     Buffer b(0.5, 1);
     const double b5 = Note(83), e6 = Note(88);
-    b.Add(0.0, 0.075, 0, [=](double t) { return Envelope(t, 0.002, 0.2, 0.075, 0.008) * SoftSquare(2 * kPi * b5 * t, b5, 0.35); });
-    b.Add(0.07, 0.42, 0, [=](double t) { return Envelope(t, 0.002, 0.12, 0.42, 0.05) * SoftSquare(2 * kPi * e6 * t, e6, 0.35); });
+    b.Add(0.0, 0.075, 0, [=](double t) {
+        return Envelope(t, 0.002, 0.2, 0.075, 0.008) * SoftSquare(2 * kPi * b5 * t, b5, 0.35);
+    });
+    b.Add(0.07, 0.42, 0, [=](double t) {
+        return Envelope(t, 0.002, 0.12, 0.42, 0.05) * SoftSquare(2 * kPi * e6 * t, e6, 0.35);
+    });
     b.Add(0.07, 0.4, 0, [=](double t) { return 0.18 * Bell(e6 * 2.0, 0.08, 0.4, 1.41, 1.0)(t); });
     b.LowPass(7000);
     return b;
@@ -233,7 +257,8 @@ Buffer ZoneFinished() {
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) {
         const double level = i == 3 ? 0.55 : 0.8;
-        b.Add(0.085 * i, 0.9, 0, [=](double t) { return level * Bell(Note(notes[i]), 0.32, 0.9)(t); });
+        b.Add(0.085 * i, 0.9, 0,
+              [=](double t) { return level * Bell(Note(notes[i]), 0.32, 0.9)(t); });
     }
     b.Room(0.11, 0.28, 0.35);
     b.LowPass(8000);
@@ -245,10 +270,12 @@ Buffer LevelEnd() {
     Buffer b(2.6, 1);
     const double beat = 0.13;
     const int melody[] = {67, 72, 76};
-    for (int i = 0; i < 3; ++i) b.Add(beat * i, beat * 0.95, 0, Brass(Note(melody[i]), beat * 0.95, 0.5));
+    for (int i = 0; i < 3; ++i)
+        b.Add(beat * i, beat * 0.95, 0, Brass(Note(melody[i]), beat * 0.95, 0.5));
     // The held top note and the chord under it.
     b.Add(beat * 3, 1.6, 0, Brass(Note(79), 1.6, 0.9));
-    for (int n : {60, 64, 67}) b.Add(beat * 3, 1.6, 0, [=](double t) { return 0.45 * Brass(Note(n), 1.6, 0.9)(t); });
+    for (int n : {60, 64, 67})
+        b.Add(beat * 3, 1.6, 0, [=](double t) { return 0.45 * Brass(Note(n), 1.6, 0.9)(t); });
     // A soft drum on the first note and on the chord.
     for (double at : {0.0, beat * 3}) {
         b.Add(at, 0.5, 0, [](double t) {
@@ -265,7 +292,9 @@ Buffer LevelEnd() {
 // A button press: a short, soft tick.
 Buffer ButtonPress() {
     Buffer b(0.07, 1);
-    b.Add(0.0, 0.06, 0, [](double t) { return Envelope(t, 0.0015, 0.012, 0.06, 0.01) * std::sin(2 * kPi * 1250.0 * t); });
+    b.Add(0.0, 0.06, 0, [](double t) {
+        return Envelope(t, 0.0015, 0.012, 0.06, 0.01) * std::sin(2 * kPi * 1250.0 * t);
+    });
     b.Add(0.0, 0.02, 0, [h = Hiss(0.004, 0.02, 3, 0.3)](double t) { return 0.5 * h(t); });
     b.LowPass(9000);
     return b;
@@ -277,8 +306,9 @@ Buffer Upgrade() {
     const int notes[] = {79, 83, 86, 91};
     for (int i = 0; i < 4; ++i)
         b.Add(0.055 * i, 0.5, 0, [=](double t) {
-            return Envelope(t, 0.003, 0.12, 0.5, 0.04) * (0.75 * Triangle(2 * kPi * Note(notes[i]) * t) +
-                                                          0.25 * std::sin(4 * kPi * Note(notes[i]) * t));
+            return Envelope(t, 0.003, 0.12, 0.5, 0.04) *
+                   (0.75 * Triangle(2 * kPi * Note(notes[i]) * t) +
+                    0.25 * std::sin(4 * kPi * Note(notes[i]) * t));
         });
     b.Add(0.22, 0.6, 0, [](double t) { return 0.35 * Bell(Note(98), 0.18, 0.6, 2.0, 1.2)(t); });
     b.Room(0.09, 0.25, 0.3);
@@ -297,19 +327,24 @@ Buffer MusicPlot() {
     for (int bar = 0; bar < kBars; ++bar) {
         const double start = bar * 4 * kBeat;
         for (int i = 0; i < 3; ++i)
-            b.Add(start, 4 * kBeat, -0.4 + 0.4 * i, [=](double t) { return 0.16 * Pad(Note(chords[bar][i]), 4 * kBeat)(t); });
-        for (int beat : {0, 2}) b.Add(start + beat * kBeat, 1.0, 0.0, [=](double t) { return 0.45 * Bass(Note(roots[bar]), 1.0)(t); });
+            b.Add(start, 4 * kBeat, -0.4 + 0.4 * i,
+                  [=](double t) { return 0.16 * Pad(Note(chords[bar][i]), 4 * kBeat)(t); });
+        for (int beat : {0, 2})
+            b.Add(start + beat * kBeat, 1.0, 0.0,
+                  [=](double t) { return 0.45 * Bass(Note(roots[bar]), 1.0)(t); });
         // Eighth notes up and down the chord, an octave higher.
         const int pattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
         for (int e = 0; e < 8; ++e) {
             const int note = chords[bar][pattern[e]] + 12 + (e == 2 || e == 6 ? 12 : 0);
             const double pan = e % 2 == 0 ? -0.35 : 0.35;
-            b.Add(start + e * kBeat / 2, 0.45, pan, [=](double t) { return 0.2 * Mallet(Note(note), 0.45)(t); });
+            b.Add(start + e * kBeat / 2, 0.45, pan,
+                  [=](double t) { return 0.2 * Mallet(Note(note), 0.45)(t); });
         }
         for (int e = 1; e < 8; e += 2)
-            b.Add(start + e * kBeat / 2, 0.12, 0.2, [h = Hiss(0.03, 0.12, 11u + static_cast<uint32_t>(bar * 8 + e), 0.8)](double t) {
-                return 0.07 * h(t);
-            });
+            b.Add(start + e * kBeat / 2, 0.12, 0.2,
+                  [h = Hiss(0.03, 0.12, 11u + static_cast<uint32_t>(bar * 8 + e), 0.8)](double t) {
+                      return 0.07 * h(t);
+                  });
     }
     b.Room(0.3, 0.25, 0.25);
     b.LowPass(9000);
@@ -326,8 +361,9 @@ struct Recipe {
 
 // Louder for the big moments, quiet for the tick; the music sits under the effects.
 const Recipe kSounds[] = {
-    {"pickup.wav", PickUp, -6.0},      {"coin.wav", Coin, -5.0},     {"zone_done.wav", ZoneFinished, -4.0},
-    {"level_end.wav", LevelEnd, -3.0}, {"button.wav", ButtonPress, -10.0}, {"upgrade.wav", Upgrade, -5.0},
+    {"pickup.wav", PickUp, -6.0},          {"coin.wav", Coin, -5.0},
+    {"zone_done.wav", ZoneFinished, -4.0}, {"level_end.wav", LevelEnd, -3.0},
+    {"button.wav", ButtonPress, -10.0},    {"upgrade.wav", Upgrade, -5.0},
     {"music_plot.wav", MusicPlot, -9.0},
 };
 
@@ -337,7 +373,8 @@ std::vector<int16_t> ToPcm(const Buffer& b, double peakDb) {
     const double scale = peak > 0.0 ? DbToGain(peakDb) / peak : 0.0;
     std::vector<int16_t> pcm(b.samples.size());
     for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<int16_t>(std::lround(std::clamp(b.samples[i] * scale, -1.0, 1.0) * 32767.0));
+        pcm[i] = static_cast<int16_t>(
+            std::lround(std::clamp(b.samples[i] * scale, -1.0, 1.0) * 32767.0));
     return pcm;
 }
 
@@ -372,10 +409,12 @@ std::string Check(const std::vector<int16_t>& pcm, int channels, bool loop, doub
     for (int16_t s : pcm) peak = std::max(peak, std::abs(static_cast<int>(s)));
     if (peak >= 32767) return "clips (a sample at full scale)";
     const double peakFound = 20.0 * std::log10(peak / 32767.0);
-    if (std::fabs(peakFound - peakDb) > 0.1) return "peak " + std::to_string(peakFound) + " dB, not " + std::to_string(peakDb);
+    if (std::fabs(peakFound - peakDb) > 0.1)
+        return "peak " + std::to_string(peakFound) + " dB, not " + std::to_string(peakDb);
     // The largest step between neighbouring samples of one channel.
     int step = 0;
-    for (size_t i = channels; i < pcm.size(); ++i) step = std::max(step, std::abs(pcm[i] - pcm[i - channels]));
+    for (size_t i = channels; i < pcm.size(); ++i)
+        step = std::max(step, std::abs(pcm[i] - pcm[i - channels]));
     for (int c = 0; c < channels; ++c) {
         const int first = pcm[c], last = pcm[pcm.size() - channels + c];
         if (loop) {
@@ -413,7 +452,8 @@ int main(int argc, char** argv) {
         // half a file; the name holds the process id, as two build trees (debug
         // and release) may make the sounds at the same time.
         const fs::path target = folder / recipe.file;
-        const fs::path partial = folder / (std::string(recipe.file) + "." + std::to_string(getpid()) + ".part");
+        const fs::path partial =
+            folder / (std::string(recipe.file) + "." + std::to_string(getpid()) + ".part");
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);
             out << Wav(pcm, buffer.channels);
@@ -424,7 +464,8 @@ int main(int argc, char** argv) {
         }
         fs::rename(partial, target, ec);
         if (ec) {
-            std::fprintf(stderr, "tidyrow_synth: cannot write %s: %s\n", target.c_str(), ec.message().c_str());
+            std::fprintf(stderr, "tidyrow_synth: cannot write %s: %s\n", target.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
