@@ -131,6 +131,7 @@ struct SceneManager::Impl {
                 Problems& problems);
     bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
     void Supersede();
+    void CheckBakedNavMesh(Scene& scene, const std::string& contentPath, Problems& problems);
 
     void StartWorker();
     void StopWorker();
@@ -414,8 +415,24 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
         SceneCheckContext context(scratch, contentPath, origins, problems);
         RunSceneChecks(context);
         NameObjects(*checked, problems, beforeBuild);
+        m.CheckBakedNavMesh(scratch, contentPath, problems);
     }
     return problems;
+}
+
+void SceneManager::Impl::CheckBakedNavMesh(Scene& scene, const std::string& contentPath,
+                                           Problems& problems) {
+    // A stale or missing mesh is baked again by the build and rebuilt by a load;
+    // a damaged one is worth a designer's look (and a `tidyrow bake`).
+    const NavGeometry geometry = GatherNavGeometry(scene, runtime.GetNavigation().Settings());
+    if (!geometry.anyWalkable) return;
+    const BakedNavMeshFile file = ReadBakedNavMesh(assets.ContentDir(), contentPath);
+    NavMeshData mesh;
+    std::string whyNot;
+    if (OpenBakedNavMesh(file, geometry, mesh, whyNot) == BakedNavMeshResult::Damaged)
+        problems.push_back({file.path, "",
+                            "the baked navigation mesh cannot be used: " + whyNot +
+                                "; `tidyrow bake` makes it again from the scene"});
 }
 
 Problems SceneManager::CheckBuildList() {

@@ -61,7 +61,8 @@ public:
 
     // Every problem of a scene or template file (content path); empty when good.
     // Changes nothing. A file the build list does not name, with one object and
-    // no settings, is checked as a template.
+    // no settings, is checked as a template. A scene's baked navigation mesh is
+    // a problem only when it is damaged (a stale one is baked again by the build).
     Problems CheckFile(const std::string& contentPath);
     // The build list and every scene in it.
     Problems CheckBuildList();
