@@ -27,7 +27,7 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kBuildListPath = "build.json";
+constexpr const char* kBuildListPath = SceneManager::kBuildListFile;
 // The part of an async load's progress the worker's reading covers; building
 // the objects on the main thread is the rest.
 constexpr float kReadShareOfProgress = 0.9f;
@@ -381,6 +381,11 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     }
     // A file of one object and no settings that the build list does not name
     // is checked as a template: its references may be meant for the scene.
+    // The list is read first, so a scene it names is checked as the scene it is.
+    if (!m.listTried) {
+        Problems listProblems;  // reported by a check of the list itself
+        m.ReadList(listProblems);
+    }
     bool asTemplate = false;
     if (m.IndexOf(contentPath) < 0) {
         Json doc;

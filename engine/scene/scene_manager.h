@@ -33,6 +33,9 @@ public:
 
 class SceneManager {
 public:
+    // The build list's content path.
+    static constexpr const char* kBuildListFile = "build.json";
+
     explicit SceneManager(Runtime& runtime);
     ~SceneManager();
 
