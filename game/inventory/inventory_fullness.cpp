@@ -4,8 +4,7 @@
 #include <string>
 
 #include "engine/core/runtime.h"
-#include "engine/prefs/prefs.h"
-#include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/inventory/inventory.h"
 #include "game/upgrades/upgrade_main.h"
 
@@ -13,12 +12,12 @@ namespace Tidyrow::Scripts::Inventory {
 
 TIDYROW_COMPONENT(InventoryFullness);
 
-using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 using Upgrades::UpgradeMain;
 
 void InventoryFullness::Awake() {
-    _inventoryMaxCapacity = GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity,
-                                                           inventory->InventoryCapacity());
+    _inventoryMaxCapacity =
+        SavedProgress::InventoryCapacity(GetRuntime(), inventory->InventoryCapacity());
     _onInventoryFullnessChanged =
         OnInventoryFullnessChanged.Subscribe([this](int value) { ChangeInventoryFullness(value); });
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(

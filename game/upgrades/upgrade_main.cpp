@@ -11,6 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/inventory/inventory.h"
 
 namespace Tidyrow::Scripts::Upgrades {
@@ -18,6 +19,7 @@ namespace Tidyrow::Scripts::Upgrades {
 TIDYROW_COMPONENT(UpgradeMain);
 
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 using Wallet::GameWallet;
 
 void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
@@ -97,7 +99,7 @@ int UpgradeMain::Price(int level) const {
 
 int UpgradeMain::SavedLevel(std::string_view key) const {
     // A damaged negative level would make the next one cheaper than the first.
-    return std::max(0, GetRuntime().GetPrefs().GetInt(key, 0));
+    return SavedProgress::UpgradeLevel(GetRuntime(), key, maxUpgradeLevel);
 }
 
 bool UpgradeMain::CheckForEnoughMoney(std::string_view key) const {
@@ -154,7 +156,7 @@ void UpgradeMain::UpgradePlayerSpeed() {
     prefs.Batch([&] {
         OnPlayerSpeedUpgrade.Raise(playerAddSpeedPerUpgrade);
         prefs.SetFloat(PrefsConstants::PlayerSpeed,
-                       prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) +
+                       SavedProgress::PlayerSpeed(GetRuntime(), kDefaultSavedSpeed) +
                            playerAddSpeedPerUpgrade);
         IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed");
     });
@@ -167,7 +169,7 @@ void UpgradeMain::UpgradeInventoryCapacity() {
     GetRuntime().GetLog().Info("INVENTORY UPGRADE");
     prefs.Batch([&] {
         const int capacity =
-            prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
+            SavedProgress::InventoryCapacity(GetRuntime(), inventory->InventoryCapacity());
         OnInventoryCapacityUpgrade.Raise(inventoryAddCapacityPerUpgrade);
         prefs.SetInt(PrefsConstants::InventoryCapacity,
                      game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));
