@@ -358,9 +358,19 @@ int64_t Align4(int64_t bytes) {
     return (bytes + 3) & ~int64_t{3};
 }
 
-bool AllFinite(const float* values, int64_t count) {
+// Every point of a scene lies within 100 km of its origin (the movers'
+// safety net says the same); beyond, Detour's squared distances overflow.
+constexpr float kFarthestMetres = 100000.0f;
+// Recast places the detail heights within its grid's bounds; a little play for rounding.
+constexpr float kBoundsSlackMetres = 1.0f;
+
+// Every point is a number inside [lo - slack, hi + slack] on each axis.
+bool AllWithin(const float* points, int64_t count, const float* lo, const float* hi, float slack) {
     for (int64_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i])) return false;
+        for (int a = 0; a < 3; ++a) {
+            const float v = points[i * 3 + a];
+            if (!(v >= lo[a] - slack && v <= hi[a] + slack)) return false;
+        }
     return true;
 }
 
@@ -403,9 +413,11 @@ DetourData CheckDetourData(const unsigned char* data, size_t size, std::string& 
             fmt::format("{} detail meshes for {} polygons", h.detailMeshCount, h.polyCount));
     if (h.maxLinkCount < 1) return inconsistent("no room for the polygons' links");
 
-    if (!AllFinite(h.bmin, 3) || !AllFinite(h.bmax, 3) || !(h.bmax[0] > h.bmin[0]) ||
-        !(h.bmax[1] >= h.bmin[1]) || !(h.bmax[2] > h.bmin[2]))
-        return inconsistent("its bounds are not a box");
+    const float farLo[3] = {-kFarthestMetres, -kFarthestMetres, -kFarthestMetres};
+    const float farHi[3] = {kFarthestMetres, kFarthestMetres, kFarthestMetres};
+    if (!AllWithin(h.bmin, 1, farLo, farHi, 0.0f) || !AllWithin(h.bmax, 1, farLo, farHi, 0.0f) ||
+        !(h.bmax[0] > h.bmin[0]) || !(h.bmax[1] >= h.bmin[1]) || !(h.bmax[2] > h.bmin[2]))
+        return inconsistent("its bounds are not a box within 100 km");
     const unsigned char* at = data + headerBytes;
     const auto* verts = reinterpret_cast<const float*>(at);
     const auto* polys = reinterpret_cast<const dtPoly*>(at += vertsBytes);
@@ -413,9 +425,9 @@ DetourData CheckDetourData(const unsigned char* data, size_t size, std::string& 
     const auto* detailVerts = reinterpret_cast<const float*>(at += detailMeshesBytes);
     const unsigned char* detailTris = at += detailVertsBytes;
     const auto* nodes = reinterpret_cast<const dtBVNode*>(at += detailTrisBytes);
-    if (!AllFinite(verts, int64_t{3} * h.vertCount) ||
-        !AllFinite(detailVerts, int64_t{3} * h.detailVertCount))
-        return inconsistent("a vertex that is no number");
+    if (!AllWithin(verts, h.vertCount, h.bmin, h.bmax, kBoundsSlackMetres) ||
+        !AllWithin(detailVerts, h.detailVertCount, h.bmin, h.bmax, kBoundsSlackMetres))
+        return inconsistent("a vertex outside its bounds");
 
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& p = polys[i];
@@ -437,13 +449,20 @@ DetourData CheckDetourData(const unsigned char* data, size_t size, std::string& 
             int64_t{d.triBase} + d.triCount > h.detailTriCount)
             return inconsistent(
                 fmt::format("the detail mesh of polygon {} lies outside the data", i));
+        // Points off the polygon are put on the nearest edge of its outline,
+        // which Detour takes to be there: a mesh without one is not whole.
+        bool outlined = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = detailTris + (int64_t{d.triBase} + t) * 4;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= p.vertCount + d.vertCount)
                     return inconsistent(fmt::format(
                         "a detail triangle of polygon {} names a vertex it does not have", i));
+                outlined |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        if (!outlined)
+            return inconsistent(fmt::format("the detail mesh of polygon {} has no outline", i));
     }
 
     if (h.bvNodeCount > 0) {

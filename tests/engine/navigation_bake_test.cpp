@@ -253,6 +253,20 @@ TEST_F(NavBake, CountsAndIndicesBeyondTheMeshDataAreDamageNotACrash) {
          },
          "bounding-volume node"},
         {"a negative count", [](Mesh m) { m.header->detailVertCount = -1; }, "negative count"},
+        // Found by the fuzzer: each crashed Detour's nearest-point query.
+        {"a detail mesh without an outline",
+         [](Mesh m) {
+             auto* tris = reinterpret_cast<unsigned char*>(m.nodes) -
+                          ((4 * m.header->detailTriCount + 3) & ~3);
+             for (int t = 0; t < m.header->detailTriCount; ++t) tris[t * 4 + 3] = 0;
+         },
+         "has no outline"},
+        {"a vertex far outside the bounds",
+         [](Mesh m) {
+             auto* verts = reinterpret_cast<float*>(m.header + 1);
+             verts[0] = 3e28f;
+         },
+         "a vertex outside its bounds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
