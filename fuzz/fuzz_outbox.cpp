@@ -58,9 +58,13 @@ OutboxRecord AppendAndReadBack(Outbox& outbox, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // In memory where there is such a folder: closing an outbox syncs it, and
+    // a disk's syncs would slow the fuzzer down a hundredfold.
     static const fs::path dir = [] {
-        fs::path d =
-            fs::temp_directory_path() / ("tidyrow-fuzz-outbox-" + std::to_string(::getpid()));
+        std::error_code ec;
+        const fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path d = base / ("tidyrow-fuzz-outbox-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;
     }();

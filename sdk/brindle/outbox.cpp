@@ -178,8 +178,11 @@ Outbox::OpenResult Outbox::TryOpen(std::string& why, int lockWaitMs) {
     // Nothing is written before the file is known to be ours and whole: a
     // damaged file is moved aside exactly as it was found.
     std::string check;
-    if (!sqlite::QueryText(_db, "PRAGMA quick_check", check, rc))
-        return fail("integrity check failed");
+    if (!sqlite::QueryText(_db, "PRAGMA quick_check", check, rc)) {
+        const OpenResult r = fail("integrity check failed");
+        // A plain error here is the file's content ("unsupported file format").
+        return (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : r;
+    }
     if (check != "ok") {
         why = "integrity check failed: " + check;
         return OpenResult::Damaged;
