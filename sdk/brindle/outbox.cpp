@@ -150,6 +150,15 @@ void Outbox::OnOpenFailed(OpenResult result, const std::string& why) {
 
 void Outbox::KeepInMemory(const std::string& what) {
     _id = NewOutboxId();
+    {
+        // Records that waited for a locked file are sent from memory with the rest.
+        std::lock_guard lock(_memoryMutex);
+        for (Pending& p : _unsaved)
+            _memory.push_back(
+                {++_memorySeq, p.createdMs, p.level, std::move(p.event), std::move(p.fields), 0});
+        _queued.fetch_add(static_cast<int64_t>(_unsaved.size()), std::memory_order_relaxed);
+        _unsaved.clear();
+    }
     _mode.store(Mode::Memory);
     _log.Error(
         "analytics outbox: {}; reports wait in memory and are sent from there, nothing is kept "
