@@ -3,7 +3,6 @@
 // every input reaches the check of the mesh itself instead of stopping at the
 // checksum. The oracle: a file the reader accepts (what `tidyrow check` and a
 // load run) is one the game loads, as baked, and walks on without a fault.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/scene/problem.h"
 #include "engine/scene/scene_manager.h"
+#include "fuzz/fuzz_runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -43,19 +43,10 @@ struct World {
     engine::NavGeometry geometry;
 
     World() {
-        root = fs::temp_directory_path() / ("tidyrow-fuzz-navmesh-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "content" / "scenes");
+        root = fuzz::ScratchFolder("navmesh");
         std::ofstream(root / "content" / "build.json") << R"({"scenes": ["scenes/plot.json"]})";
         std::ofstream(root / "content" / "scenes" / "plot.json") << kPlot;
-        engine::RuntimeOptions options;
-        options.contentDir = root / "content";
-        options.dataDir = root / "data";
-        options.seed = 1;
-        options.logToFile = false;
-        options.logToStderr = false;
-        options.reproducibleLoads = true;
-        runtime = std::make_unique<engine::Runtime>(options);
+        runtime = std::make_unique<engine::Runtime>(fuzz::ScratchOptions(root));
         scene = std::make_unique<engine::Scene>(*runtime, "plot", -1);
         engine::Problems problems;
         if (!runtime->Scenes().BuildInto("scenes/plot.json", *scene, problems)) std::abort();

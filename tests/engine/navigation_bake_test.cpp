@@ -50,6 +50,13 @@ protected:
         std::ofstream(content.Path() / path, std::ios::binary) << text;
     }
     fs::path Baked() const { return content.Path() / "scenes/plot.navmesh"; }
+    // Bakes the plot and hands back the file's bytes.
+    std::string BakeAndRead() {
+        std::string output;
+        EXPECT_EQ(Bake(output), 0) << output;
+        std::ifstream in(Baked(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
     int Bake(std::string& output) {
         std::ostringstream out;
         const int code = app::RunBake(options, {}, out);
@@ -138,13 +145,7 @@ struct BakedLayout {
 };
 
 TEST_F(NavBake, AStaleOrDamagedFileIsNeverUsedAndTheMeshIsRebuilt) {
-    std::string output;
-    ASSERT_EQ(Bake(output), 0) << output;
-    std::string good;
-    {
-        std::ifstream in(Baked(), std::ios::binary);
-        good.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string good = BakeAndRead();
     ASSERT_GT(good.size(), 64u);
     // Baked before the hash's offset basis was put right (it lacked a digit).
     std::string oldBasis = good;
@@ -193,13 +194,7 @@ TEST_F(NavBake, AStaleOrDamagedFileIsNeverUsedAndTheMeshIsRebuilt) {
 // A file whose checksum holds but whose mesh header or indices point past its
 // data: the game and `tidyrow check` refuse it as damaged; nothing reads past it.
 TEST_F(NavBake, CountsAndIndicesBeyondTheMeshDataAreDamageNotACrash) {
-    std::string output;
-    ASSERT_EQ(Bake(output), 0) << output;
-    std::string good;
-    {
-        std::ifstream in(Baked(), std::ios::binary);
-        good.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string good = BakeAndRead();
     // The arrays in Detour's order, as its data lays them out.
     struct Mesh {
         dtMeshHeader* header;
