@@ -230,7 +230,7 @@ TEST_F(NavBake, CountsAndIndicesBeyondTheMeshDataAreDamageNotACrash) {
         std::function<void(Mesh)> damage;
         const char* reason;
     } cases[] = {
-        {"more polygons than the data holds", [](Mesh m) { m.header->polyCount += 1000; },
+        {"one polygon more than the data holds", [](Mesh m) { m.header->polyCount += 1; },
          "header counts need"},
         {"a vertex index past the vertices",
          [](Mesh m) { m.polys[1].verts[0] = static_cast<unsigned short>(m.header->vertCount + 7); },
