@@ -52,6 +52,23 @@ void BM_SendCustomLevelEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_SendCustomLevelEvent)->Unit(benchmark::kMicrosecond);
 
+// A call made after the sender has sent everything (the usual case: a level
+// makes a call every few seconds, the sender passes every five): it must not
+// pay for the log's fold-back, which once made it start the log over and sync.
+void BM_CallAfterASend(benchmark::State& state) {
+    AnalyticsRun run("after-send");
+    auto& analytics = Brindle::QuillSDK::BrindleSDK::Analytics();
+    auto& tracker = analytics.GetLevel(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        analytics.Flush();
+        state.ResumeTiming();
+        tracker.CustomEvent("ZONE_1_DONE");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CallAfterASend)->Unit(benchmark::kMicrosecond);
+
 // A level's start: the money value, "LVL" read, the progression event.
 void BM_SendLevelStartReport(benchmark::State& state) {
     AnalyticsRun run("start");

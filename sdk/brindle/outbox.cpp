@@ -32,6 +32,10 @@ constexpr int kCloseWaitMs = 1000;
 // A file locked at start is tried again after this, then twice as long each time.
 constexpr std::chrono::milliseconds kFirstReopen{250};
 constexpr std::chrono::milliseconds kLongestReopen{8000};
+// The write-ahead log is folded back into the file once it holds this many
+// pages (a megabyte: a few hundred reports and marks); closing folds it back
+// whatever its size.
+constexpr int kFoldLogPages = 256;
 // No real outbox comes near this; past SQLite's last rowid new rows would get
 // random numbers and the sequence would stop rising.
 constexpr int64_t kLastSeq = int64_t{1} << 62;
@@ -380,6 +384,15 @@ bool Outbox::OpenSenderConnection(std::string& why) {
                                  nullptr)) == SQLITE_OK &&
         (rc = sqlite3_prepare_v3(_senderDb, kPrune, -1, SQLITE_PREPARE_PERSISTENT, &_prune,
                                  nullptr)) == SQLITE_OK;
+    // After each of the sender's commits: how many pages the log holds now.
+    if (ok)
+        sqlite3_wal_hook(
+            _senderDb,
+            [](void* self, sqlite3*, const char*, int pages) {
+                static_cast<Outbox*>(self)->_logPages = pages;
+                return SQLITE_OK;
+            },
+            this);
     if (!ok) {
         why = "cannot open the sender's connection: " + sqlite::ErrorText(_senderDb, rc);
         CloseSender();
@@ -589,6 +602,10 @@ void Outbox::Tidy(int keepSent) {
         sqlite3_bind_int(_prune, 1, keepSent < 1 ? 1 : keepSent);
         sqlite::StepAndReset(_prune);
     }
+    // A log folded back whole is started over by the next write, which syncs
+    // its header on whichever thread writes next: the game's, inside a frame.
+    // So it is folded once it has grown, not after every batch.
+    if (_logPages < kFoldLogPages) return;
     // Passive: runs beside the game's writes, never waits for them.
     sqlite3_wal_checkpoint_v2(_senderDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

@@ -67,8 +67,8 @@ public:
     // Marks a batch that ReadQueued returned as sent at `sentMs`, in one transaction.
     bool MarkSent(const std::vector<OutboxRecord>& batch, int64_t sentMs, std::string& why);
     // Forgets all but the newest `keepSent` sent records (at least 1, so a
-    // sequence number is never handed out twice) and folds the write-ahead
-    // log back into the file.
+    // sequence number is never handed out twice), and folds the write-ahead
+    // log back into the file once it has grown past a megabyte.
     void Tidy(int keepSent);
 
 private:
@@ -128,6 +128,7 @@ private:
     sqlite3_stmt* _prune = nullptr;
     int64_t _cursor = 0;         // every record up to this seq is sent; set before File
     int64_t _durableUpTo = 0;    // every record up to this seq is synced
+    int _logPages = 0;           // in the write-ahead log at the sender's last commit
     bool _folderSynced = false;  // the files' names in the folder are on the disk
 
     // Held by each write of either connection, so the two never wait on
