@@ -1,8 +1,11 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/input_script.h"
@@ -32,6 +35,20 @@ bool CanWrite(const std::filesystem::path& path) {
     std::fclose(f);
     if (!existed) std::filesystem::remove(path, ec);
     return true;
+}
+
+// TIDYROW_FIRST_FRAME_FD names a file descriptor the caller (the start-up
+// benchmark) reads: one byte is written to it once the first frame is done, so
+// a start can be timed to its first frame without the run's end.
+void TellFirstFrame() {
+    const char* fd = std::getenv("TIDYROW_FIRST_FRAME_FD");
+    if (!fd || !*fd) return;
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    if (*end != '\0' || n < 0 || n > 1024) return;
+    const char done = '1';
+    if (::write(static_cast<int>(n), &done, 1) != 1) return;
+    ::close(static_cast<int>(n));
 }
 
 }  // namespace
@@ -92,13 +109,18 @@ int RunHeadless(const AppConfig& given) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
         while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds &&
-               !scriptFailed())
+               !scriptFailed()) {
             runtime->Frame(config.dt);
+            if (time.FrameCount() == 1) TellFirstFrame();
+        }
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
+        for (int i = 0; i < frames && !scriptFailed(); ++i) {
+            runtime->Frame(config.dt);
+            if (i == 0) TellFirstFrame();
+        }
     }
 
     // The run's length is the caller's choice, so this is no failure; the trace
