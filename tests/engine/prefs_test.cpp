@@ -775,6 +775,23 @@ TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
     }
 }
 
+// Sessions that are killed never fold their log into the file: the next
+// start folds a long one, so it does not grow from session to session.
+TEST_F(PrefsTest, AStartFoldsTheLongLogKilledSessionsLeft) {
+    std::map<std::string, int> values;
+    for (int n = 0; n < 400; ++n) values["KEY" + std::to_string(n)] = n;  // a page each, 1.6 MB
+    LeaveACrashedSession(file, values);
+    const fs::path log = file.string() + "-wal";
+    ASSERT_GT(fs::file_size(log), 1u << 20);
+    auto prefs = Open();
+    EXPECT_EQ(fs::file_size(log), 0u) << "the log was not folded in";
+    EXPECT_EQ(prefs->GetInt("KEY399", -1), 399);
+    prefs->SetInt("KEY0", 7);
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("KEY0", -1), 7);
+    EXPECT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+}
+
 // [SECTION] Power loss: writes that were not synced are gone
 
 // A set reaches the operating system on the game thread and the disk on the
