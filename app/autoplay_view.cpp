@@ -448,12 +448,6 @@ std::string AutoplayView::WhyBlocked(const std::vector<GaveUp>& gaveUp) {
         if (object && Matters(*object))
             return fmt::format("could not reach {}: {}", What(*object), g.why);
     }
-    if (const Item* decoration = CarriedDecoration())
-        return fmt::format(
-            "the decoration of index {} on the hero's stack fits no open placeholder (a "
-            "PropsDecoration placeholder with that index)",
-            decoration->Index());
-
     // A placeholder still waiting for props that nothing brings.
     std::vector<Item*> lying;
     LyingProps(lying);
@@ -468,7 +462,8 @@ std::string AutoplayView::WhyBlocked(const std::vector<GaveUp>& gaveUp) {
                 source || (_spawners[i]->IsActiveAndEnabled() &&
                            (_spawnerKinds[i] == kind || _spawnerKinds[i] == CollectableTypes::Any));
         if (kind == CollectableTypes::PropsDecoration) {
-            bool listed = false;
+            const Item* carried = CarriedDecoration();
+            bool listed = carried && carried->Index() == p->Index1();
             for (const auto* list :
                  _scene->FindAll<Tidyrow::Scripts::Environment::DecorPropsList>(true))
                 for (const auto& entry : list->decorObjectsList)
@@ -486,6 +481,12 @@ std::string AutoplayView::WhyBlocked(const std::vector<GaveUp>& gaveUp) {
                 CollectableTypeName(kind), DescribeObject(p->Object()), remaining,
                 CollectableTypeName(kind));
     }
+
+    if (const Item* decoration = CarriedDecoration())
+        return fmt::format(
+            "the decoration of index {} on the hero's stack fits no open placeholder (a "
+            "PropsDecoration placeholder with that index)",
+            decoration->Index());
 
     const auto& progress = *_progress;
     for (const auto& counter : progress.Counters()) {

@@ -1,6 +1,7 @@
 // `tidyrow check --play`: every level of the build played headless by the
 // autoplay, each on an empty data folder of its own (a first start of the
 // game), after the static checks.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -85,9 +86,10 @@ Played PlayLevel(const AppConfig& given, int buildIndex) {
 }  // namespace
 
 int RunCheckPlay(const AppConfig& given, std::ostream& out) {
-    // A level that does not load cannot be played: the static checks come first.
+    // The static checks first; the levels are played whatever they found, so
+    // a designer sees at once what the problems do to the play (a level that
+    // does not load gets its line too).
     const int checked = RunCheck(given.runtime, {}, out);
-    if (checked != static_cast<int>(ExitCode::Ok)) return checked;
 
     int sceneCount = 0;
     {
@@ -124,15 +126,16 @@ int RunCheckPlay(const AppConfig& given, std::ostream& out) {
         out.flush();
     }
 
-    const int levels = sceneCount - 1;
+    const int levels = std::max(0, sceneCount - 1);
+    const char* noun = levels == 1 ? "level" : "levels";
     if (unfinished > 0) {
-        out << unfinished << " of " << levels << (levels == 1 ? " level" : " levels")
-            << " not finished\n";
+        out << unfinished << " of " << levels << ' ' << noun << " not finished\n";
         return static_cast<int>(ExitCode::Problems);
     }
-    out << fmt::format("ok: {} {} played to the end, {:.1f} s of game time in {:.2f} s wall\n",
-                       levels, levels == 1 ? "level" : "levels", gameSeconds, wallSeconds);
-    return static_cast<int>(ExitCode::Ok);
+    const bool ok = checked == static_cast<int>(ExitCode::Ok);
+    out << fmt::format("{}{} {} played to the end, {:.1f} s of game time in {:.2f} s wall\n",
+                       ok ? "ok: " : "", levels, noun, gameSeconds, wallSeconds);
+    return ok ? static_cast<int>(ExitCode::Ok) : checked;
 }
 
 }  // namespace app
