@@ -120,6 +120,7 @@ Autoplay::Autoplay(engine::Runtime& runtime, AutoplayOptions options)
     _ranked.reserve(256);
     _buttons.reserve(32);
     _upgrades.reserve(4);
+    _scratch.reserve(64);
 }
 
 bool Autoplay::AllFinished() const {
@@ -388,14 +389,17 @@ engine::SceneObject* Autoplay::Nearest(std::vector<engine::SceneObject*>& candid
     _ranked.clear();
     for (engine::SceneObject* o : candidates)
         if (!GivenUp(*o))
-            _ranked.emplace_back(GroundDistance(from, o->GetTransform().Position()), o);
+            _ranked.push_back({GroundDistance(from, o->GetTransform().Position()),
+                               static_cast<uint32_t>(_ranked.size()), o});
     // Ties go to the first in scene order, so a run is the same every time.
-    std::stable_sort(_ranked.begin(), _ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(_ranked.begin(), _ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.ground != b.ground ? a.ground < b.ground : a.order < b.order;
+    });
     engine::SceneObject* best = nullptr;
     float bestWay = 0.0f;
     size_t compared = 0;
-    for (const auto& [ground, object] : _ranked) {
+    for (const Ranked& ranked : _ranked) {
+        engine::SceneObject* object = ranked.object;
         if (compared == kWaysCompared) break;
         std::string whyNot;
         const float way = _view.WayTo(*object, &whyNot);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,12 @@ private:
 
     std::vector<Item*> _items;
     std::vector<engine::SceneObject*> _candidates;
-    std::vector<std::pair<float, engine::SceneObject*>> _ranked;
+    struct Ranked {
+        float ground;    // metres on the ground from the hero
+        uint32_t order;  // among the candidates, for ties
+        engine::SceneObject* object;
+    };
+    std::vector<Ranked> _ranked;
     std::vector<engine::Button*> _buttons;
     std::vector<AutoplayView::Upgrade> _upgrades;
     std::vector<engine::Collider*> _scratch;

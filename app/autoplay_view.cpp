@@ -115,6 +115,7 @@ const char* UpgradeName(UpgradeKind kind) {
 AutoplayView::AutoplayView(engine::Runtime& runtime) : _runtime(runtime) {
     _corners.reserve(kWayCorners);
     _carried.reserve(64);
+    _scratch.reserve(64);
 }
 
 // [SECTION] Taking the level in
