@@ -58,9 +58,20 @@ constexpr double kBackOffSeconds = 0.3;
 constexpr double kLongestBackOffSeconds = 1.5;
 // Moved less than this in that long while pushing the stick: stuck.
 constexpr float kStuckMetres = 0.3f;
+constexpr float kPi = 3.14159265f;
 constexpr double kStuckSeconds = 1.5;
-constexpr double kSideStepSeconds = 0.6;
-constexpr int kMostSideSteps = 8;
+// Stuck, the hero feels his way around what stops him (a wall the navigation
+// mesh does not know of): he turns aside, keeps turning away while he is held
+// and back toward the way while he walks free, so he hugs the obstacle until
+// the way itself is free again for a moment; at most this long a time, and
+// this many times a goal.
+constexpr double kAroundSeconds = 8.0;
+constexpr double kAroundFreeSeconds = 0.3;
+constexpr float kTurnAwayRadiansPerSecond = 6.0f;
+constexpr float kTurnBackRadiansPerSecond = 3.0f;
+// Held: he moved less than this part of a free step.
+constexpr float kHeldPart = 0.4f;
+constexpr int kMostArounds = 8;
 // Standing at a spawn point: look around again this often.
 constexpr double kWaitForPropsSeconds = 2.0;
 // A spawn point counts as reached this near.
@@ -619,13 +630,38 @@ void Autoplay::StepGoal(double now) {
             _steering.Push(away);
             return;
         }
-        case Phase::SideStep: {
-            if (now - _goal.phaseSince > kSideStepSeconds) return SetPhase(Phase::Approach, now);
-            const Vec3 toward = _view.ApproachPoint(target) - _view.HeroPosition();
-            _steering.Push(Vec3(-toward.z, 0.0f, toward.x) * _side);
-            return;
+        case Phase::Around:
+            return Around(target, now);
+    }
+}
+
+Vec3 Autoplay::GoalPoint(engine::SceneObject& target) {
+    return _goal.kind == GoalKind::WaitForProps ? target.GetTransform().Position()
+                                                : _view.ApproachPoint(target);
+}
+
+void Autoplay::Around(engine::SceneObject& target, double now) {
+    const Vec3 hero = _view.HeroPosition();
+    const float dt = _runtime.GetTime().DeltaTime();
+    if (now > _goal.phaseSince) {
+        const float moved = GroundDistance(hero, _aroundFrom);
+        const bool held = moved < kHeldPart * _view.WalkSpeed() * dt;
+        _aroundAngle = held ? std::min(kPi, _aroundAngle + kTurnAwayRadiansPerSecond * dt)
+                            : std::max(0.0f, _aroundAngle - kTurnBackRadiansPerSecond * dt);
+        if (held || _aroundAngle > 0.0f) {
+            _aroundFreeSince = -1.0;
+        } else if (_aroundFreeSince < 0.0) {
+            _aroundFreeSince = now;
         }
     }
+    _aroundFrom = hero;
+    const bool wayFree = _aroundFreeSince >= 0.0 && now - _aroundFreeSince > kAroundFreeSeconds;
+    if (wayFree || now - _goal.phaseSince > kAroundSeconds) return SetPhase(Phase::Approach, now);
+    Vec3 way;
+    _steering.WayDirection(hero, GoalPoint(target), way);
+    const float turn = _aroundSide * _aroundAngle;
+    const float c = std::cos(turn), s = std::sin(turn);
+    _steering.Push(Vec3(way.x * c - way.z * s, 0.0f, way.x * s + way.z * c));
 }
 
 void Autoplay::Approach(engine::SceneObject& target, double now) {
@@ -639,16 +675,14 @@ void Autoplay::Approach(engine::SceneObject& target, double now) {
         return SetPhase(Phase::Hold, now);
     }
     engine::PathStatus status;
-    const Vec3 goal = _goal.kind == GoalKind::WaitForProps ? target.GetTransform().Position()
-                                                           : _view.ApproachPoint(target);
-    _steering.Steer(hero, goal, status, Avoid(target));
+    _steering.Steer(hero, GoalPoint(target), status, Avoid(target));
 
-    // Pushing the stick and going nowhere: a step aside, then on again.
+    // Pushing the stick and going nowhere: around what holds him, then on again.
     if (GroundDistance(hero, _stuckFrom) > kStuckMetres) {
         _stuckFrom = hero;
         _stuckSince = now;
     } else if (now - _stuckSince > kStuckSeconds) {
-        if (++_goal.sideSteps > kMostSideSteps) {
+        if (++_goal.arounds > kMostArounds) {
             Vec3 nearest;
             const float away = GroundDistanceTo(target, hero, nearest, _scratch);
             GiveUp(target, fmt::format("the hero gets stuck at ({:.1f}, {:.1f}, {:.1f}), {:.1f} m "
@@ -656,12 +690,16 @@ void Autoplay::Approach(engine::SceneObject& target, double now) {
                                        hero.x, hero.y, hero.z, away));
             return EndGoal();
         }
-        _side = -_side;
-        const int sideSteps = _goal.sideSteps;
-        SetPhase(Phase::SideStep, now);
-        _goal.sideSteps = sideSteps;
+        // Each time the other way round, first to the left.
+        _aroundSide = _goal.arounds % 2 == 1 ? 1.0f : -1.0f;
+        _aroundAngle = kPi * 0.5f;
+        _aroundFrom = hero;
+        _aroundFreeSince = -1.0;
+        const int arounds = _goal.arounds;
+        SetPhase(Phase::Around, now);
+        _goal.arounds = arounds;
         engine::Trace& trace = _runtime.GetTrace();
-        if (trace.Active()) trace.Record("autoplay", {{"side_step", NameOf(target)}});
+        if (trace.Active()) trace.Record("autoplay", {{"around", NameOf(target)}});
     }
 }
 

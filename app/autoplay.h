@@ -72,7 +72,7 @@ public:
 
 private:
     enum class GoalKind { None, PickUp, Sell, Deliver, Shop, WaitForProps };
-    enum class Phase { Approach, Hold, BackOff, SideStep };
+    enum class Phase { Approach, Hold, BackOff, Around };
     struct Goal {
         GoalKind kind = GoalKind::None;
         engine::ObjectHandle target;
@@ -82,7 +82,7 @@ private:
         double lastEffectAt = 0.0;
         int carriedAtHold = 0;  // the stack when the hero last saw a hand-over
         int backOffs = 0;
-        int sideSteps = 0;
+        int arounds = 0;
     };
 
     // [SECTION] Levels
@@ -110,7 +110,9 @@ private:
     void EndGoal();
     bool GoalStillWorth(engine::SceneObject& target);
     void StepGoal(double now);
+    engine::Vec3 GoalPoint(engine::SceneObject& target);
     void Approach(engine::SceneObject& target, double now);
+    void Around(engine::SceneObject& target, double now);
     void Hold(engine::SceneObject& target, double now);
     void HoldAtShop(Shop& shop, double now);
     void SetPhase(Phase phase, double now);
@@ -146,7 +148,13 @@ private:
     Goal _goal;
     engine::Vec3 _stuckFrom{0.0f};
     double _stuckSince = 0.0;
-    float _side = 1.0f;
+    // Feeling the way around an obstacle: which way round (1 left, -1 right),
+    // how far turned from the way, where the hero stood a frame ago, and
+    // since when the way itself has been free.
+    float _aroundSide = 1.0f;
+    float _aroundAngle = 0.0f;
+    engine::Vec3 _aroundFrom{0.0f};
+    double _aroundFreeSince = -1.0;
     std::vector<AutoplayView::GaveUp> _gaveUp;
 
     std::vector<Item*> _items;

@@ -15,6 +15,8 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/template.h"
 #include "engine/ui/widgets.h"
 #include "game/collectables/collectable_props.h"
 #include "game/collectables/collectable_trash.h"
@@ -75,6 +77,22 @@ float SenseRadiusOf(const engine::Collider& sense) {
     if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&sense))
         return 0.5f * std::min(box->Size().x * scale.x, box->Size().z * scale.z);
     return 0.5f;
+}
+
+// The kind of prop a spawner's template makes, read from the file (the
+// CollectableProps entry's kind); Any when the file does not say.
+CollectableTypes KindMadeBy(const engine::TemplateRef& made) {
+    if (!made) return CollectableTypes::Any;
+    for (const engine::ComponentEntry& entry : made->File().components) {
+        if (!entry.type || entry.type->name != "CollectableProps" || !entry.json) continue;
+        CollectableTypes kind = CollectableTypes::PropsGrass;  // a prop's kind unless it says
+        if (const auto it = entry.json->find("collectableType");
+            it != entry.json->end() && it->is_string())
+            for (const auto& [value, name] : engine::EnumNames<CollectableTypes>::kNames)
+                if (*it == name) kind = value;
+        return kind;
+    }
+    return CollectableTypes::Any;
 }
 
 std::string What(const engine::SceneObject& object) {
@@ -186,7 +204,10 @@ bool AutoplayView::Gather(std::string& whyNot) {
     _placedProps = scene.FindAll<Prop>(true);
     _placeHolders = scene.FindAll<PlaceHolder>(true);
     _spawners = scene.FindAll<Spawner>(true);
-    _spawnerKinds.assign(_spawners.size(), CollectableTypes::Any);
+    _spawnerKinds.clear();
+    for (const Spawner* spawner : _spawners)
+        _spawnerKinds.push_back(spawner->isDecor ? CollectableTypes::PropsDecoration
+                                                 : KindMadeBy(spawner->propsTemplate));
     _shops = scene.FindAll<Shop>(true);
     _zones = scene.FindAll<Tidyrow::Scripts::Observer::CollectablesObserver>(true);
     _reach.reserve(_trash.size() + _placedProps.size() + _placeHolders.size() + _shops.size() + 64);
@@ -201,6 +222,10 @@ bool AutoplayView::Current() const {
 
 Vec3 AutoplayView::HeroPosition() const {
     return _hero->GetTransform().Position();
+}
+
+float AutoplayView::WalkSpeed() const {
+    return _heroMove->MovementSpeed;
 }
 
 bool AutoplayView::HeroSteerable() const {
@@ -455,13 +480,15 @@ std::string AutoplayView::WhyBlocked(const std::vector<GaveUp>& gaveUp) {
     for (const PlaceHolder* p : _placeHolders) {
         const int remaining = Remaining(*p);
         if (remaining <= 0) continue;
+        // What could still bring one: the stack, props lying (or waiting in the
+        // scenery of a later stage), and spawners, on now or in a later stage.
         const CollectableTypes kind = p->Type();
         bool source = CarriedOf(kind) > 0;
         for (const Item* item : lying) source = source || item->Type() == kind;
-        for (size_t i = 0; i < _spawners.size(); ++i)
-            source =
-                source || (_spawners[i]->IsActiveAndEnabled() &&
-                           (_spawnerKinds[i] == kind || _spawnerKinds[i] == CollectableTypes::Any));
+        for (const Prop* prop : _placedProps)
+            source = source || (prop->Type() == kind && prop->IsWalkTarget());
+        for (const CollectableTypes made : _spawnerKinds)
+            source = source || made == kind || made == CollectableTypes::Any;
         if (kind == CollectableTypes::PropsDecoration) {
             const Item* carried = CarriedDecoration();
             bool listed = carried && carried->Index() == p->Index1();

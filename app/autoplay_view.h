@@ -90,6 +90,8 @@ public:
     // The hero's sense (his detection's trigger volume) touches one of the target's colliders.
     bool Touches(const engine::SceneObject& target);
     float SenseRadius() const { return _senseRadius; }
+    // Metres a second the hero walks at the joystick's full tilt.
+    float WalkSpeed() const;
     Tidyrow::Scripts::Observer::LevelProgress& Progress() const { return *_progress; }
     Tidyrow::Scripts::LevelFinisher::HeroAnimEnd* LevelEnd() const { return _levelEnd; }
     Tidyrow::Scripts::Inventory::CollectablesDetection& Detection() const { return *_detection; }

@@ -92,6 +92,7 @@ int RunCheckPlay(const AppConfig& given, std::ostream& out) {
     const int checked = RunCheck(given.runtime, {}, out);
 
     int sceneCount = 0;
+    std::vector<std::string> scenePaths;
     {
         TemporaryDataDir scratch;
         std::string error;
@@ -107,6 +108,7 @@ int RunCheckPlay(const AppConfig& given, std::ostream& out) {
         engine::Problems ignored;
         runtime.Scenes().LoadBuildList(ignored);
         sceneCount = runtime.Scenes().SceneCount();
+        for (int i = 0; i < sceneCount; ++i) scenePaths.push_back(runtime.Scenes().ScenePath(i));
     }
 
     int unfinished = 0;
@@ -117,7 +119,8 @@ int RunCheckPlay(const AppConfig& given, std::ostream& out) {
         gameSeconds += played.result.gameSeconds;
         wallSeconds += played.result.wallSeconds;
         LevelResult shown = played.result;
-        if (shown.scene.empty()) shown.scene = "scene " + std::to_string(index);
+        // A level that does not start is named by its file.
+        if (shown.scene.empty()) shown.scene = scenePaths[static_cast<size_t>(index)];
         out << DescribeLevelResult(shown) << '\n';
         for (size_t i = 0; i < played.errors.size() && i < kErrorLinesShown; ++i)
             out << "  error in the log: " << played.errors[i] << '\n';

@@ -146,11 +146,12 @@ bool JoystickSteering::Push(Vec3 direction) {
     return true;
 }
 
-bool JoystickSteering::Steer(Vec3 from, Vec3 goal, engine::PathStatus& status, Vec2 push) {
+engine::PathStatus JoystickSteering::WayDirection(Vec3 from, Vec3 goal, Vec3& direction) {
     // Re-planned every frame from where the walker stands, so a push off the
     // way or a moved target is followed at once.
     Vec3 aim = goal;
-    status = _runtime.GetNavigation().FindPath(from, goal, _corners, kCornersLooked);
+    const engine::PathStatus status =
+        _runtime.GetNavigation().FindPath(from, goal, _corners, kCornersLooked);
     if (status != engine::PathStatus::Invalid) {
         // Past the last corner the way ends on the mesh, short of the goal
         // (a target's surface): the last steps go straight at it.
@@ -161,10 +162,16 @@ bool JoystickSteering::Steer(Vec3 from, Vec3 goal, engine::PathStatus& status, V
             }
         }
     }
-    Vec3 direction = aim - from;
+    direction = aim - from;
     direction.y = 0.0f;
     const float length = GroundLength(direction);
-    if (length > 1e-6f) direction /= length;
+    direction = length > 1e-6f ? direction / length : Vec3(0.0f);
+    return status;
+}
+
+bool JoystickSteering::Steer(Vec3 from, Vec3 goal, engine::PathStatus& status, Vec2 push) {
+    Vec3 direction;
+    status = WayDirection(from, goal, direction);
     // A push bends the way but never holds the walker back: its part against
     // the way turns aside instead (to the side the push leans to), and the bend
     // is at most as long as the way's own, so he keeps going within half a

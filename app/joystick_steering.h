@@ -53,6 +53,9 @@ public:
     // point has no mesh near it (the stick then heads straight for the goal).
     bool Steer(engine::Vec3 from, engine::Vec3 goal, engine::PathStatus& status,
                engine::Vec2 push = engine::Vec2(0.0f));
+    // Plans the way from `from` to `goal` without pushing: `direction` is the
+    // unit ground direction toward its next corner (zero at the goal).
+    engine::PathStatus WayDirection(engine::Vec3 from, engine::Vec3 goal, engine::Vec3& direction);
     // Pushes the stick toward a ground direction, with no way planned.
     bool Push(engine::Vec3 direction);
     // Lets go of the stick.

@@ -157,6 +157,26 @@ TEST_F(AutoplayTest, CheckPlayNamesWhatBlocksABrokenLevel) {
     }
 }
 
+TEST_F(AutoplayTest, TheHeroFeelsHisWayAroundAWallTheMeshDoesNotKnow) {
+    // A glass wall across the way to the bin with no NavStatic: every walk
+    // planned over the mesh runs into it, and a piece of trash lies right
+    // behind it.
+    const fs::path content = PlotCopy([](Json& objects) {
+        objects.push_back(Json::parse(R"({"name": "Glass Wall", "id": "glassWall",
+            "position": [19, 1, 6], "scale": [8, 2, 0.3], "components": [{"type": "BoxCollider"}]})"));
+    });
+    app::AppConfig config = Config(content, "wall");
+    config.startScene = 1;
+    const fs::path trace = _dir.Path() / "wall.jsonl";
+    const auto results = Play(config, 1, trace);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].finished) << app::DescribeLevelResult(results[0]);
+    EXPECT_EQ(results[0].trashSold, 28);
+    const std::string lines = ReadFile(trace);
+    EXPECT_NE(lines.find(R"("kind":"autoplay","around":"trashBin")"), std::string::npos);
+    EXPECT_EQ(lines.find(R"("gave_up")"), std::string::npos);
+}
+
 TEST_F(AutoplayTest, AWinScreenWithoutItsContinueGoesOnByTheMap) {
     const fs::path content = PlotCopy([](Json& objects) {
         (*FindEntry(objects, "levelEnd"))["set"]["continueButton"] = {{"active", false}};
