@@ -127,6 +127,7 @@ Autoplay::Autoplay(engine::Runtime& runtime, AutoplayOptions options)
     _results.reserve(static_cast<size_t>(_options.levels));
     _gaveUp.reserve(64);
     _items.reserve(256);
+    _lying.reserve(256);
     _candidates.reserve(256);
     _ranked.reserve(256);
     _buttons.reserve(32);
@@ -453,8 +454,8 @@ bool Autoplay::UpgradePaysOff(UpgradeKind kind) {
             bool spawning = false;
             for (const Spawner* s : _view.Spawners())
                 spawning = spawning || s->IsActiveAndEnabled();
-            _view.LyingProps(_items);
-            return spawning && demand > static_cast<int>(_items.size());
+            _view.LyingProps(_lying);
+            return spawning && demand > static_cast<int>(_lying.size());
         }
         case UpgradeKind::Speed:
             return trashLeft + demand >= kSpeedPaysOffItems;
@@ -537,7 +538,9 @@ void Autoplay::Decide(double now) {
     _view.LyingProps(_items);
     _candidates.clear();
     for (Item* prop : _items)
-        if (_view.Demand(prop->Type()) > 0) _candidates.push_back(&prop->Object());
+        if (_view.Demand(prop->Type()) > 0 &&
+            (prop->Type() != CollectableTypes::PropsDecoration || _view.EveryDecorationSpotOpen()))
+            _candidates.push_back(&prop->Object());
     if (engine::SceneObject* p = Nearest(_candidates)) return Begin(GoalKind::PickUp, *p, now);
     _candidates.clear();
     for (const Spawner* s : _view.Spawners()) {

@@ -158,6 +158,7 @@ private:
     std::vector<AutoplayView::GaveUp> _gaveUp;
 
     std::vector<Item*> _items;
+    std::vector<Item*> _lying;
     std::vector<engine::SceneObject*> _candidates;
     struct Ranked {
         float ground;    // metres on the ground from the hero

@@ -354,6 +354,13 @@ bool AutoplayView::Accepts(const PlaceHolder& p, const Item& item) const {
            (p.Index1() == item.Index() && _detection->TempDecorItemIndex() == item.Index());
 }
 
+bool AutoplayView::EveryDecorationSpotOpen() const {
+    for (const PlaceHolder* p : _placeHolders)
+        if (p->Type() == CollectableTypes::PropsDecoration && p->isPlaceHolderUsable && !Open(*p))
+            return false;
+    return true;
+}
+
 int AutoplayView::Demand(CollectableTypes kind) const {
     int n = 0;
     for (const PlaceHolder* p : _placeHolders)

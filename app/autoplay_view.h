@@ -124,6 +124,10 @@ public:
     int Remaining(const PlaceHolder& placeHolder) const;
     // The placeholder takes this carried item at its next hand-over.
     bool Accepts(const PlaceHolder& placeHolder, const Item& item) const;
+    // Every decoration spot still to fill is open now: a box opened now fits
+    // one, whichever decoration it draws (a spot of a later stage's scenery
+    // would leave it on the stack).
+    bool EveryDecorationSpotOpen() const;
     // Deliveries still taken by the open placeholders of a kind.
     int Demand(CollectableTypes kind) const;
     // The kind a spawner makes, as seen at its spawn points (Any while it made nothing yet).

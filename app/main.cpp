@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     auto* autoplayFlag =
         cli.add_flag("--autoplay", config.autoplay,
                      "Let the autoplay play the level to its end with the on-screen joystick and "
-                     "taps, headless or in the window (a demo)")
-            ->excludes(inputOption);
+                     "taps, headless or in the window (a demo)");
     cli.add_option("--levels", config.levels,
                    "With --autoplay: levels to play in a row, across the win screen and the map "
                    "(default 1)")
@@ -202,6 +201,11 @@ int main(int argc, char** argv) {
                 "--dt",
                 "must be at least 0.0001 s and at most 1/3 s (the longest frame the "
                 "runtime accepts)");
+        // Said here rather than as CLI11's "excludes", which would crowd --input's help line.
+        if (autoplayFlag->count() && inputOption->count())
+            throw CLI::ValidationError("--autoplay",
+                                       "plays instead of an input script: give --autoplay or "
+                                       "--input, not both");
         if (secondsOption->count() && !(std::isfinite(seconds) && seconds > 0.0))
             throw CLI::ValidationError("--seconds",
                                        "must be a finite number of seconds, more than 0");

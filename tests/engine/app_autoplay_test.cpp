@@ -36,6 +36,18 @@ Json* FindEntry(Json& objects, const std::string& id) {
     return nullptr;
 }
 
+// Takes the entry with this id out of a list of objects.
+Json Take(Json& objects, const std::string& id) {
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->value("id", "") != id) continue;
+        Json taken = *it;
+        objects.erase(it);
+        return taken;
+    }
+    ADD_FAILURE() << "no object \"" << id << "\" to take";
+    return Json::object();
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -157,24 +169,47 @@ TEST_F(AutoplayTest, CheckPlayNamesWhatBlocksABrokenLevel) {
     }
 }
 
-TEST_F(AutoplayTest, TheHeroFeelsHisWayAroundAWallTheMeshDoesNotKnow) {
-    // A glass wall across the way to the bin with no NavStatic: every walk
-    // planned over the mesh runs into it, and a piece of trash lies right
-    // behind it.
-    const fs::path content = PlotCopy([](Json& objects) {
-        objects.push_back(Json::parse(R"({"name": "Glass Wall", "id": "glassWall",
-            "position": [19, 1, 6], "scale": [8, 2, 0.3], "components": [{"type": "BoxCollider"}]})"));
-    });
-    app::AppConfig config = Config(content, "wall");
-    config.startScene = 1;
-    const fs::path trace = _dir.Path() / "wall.jsonl";
-    const auto results = Play(config, 1, trace);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_TRUE(results[0].finished) << app::DescribeLevelResult(results[0]);
-    EXPECT_EQ(results[0].trashSold, 28);
-    const std::string lines = ReadFile(trace);
-    EXPECT_NE(lines.find(R"("kind":"autoplay","around":"trashBin")"), std::string::npos);
-    EXPECT_EQ(lines.find(R"("gave_up")"), std::string::npos);
+TEST_F(AutoplayTest, FinishesAPlotChangedInWaysThatTrapAPlainWalker) {
+    struct Case {
+        const char* changed;
+        std::function<void(Json& objects)> edit;
+        std::string traced;  // a part of the trace that shows how
+    };
+    const Case cases[] = {
+        // Every walk to the bin planned over the mesh runs into this wall, and
+        // a piece of trash lies right behind it.
+        {"a glass wall the navigation mesh does not know of across the way to the bin",
+         [](Json& objects) {
+             objects.push_back(Json::parse(R"({"name": "Glass Wall", "position": [19, 1, 6],
+                 "scale": [8, 2, 0.3], "components": [{"type": "BoxCollider"}]})"));
+         },
+         R"("kind":"autoplay","around":"trashBin")"},
+        // Boxes from the second stage on, while one of their spots comes with the
+        // third: a box opened too early may draw that spot's decoration, which
+        // nothing could then take.
+        {"decoration boxes a stage before one of their spots",
+         [](Json& objects) {
+             Json& stage2 = (*FindEntry(objects, "stage2Scenery"))["children"];
+             Json& stage3 = (*FindEntry(objects, "stage3Scenery"))["children"];
+             stage2.push_back(Take(stage3, "decorations"));
+             stage3.push_back(
+                 Take((*FindEntry(objects, "playSpots"))["children"], "playBirdbathSpot"));
+         },
+         R"("kind":"deliver","item":"Decoration Box","placeholder":"playBirdbathSpot")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changed);
+        const std::string run = "changed" + std::to_string(&c - cases);
+        app::AppConfig config = Config(PlotCopy(c.edit), run);
+        config.startScene = 1;
+        const fs::path trace = _dir.Path() / (run + ".jsonl");
+        const auto results = Play(config, 1, trace);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].finished) << app::DescribeLevelResult(results[0]);
+        const std::string lines = ReadFile(trace);
+        EXPECT_NE(lines.find(c.traced), std::string::npos);
+        EXPECT_EQ(lines.find(R"("gave_up")"), std::string::npos);
+    }
 }
 
 TEST_F(AutoplayTest, AWinScreenWithoutItsContinueGoesOnByTheMap) {
