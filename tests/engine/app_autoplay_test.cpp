@@ -146,6 +146,14 @@ TEST_F(AutoplayTest, CheckPlayNamesWhatBlocksABrokenLevel) {
          },
          {"plot1 (scene 1): NOT FINISHED", "0 trash sold",
           "could not reach the trash bin \"trashBin\" (Trash Bin)"}},
+        {"a piece of trash in the scenery the first stage brings, which needs it sold",
+         [](Json& objects) {
+             (*FindEntry(objects, "stage2Scenery"))["children"].push_back(
+                 Take((*FindEntry(objects, "trash"))["children"], "bottle1"));
+         },
+         {"plot1 (scene 1): NOT FINISHED", "27 trash sold",
+          "stage 1 never comes: 27 of 28 pieces of trash sold; \"bottle1\" (Bottle) is switched "
+          "off and never shows"}},
         {"a decoration spot whose decoration no list holds",
          [](Json& objects) {
              Json& spot = *FindEntry(objects, "gardenGnomeSpot");
