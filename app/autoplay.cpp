@@ -87,6 +87,10 @@ constexpr int kSpeedPaysOffItems = 8;
 // The nearest by way among this many nearest on the ground.
 constexpr size_t kWaysCompared = 6;
 
+constexpr CollectableTypes kPropKinds[] = {
+    CollectableTypes::PropsDecoration, CollectableTypes::PropsGrass, CollectableTypes::PropsType2,
+    CollectableTypes::PropsType3};
+
 std::string NameOf(const engine::SceneObject& object) {
     return object.Id().empty() ? object.Name() : object.Id();
 }
@@ -441,9 +445,7 @@ engine::SceneObject* Autoplay::NearestSellPoint(bool forProps) {
 
 bool Autoplay::UpgradePaysOff(UpgradeKind kind) {
     int demand = 0;
-    for (CollectableTypes k : {CollectableTypes::PropsDecoration, CollectableTypes::PropsGrass,
-                               CollectableTypes::PropsType2, CollectableTypes::PropsType3})
-        demand += _view.Demand(k);
+    for (CollectableTypes k : kPropKinds) demand += _view.Demand(k);
     const int trashLeft = _view.TrashLeft();
     switch (kind) {
         case UpgradeKind::Capacity:
@@ -548,10 +550,7 @@ void Autoplay::Decide(double now) {
         const CollectableTypes kind = _view.SpawnerKind(*s);
         bool wanted = _view.Demand(kind) > 0;
         if (kind == CollectableTypes::Any)
-            for (CollectableTypes k :
-                 {CollectableTypes::PropsDecoration, CollectableTypes::PropsGrass,
-                  CollectableTypes::PropsType2, CollectableTypes::PropsType3})
-                wanted = wanted || _view.Demand(k) > 0;
+            for (CollectableTypes k : kPropKinds) wanted = wanted || _view.Demand(k) > 0;
         if (!wanted) continue;
         for (engine::Transform* point : s->spawnPoints)
             if (point) _candidates.push_back(&point->Object());
