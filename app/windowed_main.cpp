@@ -250,6 +250,8 @@ int RunWindowed(const AppConfig& config) {
             if (!autoplay->StopReason().empty())
                 std::printf("stopped: %s\n", autoplay->StopReason().c_str());
             std::fflush(stdout);
+            // What the player pressed while the autoplay played is not taken as pressed now.
+            input.ReleaseAll();
             log.Info("autoplay done: the game is the player's from here");
         }
         if (player && player->Failed()) {
