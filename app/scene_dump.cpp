@@ -80,19 +80,12 @@ Json DumpComponent(const engine::Component& component) {
     const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     const engine::TypeInfo* info = registry.Describe(component);
     if (!info) info = registry.Find(registry.NameOf(typeid(component)));  // added in code
-    if (info) {
-        for (const engine::FieldInfo& field : info->fields)
-            if (field.CanWrite()) out[field.name] = DumpValue(field.write(component));
-    }
-    if (auto* text = dynamic_cast<const engine::Text*>(&component)) {
-        out["text"] = text->GetText();
-    } else if (auto* bar = dynamic_cast<const engine::ProgressBar*>(&component)) {
-        out["value"] = Rounded(bar->Value());
-        out["minValue"] = Rounded(bar->MinValue());
-        out["maxValue"] = Rounded(bar->MaxValue());
-    } else if (auto* button = dynamic_cast<const engine::Button*>(&component)) {
-        out["interactable"] = button->interactable;
-    }
+    if (!info) return out;
+    for (const engine::FieldInfo& field : info->fields)
+        if (field.CanWrite()) out[field.name] = DumpValue(field.write(component));
+    // Then what the game worked out while it ran (`types` marks these "dump only").
+    for (const engine::StateInfo& state : info->states)
+        out[state.name] = DumpValue(state.write(component));
     return out;
 }
 

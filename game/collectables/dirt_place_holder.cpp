@@ -38,6 +38,7 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
                         return ctx.Error("texture not found: " + path);
                     d.dirtTexture2D = path;
                 })
+        .Writes(&DirtPlaceHolder::dirtTexture2D)
         .Required()
         .About("the dirt picture laid over the ground, a texture inside content/");
     game::AddNonNegative(f, "resourcesNecessaryNumber", &DirtPlaceHolder::resourcesNecessaryNumber);
