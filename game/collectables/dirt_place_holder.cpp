@@ -53,9 +53,9 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
 }
 
 engine::Material* DirtPlaceHolder::DirtMaterial() const {
-    if (!meshRenderer || dirtMaterialIndex != 0) return nullptr;
+    if (!meshRenderer) return nullptr;
     // The shared material itself, not a copy: every patch on this ground shows the same dirt.
-    return const_cast<engine::Material*>(meshRenderer->SharedMaterial());
+    return meshRenderer->SharedMaterial(dirtMaterialIndex);
 }
 
 bool DirtPlaceHolder::EnableDetail(engine::Material* material) const {
