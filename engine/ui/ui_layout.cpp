@@ -136,7 +136,7 @@ void UiLayout::Node(SceneObject& object, PixelRect parent, const PixelRect* plac
     }
     for (Transform* child : object.GetTransform().Children()) {
         SceneObject& o = child->Object();
-        if (o.GetComponent<Canvas>()) continue;                  // a canvas of its own
+        if (o.GetComponent<Canvas>()) continue;              // a canvas of its own
         if (grouping && o.GetComponent<UiRect>()) continue;  // placed above
         Node(o, r, nullptr, scale, snap, visitor);
     }
@@ -244,8 +244,8 @@ bool TextLayout::Break(int pixelSize, float sizeScale, bool wrap, Vec2 room, Tex
     return fits && _blockHeight <= room.y + kFitSlackPixels;
 }
 
-bool TextLayout::LayOut(const Text& text, PixelRect rect, float scale, float rasterScale,
-                        bool snap, TextMetrics& m) {
+bool TextLayout::LayOut(const Text& text, PixelRect rect, float scale, float rasterScale, bool snap,
+                        TextMetrics& m) {
     _style = text.bold ? FontStyle::Bold : FontStyle::Regular;
     Decode(text.GetText());
     const Vec2 room = rect.Size();
@@ -264,8 +264,8 @@ bool TextLayout::LayOut(const Text& text, PixelRect rect, float scale, float ras
 
     // Smaller sizes are drawn at whole pixels; the largest that fits wins.
     const float perPixel = rasterScale > 0.0f ? 1.0f / rasterScale : 1.0f;
-    const float smallest = text.minFontSize > 0.0f ? std::min(text.minFontSize, text.fontSize)
-                                                   : text.fontSize;
+    const float smallest =
+        text.minFontSize > 0.0f ? std::min(text.minFontSize, text.fontSize) : text.fontSize;
     int low = std::min(full, PixelSizeFor(smallest * scale * rasterScale, true));
     if (low < full) {
         if (Break(low, perPixel, text.wrap, room, m)) {
@@ -318,8 +318,8 @@ public:
         }
         Text* text = node.object.GetComponent<Text>();
         if (text && text->IsActiveAndEnabled() && _metrics.HasFont())
-            text->SetFits(_text.LayOut(*text, node.rect, node.scale, _rasterScale, node.snap,
-                                       _metrics));
+            text->SetFits(
+                _text.LayOut(*text, node.rect, node.scale, _rasterScale, node.snap, _metrics));
     }
 
 private:
@@ -375,9 +375,8 @@ void MeasureInterface(std::span<Scene* const> scenes, const Camera* camera, int 
         if (depth <= camera->nearClip) continue;
         const Transform& eye = camera->GetTransform();
         const WorldCanvasPlacement placed = PlaceWorldCanvas(*canvas, eye.Right(), eye.Up());
-        const WorldWindow world{camera->ProjectionMatrix(window.x / window.y) * view *
-                                    placed.toWorld,
-                                window};
+        const WorldWindow world{
+            camera->ProjectionMatrix(window.x / window.y) * view * placed.toWorld, window};
         const float pixelsPerMetreAtOne =
             0.5f * window.y / std::tan(0.5f * camera->fieldOfView * kDegToRad);
         Measure measure(

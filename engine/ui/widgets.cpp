@@ -31,14 +31,23 @@ bool ReadNumber(float& out, const Json& v, LoadContext& ctx) {
     return true;
 }
 
+// A number field that must be above 0, or with `zeroAllowed` 0 or more.
+template <class T>
+void AddFromZero(Fields<T>& f, std::string_view name, float T::*member, bool zeroAllowed) {
+    f.AddCustom(name, zeroAllowed ? "number >= 0" : "number above 0",
+                [member, zeroAllowed](T& c, const Json& v, LoadContext& ctx) {
+                    float n = 0.0f;
+                    if (!ReadNumber(n, v, ctx)) return;
+                    if (!(zeroAllowed ? n >= 0.0f : n > 0.0f))
+                        return ctx.Error(zeroAllowed ? "must be 0 or more" : "must be above 0");
+                    c.*member = n;
+                })
+        .Writes(member);
+}
+
 template <class T>
 void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
-    f.AddCustom(name, "number above 0", [member](T& c, const Json& v, LoadContext& ctx) {
-         float n = 0.0f;
-         if (!ReadNumber(n, v, ctx)) return;
-         if (!(n > 0.0f)) return ctx.Error("must be above 0");
-         c.*member = n;
-     }).Writes(member);
+    AddFromZero(f, name, member, false);
 }
 
 }  // namespace
@@ -118,17 +127,10 @@ void Text::Describe(Fields<Text>& f) {
         .About(
             "the text may break onto more lines at spaces to stay within its width (off: one "
             "line per newline, and a longer one does not fit)");
-    f.AddCustom("minFontSize", "number >= 0",
-                [](Text& t, const Json& v, LoadContext& ctx) {
-                    float n = 0.0f;
-                    if (!ReadNumber(n, v, ctx)) return;
-                    if (!(n >= 0.0f)) return ctx.Error("must be 0 or more");
-                    t.minFontSize = n;
-                })
-        .Writes(&Text::minFontSize)
-        .About(
-            "the smallest letter height, in design pixels, the text may shrink to in order to "
-            "fit its rectangle; 0 (the default) never shrinks it");
+    AddFromZero(f, "minFontSize", &Text::minFontSize, true);
+    f.About(
+        "the smallest letter height, in design pixels, the text may shrink to in order to "
+        "fit its rectangle; 0 (the default) never shrinks it");
     // The text the file starts with is content, not a change: it is not traced.
     f.AddCustom("text", "string",
                 [](Text& t, const Json& v, LoadContext& ctx) {

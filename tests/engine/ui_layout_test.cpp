@@ -63,21 +63,40 @@ TEST(UiTextLayout, FitsAsTheDesignerAllowsWrappingAndShrinking) {
     };
     const Case cases[] = {
         {"one line inside", "abcd", {50, 30}, false, 0, true, 1, 20},
-        {"too wide, wrap not allowed: drawn broken, does not fit", "abcd efgh", {50, 30}, false, 0,
-         false, 2, 20},
+        {"too wide, wrap not allowed: drawn broken, does not fit",
+         "abcd efgh",
+         {50, 30},
+         false,
+         0,
+         false,
+         2,
+         20},
         {"wrap allowed and room for two lines", "abcd efgh", {50, 60}, true, 0, true, 2, 20},
         {"wrap allowed but too low for two lines", "abcd efgh", {50, 30}, true, 0, false, 2, 20},
         {"the designer's newline is no wrap", "ab\ncd", {50, 50}, false, 0, true, 2, 20},
         {"too low for one line", "ab", {50, 15}, false, 0, false, 1, 20},
         {"shrinks to the largest size that fits", "abcdefgh", {50, 30}, false, 10, true, 1, 12},
-        {"cannot shrink far enough: at the smallest, no fit", "abcdefgh", {50, 30}, false, 14,
-         false, 1, 14},
-        {"a word wider than the rectangle never fits by wrapping", "abcdefgh", {50, 90}, true, 0,
-         false, 1, 20},
+        {"cannot shrink far enough: at the smallest, no fit",
+         "abcdefgh",
+         {50, 30},
+         false,
+         14,
+         false,
+         1,
+         14},
+        {"a word wider than the rectangle never fits by wrapping",
+         "abcdefgh",
+         {50, 90},
+         true,
+         0,
+         false,
+         1,
+         20},
         {"nothing to show fits", "", {10, 10}, false, 0, true, 0, 20},
     };
     testing_support::TestRuntime rt;
-    engine::Text& text = rt.Scene().CreateObject("Label", nullptr, false).AddComponent<engine::Text>();
+    engine::Text& text =
+        rt.Scene().CreateObject("Label", nullptr, false).AddComponent<engine::Text>();
     EvenMetrics metrics;
     engine::TextLayout layout;
     for (const Case& c : cases) {
@@ -140,7 +159,8 @@ TEST(UiMeasure, ScreenRectsInWindowPixelsFromTheTopLeft) {
     };
     engine::MeasureInterface(scenes, nullptr, 540, 960, metrics);
     EXPECT_TRUE(near(rectOf(corner), {20, 20, 100, 50}));
-    EXPECT_TRUE(near(rectOf(first), {215, 910, 50, 50})) << "placed by the row, not its own anchors";
+    EXPECT_TRUE(near(rectOf(first), {215, 910, 50, 50}))
+        << "placed by the row, not its own anchors";
     EXPECT_TRUE(near(rectOf(turned), {245, 405, 50, 150}));
     EXPECT_FALSE(rectOf(hidden)) << "switched off: not drawn";
     EXPECT_FALSE(rectOf(offCanvas)) << "under no canvas: not drawn";
