@@ -7,8 +7,8 @@
 // remembers where each screen button was drawn so a touch or click reaches the
 // button the player saw, topmost canvas first.
 //
-// Where everything goes is engine/ui/ui_layout.h's, the same layout the dump
-// measures: pixels with y up from the bottom-left of the window; a UiRect's
+// Where everything goes comes from engine/ui/ui_layout.h, the layout the dump
+// measures too: pixels with y up from the bottom-left of the window; a UiRect's
 // anchors are fractions of its parent rectangle (0,0 bottom-left, 1,1 top-right)
 // and its offsets are design pixels times the canvas scale.
 #pragma once
