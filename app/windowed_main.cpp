@@ -128,7 +128,7 @@ int RunWindowed(const AppConfig& config) {
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
     bool paused = false;
-    engine::render::PixelRect resumeRect;
+    engine::PixelRect resumeRect;
     input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
     input.moveFocus = [&renderer](engine::ObjectHandle from, engine::Vec2 direction) {
         return renderer.Ui().MoveFocus(from, direction);
@@ -296,7 +296,10 @@ int RunWindowed(const AppConfig& config) {
     if (player && !player->Finished())
         log.Warn("the run ended before the input script did: {}", player->Pending());
     // As after a headless run: the scene as it was when the window closed.
-    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+    int dumpWidth = 1, dumpHeight = 1;
+    window.DrawableSize(dumpWidth, dumpHeight);
+    if (!config.dumpFile.empty() &&
+        !WriteDump(*runtime, config.dumpFile, dumpWidth, dumpHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         if (exitCode == static_cast<int>(ExitCode::Ok))
             exitCode = static_cast<int>(ExitCode::OutputFailed);
