@@ -231,4 +231,35 @@ TEST(BrindleOutboxPowerCut, NoNumberAReceiverHoldsNamesAnotherReportAfterACut) {
     disk.Reset();
 }
 
+// [SECTION] The game's thread and the disk
+
+// Opening the outbox (on a fresh folder or a later start's) and every call but
+// the session's first (which makes the log afresh and syncs its header) never
+// wait for the disk on the game's thread, though the sender sends between them.
+TEST(BrindleOutboxDisk, NoOpenAndNoCallButTheFirstSyncsOnTheGamesThread) {
+    FaultyDisk& disk = FaultyDisk::Get();
+    disk.Reset();
+    TempDir dir;
+    const fs::path file = dir.Path() / "analytics.sqlite";
+    for (const char* start : {"a fresh folder", "a later start"}) {
+        SCOPED_TRACE(start);
+        Quiet quiet;
+        FaultyDisk::ForgetThisThreadsCounts();
+        Outbox outbox(quiet.log, file, FaultyDisk::Name());
+        EXPECT_EQ(FaultyDisk::SyncsOnThisThread(), 0) << "the open synced";
+        Receiver receiver;
+        Sender sender(outbox, std::shared_ptr<Receiver>(&receiver, [](Receiver*) {}), Manual());
+        outbox.Append(1, 1, "CustomEvent", R"({"name":"first"})");
+        FaultyDisk::ForgetThisThreadsCounts();
+        for (int i = 0; i < 40; ++i) {
+            sender.Flush();
+            outbox.Append(1, 1, "CustomEvent", R"({"name":"after a send"})");
+        }
+        EXPECT_EQ(FaultyDisk::SyncsOnThisThread(), 0) << "calls after a send synced";
+        sender.Flush();
+        EXPECT_EQ(receiver.held.size(), 41u) << "everything was sent";
+    }
+    disk.Reset();
+}
+
 }  // namespace
