@@ -5,7 +5,7 @@
 // the same way for every engine it is compared with, so the scene is fixed to
 // the metre; see docs/benchmarks.md ("Contacts").
 //
-// Prints, for N = 100, 1,000 and 10,000:
+// Prints, for N = 100, 1,000 and 10,000 (or the counts given as arguments):
 //   contacts N=<N> frames=<F> ms_per_frame=<x> enters=<count>
 // and apart from it the scene's build time, what the frames did (volumes moved,
 // overlap tests, heap allocations, all per timed frame), and the time of a
@@ -253,7 +253,7 @@ void Run(int n, const fs::path& dataDir) {
         capsuleEnters += item->capsuleEnters;
         steps += item->frames;
     }
-    std::printf("contacts N=%d frames=%d ms_per_frame=%.4f enters=%d\n", n, kTimedFrames, frameMs,
+    std::printf("contacts N=%d frames=%d ms_per_frame=%.6f enters=%d\n", n, kTimedFrames, frameMs,
                 enters);
     std::printf(
         "  N=%d build_ms=%.1f leaves=%d capsule_enters=%d item_steps_per_frame=%.1f "
@@ -267,17 +267,30 @@ void Run(int n, const fs::path& dataDir) {
     for (Item* item : scene.items) item->SetEnabled(false);
     const double withoutStepsMs = TimeFrames(
         runtime, [] {}, [] {});
-    std::printf("  N=%d without_item_steps_ms_per_frame=%.4f\n", n, withoutStepsMs);
+    std::printf("  N=%d without_item_steps_ms_per_frame=%.6f\n", n, withoutStepsMs);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
+// The sizes to run are the arguments (100, 1000 and 10000 without any).
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || n < 1 || n > 1000000) {
+            std::fprintf(stderr, "contacts_bench: '%s' is not a count of items (1 to 1000000)\n",
+                         argv[i]);
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(n));
+    }
+    if (sizes.empty()) sizes = {100, 1000, 10000};
     std::string folder = "tidyrow-contacts-bench-";
     folder += std::to_string(::getpid());
     const fs::path dataDir = fs::temp_directory_path() / folder;
-    for (int n : {100, 1000, 10000}) Run(n, dataDir);
+    for (int n : sizes) Run(n, dataDir);
     std::error_code ec;
     fs::remove_all(dataDir, ec);
     return 0;
