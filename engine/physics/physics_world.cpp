@@ -88,6 +88,11 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     // moved volume would grow in the middle of a frame.
     for (btDbvt& tree : _bullet->broadphase.m_sets)
         tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
+    // The broadphase would look for the pairs of a volume at each of its moves,
+    // only for the null pair cache to drop them: deferred, a move only updates
+    // the tree. Its deferred pass is then switched off around the step's
+    // settling (see Step), so that no pass ever looks for pairs.
+    _bullet->broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -239,8 +244,11 @@ void PhysicsWorld::Step() {
         ++_stats.movedVolumes;
     }
     _moved.clear();
-    // Lets the broadphase settle volumes that stopped moving into its static tree.
+    // Lets the broadphase settle volumes that stopped moving into its static
+    // tree, without its pass over the pairs of the moving ones.
+    _bullet->broadphase.m_deferedcollide = false;
     _bullet->broadphase.calculateOverlappingPairs(&_bullet->dispatcher);
+    _bullet->broadphase.m_deferedcollide = true;
     if (_joinsSinceRebuild >= std::max(kRebuildMinJoins, _joined.size() / 4) &&
         ++_quietSteps >= kRebuildQuietSteps) {
         _bullet->broadphase.optimize();
