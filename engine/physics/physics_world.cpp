@@ -270,6 +270,7 @@ void PhysicsWorld::PlaceProxy(Collider& c) {
     proxy.Fit(c.WorldShape(glm::abs(t.LossyScale())));
     proxy.object.setWorldTransform(
         btTransform(ToBt(c.WorldRotation()), ToBt(t.TransformPoint(c._center))));
+    proxy.poseStamp = ++_poseStamps;
 
     const ColliderShape& s = proxy.size;
     const float longest = s.kind == ColliderShape::Kind::Box

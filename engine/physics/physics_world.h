@@ -128,6 +128,7 @@ private:
     bool _exactMoverQueries = true;
     uint32_t _stepNumber = 0;
     uint64_t _nextSerial = 0;
+    uint64_t _poseStamps = 0;       // the last pose stamp handed to a collider's proxy
     size_t _joinsSinceRebuild = 0;  // joins since the broadphase tree was last rebuilt
     int _quietSteps = 0;            // steps since the last join
     PhysicsStepStats _stats;
