@@ -181,9 +181,18 @@ private:
     Slot* Find(TweenHandle handle);
     const Slot* Find(TweenHandle handle) const;
     SceneObject* Owner(const Slot& slot) const;
+    // Whether a handle taken from the order still names its live tween.
+    bool Live(TweenHandle handle) const {
+        const Slot& s = _slots[handle.index];
+        return s.live && s.generation == handle.generation;
+    }
+    // Moves one live tween on by its clock's frame time: writes, completes or
+    // drops it.
+    void Step(uint32_t index, double scaledStep, double realStep);
     // Writes the value at `progress` (0 start .. 1 target, eased) through the
-    // owner; may run the float setter, which may change the pool.
-    void Write(uint32_t index, SceneObject& owner, float progress);
+    // owner; may run the float setter, which may change the pool (`s` may
+    // dangle afterwards).
+    void Write(Slot& s, SceneObject& owner, float progress);
     // The shake's rotation offset (Euler degrees) at a time fraction 0..1.
     Vec3 ShakeOffset(const Slot& slot, float fraction) const;
     // Final write, then the calls; the slot is freed before they run.
