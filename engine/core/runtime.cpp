@@ -228,13 +228,13 @@ void Runtime::RunStarts() {
 void Runtime::RunUpdates() {
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i)
-        if (Behaviour* b = _updateList[i]) b->Update();
+        if (Behaviour* b = _updateList[i]; b && !b->_hasNoUpdate) b->Update();
 }
 
 void Runtime::RunLateUpdates() {
     const size_t count = _updateList.size();
     for (size_t i = 0; i < count; ++i)
-        if (Behaviour* b = _updateList[i]) b->LateUpdate();
+        if (Behaviour* b = _updateList[i]; b && !b->_hasNoLateUpdate) b->LateUpdate();
 }
 
 void Runtime::CompactUpdateList() {
