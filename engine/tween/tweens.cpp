@@ -168,6 +168,9 @@ TweenRef Tweens::Make(Kind kind, ObjectHandle owner, float seconds) {
     s.kind = kind;
     s.owner = owner;
     s.duration = seconds;
+    // A round's fraction is a product, not a quotient, in every frame after: a
+    // division is the slowest step on the way to the tween's write.
+    s.perSecond = seconds > 0.0f ? 1.0 / static_cast<double>(seconds) : 0.0;
     s.madeInFrame = _runtime.GetTime().FrameCount();
     const TweenHandle handle{index, generation};
     _order.push_back(handle);
@@ -401,7 +404,7 @@ void Tweens::Step(uint32_t index, double scaledStep, double realStep) {
         if (s.kind == Kind::Call) return MakeRoundCall(index);
         return Write(s, *owner, 1.0f);
     }
-    const double rounds = (running + kDueSlackSeconds) / round;
+    const double rounds = (running + kDueSlackSeconds) * s.perSecond;
     if (s.loops != -1 && rounds >= s.loops) return Complete(index);
     // Never negative here, so the cast is the floor.
     const auto done = static_cast<int64_t>(rounds);
@@ -412,7 +415,7 @@ void Tweens::Step(uint32_t index, double scaledStep, double realStep) {
         return;
     }
     const float fraction =
-        std::clamp(static_cast<float>((running - done * round) / round), 0.0f, 1.0f);
+        std::clamp(static_cast<float>((running - done * round) * s.perSecond), 0.0f, 1.0f);
     const float eased = Evaluate(s.ease, fraction);
     const bool backwards = s.loopType == LoopType::Yoyo && (done & 1) == 1;
     Write(s, *owner, backwards ? 1.0f - eased : eased);

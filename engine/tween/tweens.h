@@ -153,7 +153,8 @@ private:
         int loops = 1;           // -1: endless
         int64_t roundsDone = 0;  // rounds finished so far (looping tweens)
         uint64_t madeInFrame = 0;
-        float duration = 0.0f;  // seconds of one round
+        float duration = 0.0f;   // seconds of one round
+        double perSecond = 0.0;  // rounds per second: 1 / duration, 0 for no duration
         float delay = 0.0f;
         double clock = 0.0;  // seconds run on the tween's clock, delay included
 
