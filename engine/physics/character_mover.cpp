@@ -143,30 +143,6 @@ struct CharacterMover::Pass {
         return false;
     }
 
-    struct GatherCallback : btBroadphaseAabbCallback {
-        explicit GatherCallback(const Pass& pass) : pass(pass) {}
-        bool process(const btBroadphaseProxy* proxy) override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!pass.Blocks(object)) return true;
-            const ColliderProxy& solid = *ColliderOf(object)->_proxy;
-            NearbySolid& entry = pass.nearby.emplace_back();
-            if (const NearbySolid* kept = pass.Prepared(object, solid.poseStamp)) {
-                entry = *kept;
-            } else {
-                entry.object = object;
-                entry.poseStamp = solid.poseStamp;
-                entry.halfSegment = pass.halfSegment;
-                RoundedSolid shape;
-                entry.exact = pass.exact && ExactShape(solid, object->getWorldTransform(), shape);
-                if (entry.exact) PrepareSolid(shape, pass.halfSegment, entry.solid);
-            }
-            entry.aabbMin = FromBt(proxy->m_aabbMin);
-            entry.aabbMax = FromBt(proxy->m_aabbMax);
-            return true;
-        }
-        const Pass& pass;
-    };
-
     // The previous gather's entry for `object`, when it was made for the pose
     // and size the solid has now and for this mover's capsule.
     const NearbySolid* Prepared(const btCollisionObject* object, uint64_t poseStamp) const {
@@ -177,14 +153,39 @@ struct CharacterMover::Pass {
         return nullptr;
     }
 
-    // Every solid the skinned capsule at `centre` could meet within `reach` metres.
+    // Every solid the skinned capsule at `centre` could meet within `reach`
+    // metres: the solids whose bounds meet that box, out of what the world
+    // keeps around the mover.
     void Gather(Vec3 centre, float reach) const {
         std::swap(nearby, before);
         nearby.clear();
         const Vec3 half =
             Vec3(skinnedRadius, halfSegment + skinnedRadius, skinnedRadius) + Vec3(reach);
-        GatherCallback gather(*this);
-        bullet.getBroadphase()->aabbTest(ToBt(centre - half), ToBt(centre + half), gather);
+        const Vec3 min = centre - half;
+        const Vec3 max = centre + half;
+        for (Collider* c : world.Near(mover._proxy->nearSolids, min, max)) {
+            const btCollisionObject* object = &c->_proxy->object;
+            if (!Blocks(object)) continue;
+            const ColliderProxy& solid = *c->_proxy;
+            const Vec3 solidMin = solid.BoundsMin();
+            const Vec3 solidMax = solid.BoundsMax();
+            if (solidMin.x > max.x || solidMax.x < min.x || solidMin.y > max.y ||
+                solidMax.y < min.y || solidMin.z > max.z || solidMax.z < min.z)
+                continue;
+            NearbySolid& entry = nearby.emplace_back();
+            if (const NearbySolid* kept = Prepared(object, solid.poseStamp)) {
+                entry = *kept;
+            } else {
+                entry.object = object;
+                entry.poseStamp = solid.poseStamp;
+                entry.halfSegment = halfSegment;
+                RoundedSolid shape;
+                entry.exact = exact && ExactShape(solid, object->getWorldTransform(), shape);
+                if (entry.exact) PrepareSolid(shape, halfSegment, entry.solid);
+            }
+            entry.aabbMin = solidMin;
+            entry.aabbMax = solidMax;
+        }
     }
 
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {

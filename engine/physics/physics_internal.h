@@ -85,9 +85,16 @@ struct ColliderProxy {
     // kept so moves do not allocate.
     std::vector<NearbySolid> nearby;
     std::vector<NearbySolid> nearbyBefore;
+    // Its kept lists of what lies around it (PhysicsWorld::Near): for its
+    // contacts, and for the mover's solids.
+    int nearContacts = -1;
+    int nearSolids = -1;
     bool warnedOversize = false;
 
     explicit ColliderProxy(Collider& owner) { object.setUserPointer(&owner); }
+    // Its bounds in the broadphase (while in the world).
+    Vec3 BoundsMin() const { return FromBt(object.getBroadphaseHandle()->m_aabbMin); }
+    Vec3 BoundsMax() const { return FromBt(object.getBroadphaseHandle()->m_aabbMax); }
     // Builds the shape the first time, then resizes it in place when `wanted` differs.
     void Fit(const ColliderShape& wanted);
     btConvexShape* Convex() const { return shape.get(); }
