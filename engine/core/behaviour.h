@@ -39,8 +39,8 @@ protected:
     // before its first Update.
     virtual void Start() {}
     // Every frame, while enabled and active. The base steps do nothing: their
-    // first call marks the behaviour as having none, and the runtime calls it
-    // no more (an override never calls them).
+    // first call marks the behaviour as having none, and the runtime leaves it
+    // out of that step's list from then on (an override never calls them).
     virtual void Update() { _hasNoUpdate = true; }
     virtual void LateUpdate() { _hasNoLateUpdate = true; }
     // A contact with `other` began or ended (one of the two is a trigger).
@@ -56,6 +56,7 @@ private:
     bool _hasNoUpdate = false;
     bool _hasNoLateUpdate = false;
     int _updateSlot = -1;         // index in the runtime's update list
+    int _lateUpdateSlot = -1;     // index in the runtime's after-frame list
     RoutineHandleList _routines;  // routines this behaviour started
 };
 
