@@ -95,9 +95,18 @@ protected:
         const float speed = glm::length(horizontal);
         if (speed > 7.5f) horizontal *= 7.5f / speed;
         _verticalSpeed -= 9.8f * dt;
-        mover->Move((horizontal + Vec3(0.0f, _verticalSpeed, 0.0f)) * dt);
+        const engine::CollisionFlags flags =
+            mover->Move((horizontal + Vec3(0.0f, _verticalSpeed, 0.0f)) * dt);
         if (mover->IsGrounded()) _verticalSpeed = 0.0f;
+        if (engine::HasFlag(flags, engine::CollisionFlags::Sides)) ++wallFrames;
+        const Vec3 moved = GetTransform().Position() - position;
+        walkedMetres += std::hypot(moved.x, moved.z);
     }
+
+public:
+    // What the walk did, to hold engines (and builds) to the same path.
+    double walkedMetres = 0.0;
+    int wallFrames = 0;
 
 private:
     float _verticalSpeed = 0.0f;
@@ -119,6 +128,7 @@ Vec3 OnCircle(float radius, float degrees, float y) {
 
 struct Scene {
     Hero hero;
+    const CarrotWalker* walker = nullptr;
     std::vector<Item*> items;
 };
 
@@ -156,7 +166,9 @@ Scene Build(engine::Runtime& runtime, int n) {
     mover.SetRadius(0.4f);
     mover.SetHeight(1.8f);
     mover.SetLayer(kHeroCapsuleLayer);
-    hero.AddComponent<CarrotWalker>().mover = &mover;
+    CarrotWalker& walker = hero.AddComponent<CarrotWalker>();
+    walker.mover = &mover;
+    built.walker = &walker;
     engine::SceneObject& sense = scene.CreateObject("HeroTrigger", &hero);
     sense.GetTransform().SetLocalPosition(Vec3(0.0f, 0.25f, 0.0f));
     auto& trigger = sense.AddComponent<engine::SphereCollider>();
@@ -262,6 +274,9 @@ void Run(int n, const fs::path& dataDir) {
         static_cast<double>(steps) / (kWarmUpFrames + kTimedFrames),
         static_cast<double>(moved) / kTimedFrames, static_cast<double>(pairTests) / kTimedFrames,
         static_cast<double>(allocations) / kTimedFrames);
+    const Vec3 end = scene.hero.capsule->WorldCenter();
+    std::printf("  N=%d hero_walked_m=%.4f hero_wall_frames=%d hero_end=(%.4f,%.4f,%.4f)\n", n,
+                scene.walker->walkedMetres, scene.walker->wallFrames, end.x, end.y, end.z);
 
     // The same scene going on, with the items' per-frame steps (and reports) switched off.
     for (Item* item : scene.items) item->SetEnabled(false);
