@@ -123,6 +123,9 @@ private:
     std::array<float, 3> _volumes{kDefaultMasterVolume, kDefaultEffectsVolume, kDefaultMusicVolume};
     bool _muted = false;
     bool _silenceLogged = false;
+    const std::string _silenceLine =
+        "audio: no sound output in this run (headless, or no sound device); the game plays on "
+        "without sound";
     bool _playedSilently = false;
     std::shared_ptr<const Sound> _music;
     float _musicVolume = 1.0f;
