@@ -100,7 +100,7 @@ protected:
         if (mover->IsGrounded()) _verticalSpeed = 0.0f;
         if (engine::HasFlag(flags, engine::CollisionFlags::Sides)) ++wallFrames;
         const Vec3 moved = GetTransform().Position() - position;
-        walkedMetres += std::hypot(moved.x, moved.z);
+        walkedMetres += std::sqrt(moved.x * moved.x + moved.z * moved.z);
     }
 
 public:

@@ -366,6 +366,29 @@ void RayCapsule(const D3& o, const D3& d, double length, const D3& a, const D3& 
 // resting on a big box would otherwise cast against all of its far edges.
 void CastEdges(const Minkowski& m, const D3& o, const D3& d, double length, RayHit& best) {
     const double reach = (length + m.radius) * (1.0 + 1e-9) + 1e-9;
+    const PreparedSolid& s = m.shape;
+    if (s.form == Form::Box) {
+        // A box's edges run along its axes, so the start's distance to an edge
+        // is at least its distance along each of the two other axes from the
+        // edge's faces: most edges are ruled out from three projections. (The
+        // axes are square to a float's precision: a micrometre of slack.)
+        D3 u;
+        for (int i = 0; i < 3; ++i) u[i] = glm::dot(o - m.c, s.axes[static_cast<size_t>(i)]);
+        const double far = reach + 1e-6 * (1.0 + s.half.x + s.half.y + s.half.z);
+        auto beyond = [&](int axis, bool positive) {
+            return std::abs(u[axis] - (positive ? s.half[axis] : -s.half[axis])) > far;
+        };
+        for (int k = 0; k < 3; ++k) {
+            const int a = k == 0 ? 1 : 0, b = k == 2 ? 1 : 2;  // the two other axes, in order
+            for (int mask = 0; mask < 4; ++mask) {
+                if (beyond(a, mask & 1) || beyond(b, mask & 2)) continue;
+                const D3 center =
+                    m.c + ((mask & 1) ? s.g[a] : -s.g[a]) + ((mask & 2) ? s.g[b] : -s.g[b]);
+                RayCapsule(o, d, length, center - s.g[k], center + s.g[k], m.radius, best);
+            }
+        }
+        return;
+    }
     for (int k = 0; k < m.shape.n; ++k) {
         const D3& g = m.shape.g[k];
         const double gg = glm::dot(g, g);

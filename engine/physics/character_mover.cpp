@@ -172,10 +172,11 @@ struct CharacterMover::Pass {
             if (solidMin.x > max.x || solidMax.x < min.x || solidMin.y > max.y ||
                 solidMax.y < min.y || solidMin.z > max.z || solidMax.z < min.z)
                 continue;
-            NearbySolid& entry = nearby.emplace_back();
-            if (const NearbySolid* kept = Prepared(object, solid.poseStamp)) {
-                entry = *kept;
-            } else {
+            // Copied whole when kept: a fresh entry is cleared first, which costs
+            // as much again.
+            const NearbySolid* kept = Prepared(object, solid.poseStamp);
+            NearbySolid& entry = kept ? nearby.emplace_back(*kept) : nearby.emplace_back();
+            if (!kept) {
                 entry.object = object;
                 entry.poseStamp = solid.poseStamp;
                 entry.halfSegment = halfSegment;
