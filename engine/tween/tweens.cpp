@@ -424,22 +424,32 @@ void Tweens::Step(uint32_t index, double scaledStep, double realStep) {
 // [SECTION] Writing values
 
 void Tweens::Write(Slot& s, SceneObject& owner, float progress) {
+    // Positions and scales are nearly every tween a level runs: written here,
+    // the rest out of line, so this stays small enough to run inline.
     Transform& transform = owner.GetTransform();
     switch (s.kind) {
-        case Kind::Move:
-            transform.SetPosition(Lerp(s.fromVector, s.toVector, progress));
-            break;
         case Kind::LocalMove:
             transform.SetLocalPosition(Lerp(s.fromVector, s.toVector, progress));
-            break;
+            return;
+        case Kind::Scale:
+            transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress));
+            return;
+        case Kind::Move:
+            transform.SetPosition(Lerp(s.fromVector, s.toVector, progress));
+            return;
+        default:
+            WriteOther(s, owner, progress);
+    }
+}
+
+void Tweens::WriteOther(Slot& s, SceneObject& owner, float progress) {
+    Transform& transform = owner.GetTransform();
+    switch (s.kind) {
         case Kind::Rotate:
             transform.SetRotation(Slerp(s.fromRotation, s.toRotation, progress));
             break;
         case Kind::LocalRotate:
             transform.SetLocalRotation(Slerp(s.fromRotation, s.toRotation, progress));
-            break;
-        case Kind::Scale:
-            transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress));
             break;
         case Kind::Progress:
             s.bar->SetValue(Lerp(s.fromValue, s.toValue, progress));
@@ -460,6 +470,9 @@ void Tweens::Write(Slot& s, SceneObject& owner, float progress) {
             if (Slot* again = Find(handle)) again->setter = std::move(setter);
             break;
         }
+        case Kind::Move:
+        case Kind::LocalMove:
+        case Kind::Scale:
         case Kind::Call:
             break;
     }

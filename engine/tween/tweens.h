@@ -194,6 +194,7 @@ private:
     // owner; may run the float setter, which may change the pool (`s` may
     // dangle afterwards).
     void Write(Slot& s, SceneObject& owner, float progress);
+    [[gnu::noinline]] void WriteOther(Slot& s, SceneObject& owner, float progress);
     // The shake's rotation offset (Euler degrees) at a time fraction 0..1.
     Vec3 ShakeOffset(const Slot& slot, float fraction) const;
     // Final write, then the calls; the slot is freed before they run.
