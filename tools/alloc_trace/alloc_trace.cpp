@@ -107,7 +107,8 @@ __attribute__((noinline)) void Record(size_t bytes) {
 }
 
 __attribute__((constructor)) void Start() {
-    if (const char* d = std::getenv("ALLOC_TRACE_DEPTH")) gDepth = std::clamp(std::atoi(d), 1, kMaxDepth);
+    if (const char* d = std::getenv("ALLOC_TRACE_DEPTH"))
+        gDepth = std::clamp(std::atoi(d), 1, kMaxDepth);
     if (const char* w = std::getenv("ALLOC_TRACE_WINDOWS"); w && std::strcmp(w, "1") == 0)
         gWindowOpen.store(false);
     void* table = mmap(nullptr, sizeof(Stack) * kTableSize, PROT_READ | PROT_WRITE,
@@ -130,9 +131,9 @@ void WriteFrame(std::FILE* out, void* pc) {
     // A return address points past its call: step back into the call itself.
     void* in = static_cast<char*>(pc) - 1;
     if (dladdr(in, &info) && info.dli_fname) {
-        std::fprintf(out, "  @ %s 0x%zx\n", info.dli_fname,
-                     static_cast<size_t>(static_cast<char*>(in) -
-                                         static_cast<char*>(info.dli_fbase)));
+        std::fprintf(
+            out, "  @ %s 0x%zx\n", info.dli_fname,
+            static_cast<size_t>(static_cast<char*>(in) - static_cast<char*>(info.dli_fbase)));
     } else {
         std::fprintf(out, "  @ ? %p\n", in);
     }
