@@ -114,6 +114,7 @@ public:
 
 private:
     void LogSilenceOnce();
+    void StartMusicOutput();
     float MusicGain() const;
     void ApplyMaster();
 
@@ -127,6 +128,7 @@ private:
         "audio: no sound output in this run (headless, or no sound device); the game plays on "
         "without sound";
     bool _playedSilently = false;
+    bool _musicWaitsForSamples = false;  // the output starts it once they are read
     std::shared_ptr<const Sound> _music;
     float _musicVolume = 1.0f;
     float _musicFadeIn = 0.0f;
