@@ -83,9 +83,10 @@ void SaleEffects::Show(int price) {
     tweens.KillAll(slot.coin->Object());
 
     // Sales in a row fan out a little, so their numbers do not sit on each other.
-    const float spread = static_cast<float>(i % 3 - 1) * 60.0f;
+    const float spread = static_cast<float>(i % 3 - 1) * kSpreadDesignPixels;
     slot.popupFrom = start + engine::Vec2(spread, 0.0f);
-    slot.coinFrom = start + engine::Vec2(spread, -40.0f);
+    // The coin leaves from under its number, so the number reads.
+    slot.coinFrom = start + engine::Vec2(0.5f * spread, -110.0f);
     // A small price fits the text's own room: no allocation.
     slot.popupText->SetText("+" + std::to_string(price));
     slot.popup->Object().SetActive(true);

@@ -30,6 +30,7 @@ public:
     static constexpr int kMaxPool = 64;
     static constexpr float kRiseDesignPixels = 170.0f;
     static constexpr float kArcDesignPixels = 160.0f;  // the flight's bow, sideways
+    static constexpr float kSpreadDesignPixels = 130.0f;  // sales in a row fan out this far
 
     static void Describe(engine::Fields<SaleEffects>& f);
 

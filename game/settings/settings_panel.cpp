@@ -5,6 +5,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/transform.h"
 #include "engine/graphics/render_quality.h"
+#include "game/progress/level_progress.h"
 
 namespace Tidyrow::Scripts::Settings {
 
@@ -34,6 +35,9 @@ void SettingsPanel::Describe(engine::Fields<SettingsPanel>& f) {
     f.Add("panel", &SettingsPanel::panel)
         .Required()
         .About("the panel, hidden until the settings button or the pause opens it")
+        .Add("hudButton", &SettingsPanel::hudButton)
+        .About("the HUD's settings button, hidden with the rest of the HUD when the level is "
+               "finished (the win screen has its own controls; Esc still pauses)")
         .Add("title", &SettingsPanel::title)
         .Required()
         .About("the panel's title: SETTINGS, or PAUSED when the pause opened it")
@@ -66,6 +70,9 @@ void SettingsPanel::Awake() {
         else
             Resume();
     });
+    _onLevelFinished = Observer::LevelProgress::OnLevelFinished.Subscribe([this] {
+        if (hudButton) hudButton->SetActive(false);
+    });
     Refresh();
 }
 
@@ -77,6 +84,7 @@ void SettingsPanel::OnDisable() {
 
 void SettingsPanel::OnDestroy() {
     _onPauseRequest.Reset();
+    _onLevelFinished.Reset();
 }
 
 void SettingsPanel::OpenSettings() {

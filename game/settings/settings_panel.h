@@ -16,7 +16,8 @@ namespace Tidyrow::Scripts::Settings {
 // says what it is now.
 class SettingsPanel : public engine::Behaviour {
 public:
-    engine::SceneObject* panel = nullptr;  // shown while open
+    engine::SceneObject* panel = nullptr;      // shown while open
+    engine::SceneObject* hudButton = nullptr;  // the HUD's button; goes with the HUD at the level's end
     engine::Text* title = nullptr;         // "SETTINGS", or "PAUSED" when the pause opened it
     engine::Text* soundState = nullptr;
     engine::Text* musicState = nullptr;
@@ -50,6 +51,7 @@ private:
     engine::Vec3 _panelScale{1.0f};
     engine::TweenHandle _pop;
     engine::Subscription _onPauseRequest;
+    engine::Subscription _onLevelFinished;
 };
 
 }  // namespace Tidyrow::Scripts::Settings
