@@ -43,6 +43,7 @@
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -138,7 +139,7 @@ int RunWindowed(const AppConfig& config) {
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
     bool paused = false;
-    engine::render::PixelRect resumeRect;
+    engine::PixelRect resumeRect;
     input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
     input.moveFocus = [&renderer](engine::ObjectHandle from, engine::Vec2 direction) {
         return renderer.Ui().MoveFocus(from, direction);
@@ -199,6 +200,13 @@ int RunWindowed(const AppConfig& config) {
     // The display's vertical sync paces play where there is one (the swap
     // waits); runs with an end go as fast as they can.
     window.SetVSync(!bounded);
+    // Where the swap does not wait for the display after all (a virtual
+    // display, a driver that ignores the sync), play is held to its refresh.
+    engine::FramePacer pacer(window.RefreshRate());
+    log.Info("display refresh: {}",
+             pacer.RefreshRate() == window.RefreshRate()
+                 ? std::to_string(pacer.RefreshRate()) + " a second"
+                 : "not known, " + std::to_string(pacer.RefreshRate()) + " a second assumed");
     bool pausedDrawn = false, pausedDirty = false;
     Clock::time_point pausedDrawnAt{};
 
@@ -295,17 +303,22 @@ int RunWindowed(const AppConfig& config) {
             break;
         }
         window.Swap();
+        pacer.FrameDrawn(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
         // Paused by the game, nothing moves but the interface: wait for the
         // player's next touch (or the panel's own fade) instead of drawing flat out.
         if (runtime->Paused() && !bounded) SDL_WaitEventTimeout(nullptr, kGamePausedWaitMs);
         if (!screenshot) {
             // The game asks for a frame rate (300): sleep the rest of a frame
-            // the display's sync did not already take.
+            // the display's sync did not already take. Play whose swap waits
+            // for nothing is held to the display's refresh as well; runs with
+            // an end keep the game's rate.
             const int target = time.TargetFrameRate();
-            if (target > 0)
+            const double frameSeconds =
+                bounded ? (target > 0 ? 1.0 / target : 0.0) : pacer.FrameSeconds(target);
+            if (frameSeconds > 0.0)
                 std::this_thread::sleep_until(frameStart +
-                                              std::chrono::duration<double>(1.0 / target));
+                                              std::chrono::duration<double>(frameSeconds));
         }
     }
 
@@ -316,7 +329,10 @@ int RunWindowed(const AppConfig& config) {
     if (player && !player->Finished())
         log.Warn("the run ended before the input script did: {}", player->Pending());
     // As after a headless run: the scene as it was when the window closed.
-    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+    int dumpWidth = 1, dumpHeight = 1;
+    window.DrawableSize(dumpWidth, dumpHeight);
+    if (!config.dumpFile.empty() &&
+        !WriteDump(*runtime, config.dumpFile, dumpWidth, dumpHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         if (exitCode == static_cast<int>(ExitCode::Ok))
             exitCode = static_cast<int>(ExitCode::OutputFailed);
