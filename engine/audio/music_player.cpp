@@ -34,6 +34,7 @@ void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
                     if (file && std::filesystem::is_regular_file(*file, ec))
                         FieldTraits<SoundRef>::Read(m._sceneTrack, Json(path), ctx);
                 })
+        .Writes([](const MusicPlayer& m) -> Json { return m.byScene; })
         .About(
             "play the scene's own track, sounds/music_<scene file name>.wav, when the content "
             "has it (a template every level names gives each level its music)");

@@ -43,8 +43,8 @@ void Settings::Load(const SettingsOverrides& given) {
     _sound = ReadFlag(_prefs, kSoundKey, !legacyMuted);
     _music = ReadFlag(_prefs, kMusicKey, !legacyMuted);
     _haptics = ReadFlag(_prefs, kHapticsKey, true);
-    _quality = _prefs.HasKey(kQualityKey) ? QualityFromInt(_prefs.GetInt(kQualityKey, 2))
-                                          : std::nullopt;
+    _quality =
+        _prefs.HasKey(kQualityKey) ? QualityFromInt(_prefs.GetInt(kQualityKey, 2)) : std::nullopt;
 
     struct Slider {
         AudioBus bus;

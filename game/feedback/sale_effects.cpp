@@ -33,6 +33,7 @@ void SaleEffects::Describe(engine::Fields<SaleEffects>& f) {
                         return ctx.Error("must be 1 to " + std::to_string(kMaxPool));
                     s.poolSize = n;
                 })
+        .Writes([](const SaleEffects& s) -> engine::Json { return s.poolSize; })
         .About("copies of each made at load: sales shown at once (the oldest gives way)");
     game::AddNonNegative(f, "popupSeconds", &SaleEffects::popupSeconds);
     f.About("seconds the \"+N\" rises and fades");

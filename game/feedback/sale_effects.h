@@ -23,13 +23,13 @@ public:
     engine::TemplateRef coinTemplate;   // an Image with a UiRect: the flying coin
     engine::UiRect* target = nullptr;   // where the coins land: the counter's coin
     int poolSize = 8;
-    float popupSeconds = 0.9f;  // the "+N" rises and fades over this long
-    float flySeconds = 0.55f;   // each coin's flight
+    float popupSeconds = 0.9f;         // the "+N" rises and fades over this long
+    float flySeconds = 0.55f;          // each coin's flight
     engine::Vec2 start{0.0f, 140.0f};  // design pixels from the screen's middle
 
     static constexpr int kMaxPool = 64;
     static constexpr float kRiseDesignPixels = 170.0f;
-    static constexpr float kArcDesignPixels = 160.0f;  // the flight's bow, sideways
+    static constexpr float kArcDesignPixels = 160.0f;     // the flight's bow, sideways
     static constexpr float kSpreadDesignPixels = 130.0f;  // sales in a row fan out this far
 
     static void Describe(engine::Fields<SaleEffects>& f);

@@ -49,6 +49,7 @@ void WinMoment::Describe(engine::Fields<WinMoment>& f) {
                         return ctx.Error("must be 0 to " + std::to_string(kMaxPieces));
                     w.pieces = n;
                 })
+        .Writes([](const WinMoment& w) -> engine::Json { return w.pieces; })
         .About("pieces of confetti, made when the level loads");
     game::AddNonNegative(f, "fallSeconds", &WinMoment::fallSeconds);
     f.About("seconds a piece takes to fall across the screen (each a little more or less)");

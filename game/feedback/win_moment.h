@@ -19,8 +19,8 @@ namespace Tidyrow::Scripts::Feedback {
 // numbers, so the confetti changes no draw the game makes after it.
 class WinMoment : public engine::Behaviour {
 public:
-    engine::Image* dim = nullptr;       // a screen-wide image behind the win screen's panels
-    float dimAlpha = 0.55f;             // how dark the plot gets, 0..1
+    engine::Image* dim = nullptr;  // a screen-wide image behind the win screen's panels
+    float dimAlpha = 0.55f;        // how dark the plot gets, 0..1
     float dimSeconds = 0.45f;
     engine::UiRect* layer = nullptr;    // where the pieces fall, over the panels
     engine::TemplateRef pieceTemplate;  // a UiRect with an Image
@@ -42,8 +42,8 @@ protected:
 private:
     struct Piece {
         engine::UiRect* rect = nullptr;
-        float x = 0.5f;      // where it falls, across the screen (0..1)
-        float sway = 0.02f;  // how far it drifts side to side
+        float x = 0.5f;       // where it falls, across the screen (0..1)
+        float sway = 0.02f;   // how far it drifts side to side
         float spin = 360.0f;  // degrees over its fall
         float phase = 0.0f;
     };

@@ -36,8 +36,9 @@ void SettingsPanel::Describe(engine::Fields<SettingsPanel>& f) {
         .Required()
         .About("the panel, hidden until the settings button or the pause opens it")
         .Add("hudButton", &SettingsPanel::hudButton)
-        .About("the HUD's settings button, hidden with the rest of the HUD when the level is "
-               "finished (the win screen has its own controls; Esc still pauses)")
+        .About(
+            "the HUD's settings button, hidden with the rest of the HUD when the level is "
+            "finished (the win screen has its own controls; Esc still pauses)")
         .Add("title", &SettingsPanel::title)
         .Required()
         .About("the panel's title: SETTINGS, or PAUSED when the pause opened it")
@@ -103,7 +104,8 @@ void SettingsPanel::Open(bool asPause) {
     tweens.Kill(_pop, true);
     engine::Transform& t = panel->GetTransform();
     t.SetLocalScale(_panelScale * 0.85f);
-    _pop = tweens.Scale(t, _panelScale, kOpenSeconds).SetEase(engine::Ease::OutBack).SetUnscaled(true);
+    _pop =
+        tweens.Scale(t, _panelScale, kOpenSeconds).SetEase(engine::Ease::OutBack).SetUnscaled(true);
 }
 
 void SettingsPanel::Resume() {

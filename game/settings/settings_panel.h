@@ -16,9 +16,10 @@ namespace Tidyrow::Scripts::Settings {
 // says what it is now.
 class SettingsPanel : public engine::Behaviour {
 public:
-    engine::SceneObject* panel = nullptr;      // shown while open
-    engine::SceneObject* hudButton = nullptr;  // the HUD's button; goes with the HUD at the level's end
-    engine::Text* title = nullptr;         // "SETTINGS", or "PAUSED" when the pause opened it
+    engine::SceneObject* panel = nullptr;  // shown while open
+    engine::SceneObject* hudButton =
+        nullptr;                    // the HUD's button; goes with the HUD at the level's end
+    engine::Text* title = nullptr;  // "SETTINGS", or "PAUSED" when the pause opened it
     engine::Text* soundState = nullptr;
     engine::Text* musicState = nullptr;
     engine::Text* hapticsState = nullptr;

@@ -45,8 +45,9 @@ TEST(Settings, ThePlayersChoicesAreKeptAndARunsFlagsAreNot) {
         rt->GetSettings().SetSoundOn(false);
         rt->GetSettings().SetHapticsOn(false);
         EXPECT_EQ(rt->GetSettings().CycleQuality(), QualityLevel::Low) << "high wraps to low";
-        EXPECT_EQ(Written(*rt), (std::vector<std::string>{Settings::kSoundKey, Settings::kHapticsKey,
-                                                          Settings::kQualityKey}));
+        EXPECT_EQ(Written(*rt),
+                  (std::vector<std::string>{Settings::kSoundKey, Settings::kHapticsKey,
+                                            Settings::kQualityKey}));
         // Applied at once.
         EXPECT_TRUE(rt->GetAudio().EffectsMuted());
         EXPECT_FALSE(rt->GetHaptics().Enabled());
