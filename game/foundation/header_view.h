@@ -29,6 +29,8 @@ public:
 
     // The number on the label now.
     int Shown() const { return _shown; }
+    // A gain is still counting up (or waiting to): the label is below the money.
+    bool Counting() const { return _counting; }
 
 protected:
     void Awake() override;

@@ -50,3 +50,37 @@ tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   ARGS --headless --volume 1.5
   EXIT "1[0-9][0-9]"
   OUTPUT_HAS "--volume")
+
+# A whole game played by the autoplay from the loading screen (both plots, the
+# win screen and its offers between them) is heard at every moment: each
+# sale its coin (50 of 50), each moment of play its own sound, each plot its
+# own music. (The purchase's sound is held by the feedback unit tests: this
+# game's autoplay may buy nothing.)
+tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
+  ARGS --autoplay --levels 2
+  TIMEOUT 300
+  TRACE_COUNT 50 [[{"kind": "sold"}]]
+              50 [[{"kind": "sound", "sound~": "^sounds/coin(_step[1-4])?\\.wav$"}]]
+  TRACE_HAS [[{"kind": "sound", "sound": "sounds/pickup.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/hand_over.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/coin.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/coin_step4.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/placeholder_filled.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/dirt_cleaned.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/zone_done.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/group_done.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/button.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/full.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/win.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
+  TRACE_ORDER [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.wav"}]]
+              [[{"kind": "stage", "stage": 1}]]
+              [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
+              [[{"kind": "stage", "stage": 3}]]
+              [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
+              [[{"kind": "sound", "sound": "sounds/win.wav"}]]
+              [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
+              [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.wav"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])
