@@ -25,16 +25,8 @@ void SaleEffects::Describe(engine::Fields<SaleEffects>& f) {
     f.Add("target", &SaleEffects::target)
         .Required()
         .About("the widget the coins land on (the counter's coin), in the same canvas");
-    f.AddCustom("poolSize", "integer 1..64",
-                [](SaleEffects& s, const engine::Json& v, engine::LoadContext& ctx) {
-                    int n = s.poolSize;
-                    engine::FieldTraits<int>::Read(n, v, ctx);
-                    if (n < 1 || n > kMaxPool)
-                        return ctx.Error("must be 1 to " + std::to_string(kMaxPool));
-                    s.poolSize = n;
-                })
-        .Writes([](const SaleEffects& s) -> engine::Json { return s.poolSize; })
-        .About("copies of each made at load: sales shown at once (the oldest gives way)");
+    game::AddIntInRange(f, "poolSize", &SaleEffects::poolSize, 1, kMaxPool);
+    f.About("copies of each made at load: sales shown at once (the oldest gives way)");
     game::AddNonNegative(f, "popupSeconds", &SaleEffects::popupSeconds);
     f.About("seconds the \"+N\" rises and fades");
     game::AddNonNegative(f, "flySeconds", &SaleEffects::flySeconds);

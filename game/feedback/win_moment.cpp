@@ -41,16 +41,8 @@ void WinMoment::Describe(engine::Fields<WinMoment>& f) {
     f.Add("pieceTemplate", &WinMoment::pieceTemplate)
         .Required()
         .About("one piece of confetti: a template with a UiRect and an Image");
-    f.AddCustom("pieces", "integer 0..200",
-                [](WinMoment& w, const engine::Json& v, engine::LoadContext& ctx) {
-                    int n = w.pieces;
-                    engine::FieldTraits<int>::Read(n, v, ctx);
-                    if (n < 0 || n > kMaxPieces)
-                        return ctx.Error("must be 0 to " + std::to_string(kMaxPieces));
-                    w.pieces = n;
-                })
-        .Writes([](const WinMoment& w) -> engine::Json { return w.pieces; })
-        .About("pieces of confetti, made when the level loads");
+    game::AddIntInRange(f, "pieces", &WinMoment::pieces, 0, kMaxPieces);
+    f.About("pieces of confetti, made when the level loads");
     game::AddNonNegative(f, "fallSeconds", &WinMoment::fallSeconds);
     f.About("seconds a piece takes to fall across the screen (each a little more or less)");
     f.Add("colors", &WinMoment::colors)
