@@ -4,8 +4,8 @@
 // picture is the same, byte for byte, on every run.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
             // A shine across the top of the letters.
             if (fy < 190.0f) c = Over(c, Rgba{1, 1, 1, 0.25f * fill[y * kWidth + x]});
             // Sparkles of a plot just cleaned.
-            constexpr float kSparkles[4][3] = {
-                {120.0f, 92.0f, 30.0f}, {842.0f, 104.0f, 24.0f}, {790.0f, 60.0f, 13.0f},
-                {176.0f, 54.0f, 12.0f}};
+            constexpr float kSparkles[4][3] = {{120.0f, 92.0f, 30.0f},
+                                               {842.0f, 104.0f, 24.0f},
+                                               {790.0f, 60.0f, 13.0f},
+                                               {176.0f, 54.0f, 12.0f}};
             for (const auto& s : kSparkles)
                 c = Over(c, Hex(0xffd54a, Smooth(Sparkle(fx, fy, s[0], s[1], s[2]))));
             uint8_t* p = &pixels[(y * kWidth + x) * 4];
