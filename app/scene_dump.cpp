@@ -8,11 +8,11 @@
 #include <typeinfo>
 
 #include "engine/core/component.h"
-#include "engine/core/runtime.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 
 namespace app {

@@ -34,7 +34,6 @@
 #include "app/scene_dump.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
@@ -42,6 +41,7 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "engine/animation/animation_system.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/audio/music_player.h"
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/core/behaviour.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/routines/routines.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/core/component.h"
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <functional>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

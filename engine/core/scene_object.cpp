@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/graphics/graphics_registry.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/graphics/light.h"
 
-#include "engine/core/runtime.h"
 #include "engine/graphics/graphics_registry.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

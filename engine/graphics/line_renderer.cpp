@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/graphics/graphics_registry.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/graphics/mesh_renderer.h"
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/graphics/graphics_registry.h"
-#include "engine/scene/assets.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 #include "engine/graphics/particle_burst.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/graphics_registry.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

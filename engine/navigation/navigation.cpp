@@ -14,10 +14,10 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_static.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {

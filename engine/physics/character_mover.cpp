@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/capsule_sweep.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

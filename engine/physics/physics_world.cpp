@@ -5,10 +5,10 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_blocks.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/runtime/runtime.h"
 
 namespace engine {
 

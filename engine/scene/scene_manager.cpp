@@ -11,11 +11,11 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_file.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/assets.h"
-#include "engine/scene/problem.h"
+#include "engine/core/assets.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

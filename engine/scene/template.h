@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

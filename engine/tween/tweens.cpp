@@ -6,10 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 
 // [SECTION] Helpers

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 #include "engine/tween/ease.h"
 
 namespace engine {

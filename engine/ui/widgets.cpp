@@ -3,10 +3,10 @@
 #include <cassert>
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
+#include "engine/core/assets.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine {

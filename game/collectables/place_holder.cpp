@@ -1,8 +1,8 @@
 #include "game/collectables/place_holder.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/collectables_observer.h"
 
 namespace Tidyrow::Scripts::Environment {

@@ -1,7 +1,7 @@
 #include "game/foundation/feedback.h"
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace game {

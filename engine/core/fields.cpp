@@ -1,4 +1,4 @@
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 #include <algorithm>
 #include <cctype>
