@@ -8,7 +8,6 @@
 #include "engine/animation/state_behaviour.h"
 #include "engine/core/parse_json.h"
 #include "engine/core/read_file.h"
-#include "engine/scene/scene_file.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/audio/music_player.h"
 
 #include "engine/audio/audio.h"
-#include "engine/runtime/runtime.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -19,12 +19,12 @@ void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
 
 void MusicPlayer::OnEnable() {
     if (!sound) return;
-    GetRuntime().GetAudio().PlayMusic(sound.asset, fadeInSeconds, volume);
+    GetServices().Get<Audio>().PlayMusic(sound.asset, fadeInSeconds, volume);
 }
 
 void MusicPlayer::OnDisable() {
     // Another player may have taken over the music since: leave it playing.
-    Audio& audio = GetRuntime().GetAudio();
+    Audio& audio = GetServices().Get<Audio>();
     if (sound && audio.Music() == sound.Get()) audio.StopMusic(fadeOutSeconds);
 }
 

@@ -7,7 +7,6 @@
 #include <cxxabi.h>
 
 #include "engine/core/transform.h"
-#include "engine/scene/scene_file.h"
 
 namespace engine {
 

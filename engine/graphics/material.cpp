@@ -10,7 +10,6 @@
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
 #include "engine/core/parse_json.h"
-#include "engine/scene/scene_file.h"
 
 namespace engine {
 

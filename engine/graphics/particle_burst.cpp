@@ -1,9 +1,9 @@
 #include "engine/graphics/particle_burst.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/graphics_registry.h"
-#include "engine/runtime/runtime.h"
 
 namespace engine {
 
@@ -33,15 +33,15 @@ void ParticleBurst::Play() {
     ++_playCount;
     // A few bursts a frame are plenty: more would only pile onto the same spot.
     if (_pendingPlays < 8) ++_pendingPlays;
-    GetRuntime().GetTrace().Record("particles", {{"object", Object().Name()}});
+    GetServices().GetTrace().Record("particles", {{"object", Object().Name()}});
 }
 
 void ParticleBurst::OnEnable() {
-    GetRuntime().Graphics()._particleBursts.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._particleBursts.Add(*this, _registrySlot);
 }
 
 void ParticleBurst::OnDisable() {
-    GetRuntime().Graphics()._particleBursts.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._particleBursts.Remove(*this, _registrySlot);
     _pendingPlays = 0;
 }
 

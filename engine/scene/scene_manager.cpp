@@ -12,10 +12,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
-#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_file.h"
@@ -76,12 +76,16 @@ std::string SceneNameOf(const std::string& contentPath) {
 // [SECTION] State
 
 struct SceneManager::Impl {
-    explicit Impl(Runtime& r)
-        : runtime(r), assets(r.Options().contentDir, {r.Options().sharedContentDir}) {}
+    Impl(Services& r, std::filesystem::path contentDir, std::filesystem::path sharedContentDir,
+         bool reproducible)
+        : runtime(r),
+          assets(std::move(contentDir), {std::move(sharedContentDir)}),
+          reproducibleLoads(reproducible) {}
     ~Impl() { StopWorker(); }
 
-    Runtime& runtime;
+    Services& runtime;
     Assets assets;
+    const bool reproducibleLoads;
 
     bool listTried = false;
     std::vector<std::string> scenes;
@@ -210,7 +214,7 @@ bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex,
 
     const std::string name = scene->Name();
     switching = true;
-    runtime.GetNavigation().UseBakedFile(std::move(bakedNavMesh));
+    runtime.Get<Navigation>().UseBakedFile(std::move(bakedNavMesh));
     runtime.SwapActiveScene(std::move(scene));
     for (SceneObject* object : kept) runtime.KeepAcrossLoads(*object);
     switching = false;
@@ -301,7 +305,10 @@ void SceneManager::Impl::WorkerLoop() {
 
 // [SECTION] SceneManager
 
-SceneManager::SceneManager(Runtime& runtime) : _impl(std::make_unique<Impl>(runtime)) {}
+SceneManager::SceneManager(Services& runtime, std::filesystem::path contentDir,
+                           std::filesystem::path sharedContentDir, bool reproducibleLoads)
+    : _impl(std::make_unique<Impl>(runtime, std::move(contentDir), std::move(sharedContentDir),
+                                   reproducibleLoads)) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -462,7 +469,7 @@ void SceneManager::EndOfFrame() {
     }
     if (!m.current) return;
     AsyncJob& job = *m.current;
-    if (m.runtime.Options().reproducibleLoads) {
+    if (m.reproducibleLoads) {
         while (!job.ready.load(std::memory_order_acquire))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -4,6 +4,7 @@
 // changes nothing: the current scene stays and each problem is logged.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace engine {
 
-class Runtime;
+class Services;
 class Scene;
 
 // A load started with LoadSceneAsync: read and prepared on the loading worker,
@@ -33,7 +34,11 @@ public:
 
 class SceneManager {
 public:
-    explicit SceneManager(Runtime& runtime);
+    // Scene files and assets come from `contentDir`, then from `sharedContentDir`
+    // (empty: none). `reproducibleLoads`: an asynchronous load switches at the end
+    // of the frame that asked for it, waiting for the worker (RuntimeOptions).
+    SceneManager(Services& runtime, std::filesystem::path contentDir,
+                 std::filesystem::path sharedContentDir, bool reproducibleLoads);
     ~SceneManager();
 
     Assets& GetAssets();

@@ -5,9 +5,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
-#include "engine/runtime/runtime.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -95,7 +94,7 @@ void UiRect::Describe(Fields<UiRect>& f) {
 void Text::SetText(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
-    Trace& trace = GetRuntime().GetTrace();
+    Trace& trace = GetServices().GetTrace();
     if (!trace.Active()) return;
     const SceneObject& object = Object();
     trace.Record("text",
@@ -313,7 +312,7 @@ bool Button::Press() {
     if (!IsActiveAndEnabled() || !interactable || !IsBound()) return false;
     _operation->call(*_target, _argument);
     // Every press that did something clicks, when the content has the sound.
-    GetRuntime().GetAudio().PlayButtonPress(GetRuntime().Scenes().GetAssets());
+    GetServices().Get<Audio>().PlayButtonPress(GetServices().GetAssets());
     return true;
 }
 
