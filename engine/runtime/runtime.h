@@ -179,6 +179,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     KeptRoom _behaviourRoom;
     bool _updateListHasHoles = false;
+    bool _sceneJustLoaded = false;  // the next frame runs its Start calls before contacts
     bool _startupHooksRan = false;
     bool _shutDown = false;
     std::vector<std::shared_ptr<void>> _owned;

@@ -36,7 +36,7 @@ endif()
 set(TIDYROW_LAYERING_CASES
   "physics|fails|engine/ui/widgets.h"            # a higher floor
   "core|fails|engine/runtime/runtime.h"          # core knows no module above it
-  "scene|fails|engine/ui/widgets.h"              # a lower floor, but not one scene uses
+  "scene|fails|engine/tween/tweens.h"            # a lower floor, but not one scene uses
   "graphics|fails|engine/audio/audio.h"          # its own floor, not declared
   "ui|fails|game/foundation/game.h"              # the engine never includes the game
   "physics|builds|engine/navigation/navigation.h"  # declared
