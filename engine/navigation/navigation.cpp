@@ -61,7 +61,11 @@ struct Navigation::Rebuild {
 Navigation::Navigation(Services& runtime, RunOnLoader runOnLoader, bool reproducibleLoads)
     : _runtime(runtime),
       _runOnLoader(std::move(runOnLoader)),
-      _reproducibleLoads(reproducibleLoads) {}
+      _reproducibleLoads(reproducibleLoads) {
+    // A level's agents (the guest, the hero's at the level's end) join without
+    // growing the list in their frame.
+    _agents.reserve(kReservedAgents);
+}
 
 Navigation::~Navigation() = default;
 
