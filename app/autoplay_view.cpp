@@ -389,8 +389,12 @@ int AutoplayView::Money() const {
 }
 
 Tidyrow::Scripts::Upgrades::UpgradeMain* AutoplayView::Panel(const Shop& shop) const {
+    using Tidyrow::Scripts::Upgrades::UpgradeMain;
     if (!shop.upgradeView) return nullptr;
-    return shop.upgradeView->GetComponentInChildren<Tidyrow::Scripts::Upgrades::UpgradeMain>(true);
+    // The pad may show the panel's own object or a window inside it (the shop
+    // then stays awake on the panel, keeping its prices current while hidden).
+    if (auto* panel = shop.upgradeView->GetComponentInChildren<UpgradeMain>(true)) return panel;
+    return shop.upgradeView->GetComponentInParent<UpgradeMain>();
 }
 
 void AutoplayView::Upgrades(const Shop& shop, std::vector<Upgrade>& out) const {
