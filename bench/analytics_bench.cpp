@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "game/analytics/analytics_reports.h"
 #include "sdk/brindle/brindle_sdk.h"
 #include "sdk/brindle/outbox.h"

@@ -16,12 +16,12 @@
 
 #include <recastnavigation/DetourAlloc.h>
 
-#include "engine/core/runtime.h"
+#include "engine/core/problem.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
-#include "engine/scene/problem.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "fuzz/fuzz_runtime.h"
 

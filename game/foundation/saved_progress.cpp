@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/prefs_constants.h"
 
 namespace Tidyrow::CodeBase::Infrastructure {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/feedback.h"
 #include "game/foundation/saved_progress.h"
 #include "game/inventory/inventory.h"
