@@ -4,12 +4,11 @@
 // the game's reports on top. The goal is at most 50 µs a call. And opening the
 // outbox at start, on a fresh data folder and on a later start's. Figures:
 // docs/benchmarks.md.
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/support/bench_folder.h"
-
-#include <optional>
-
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
