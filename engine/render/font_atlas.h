@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 namespace engine {
 class Assets;
