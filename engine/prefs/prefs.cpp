@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,17 +41,6 @@ constexpr const char* kCreateSchema =
 
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeFloat = "float";
-
-// The float as the shortest decimal that reads back as it, so the trace shows
-// 0.1 rather than 0.10000000149011612.
-double TraceNumber(float value) {
-    if (!std::isfinite(value)) return value;
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    double shortest = value;
-    std::from_chars(text, result.ptr, shortest);
-    return shortest;
-}
 
 }  // namespace
 
