@@ -18,6 +18,9 @@ struct AppConfig {
     std::string inputScript;        // --input
     std::string dumpFile;           // --dump
     std::string screenshotFile;     // --screenshot (windowed)
+    // --fixed-step (windowed): each frame is --dt of game time and loads finish
+    // in the frame that asks, as headless, so a scripted run repeats its trace.
+    bool fixedStep = false;
     // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller
     // screens.
     int windowWidth = 540;

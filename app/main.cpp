@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
                        "Windowed: render --frames frames (default 30), then write a PNG to FILE")
             ->type_name("FILE")
             ->excludes(headlessFlag);
+    auto* fixedStepFlag =
+        cli.add_flag("--fixed-step", config.fixedStep,
+                     "Windowed: every frame is --dt of game time and loads finish in the frame "
+                     "that asks, as headless (a scripted run then writes the headless trace)")
+            ->excludes(headlessFlag);
     std::vector<int> windowSize;
     auto* windowOption =
         cli.add_option(
@@ -214,6 +219,7 @@ int main(int argc, char** argv) {
     if (effectsOption->count()) config.runtime.audio.effectsVolume = effectsVolume;
     if (musicOption->count()) config.runtime.audio.musicVolume = musicVolume;
     if (secondsOption->count()) config.seconds = seconds;
+    if (fixedStepFlag->count()) config.runtime.reproducibleLoads = true;
 
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
     if (types->parsed()) return app::RunTypes(std::cout);
@@ -228,6 +234,10 @@ int main(int argc, char** argv) {
     config.runtime.seed = seed;
 #ifdef TIDYROW_WINDOW_MODULE
     return RunWindowModule(config);
+#elif defined(TIDYROW_WEB_PAGE)
+    // The page is the window: its game is linked in. It returns at once, and
+    // the browser calls the frames from then on.
+    return app::RunWindowed(config);
 #else
     std::fprintf(stderr,
                  "tidyrow: the windowed game is not in this build (it was built headless); "
