@@ -88,17 +88,29 @@ int RunHeadless(const AppConfig& given) {
     auto scriptFailed = [&player] { return player && player->Failed(); };
 
     const engine::Time& time = runtime->GetTime();
+    int framesRun = 0;
+    const auto loopStart = std::chrono::steady_clock::now();
     if (config.seconds) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
         while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds &&
-               !scriptFailed())
+               !scriptFailed()) {
             runtime->Frame(config.dt);
+            ++framesRun;
+        }
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
+        for (; framesRun < frames && !scriptFailed(); ++framesRun) runtime->Frame(config.dt);
+    }
+    if (config.frameTime && framesRun > 0) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loopStart)
+                .count();
+        std::printf("frame time: %d frames in %.3f ms, %.5f ms a frame\n", framesRun, ms,
+                    ms / framesRun);
+        std::fflush(stdout);
     }
 
     // The run's length is the caller's choice, so this is no failure; the trace

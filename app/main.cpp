@@ -132,6 +132,9 @@ int main(int argc, char** argv) {
                        "Windowed: render --frames frames (default 30), then write a PNG to FILE")
             ->type_name("FILE")
             ->excludes(headlessFlag);
+    cli.add_flag("--frame-time", config.frameTime,
+                 "Headless: print the frames' mean wall time at the end (to stdout, not traced)")
+        ->needs(headlessFlag);
     auto* fixedStepFlag =
         cli.add_flag("--fixed-step", config.fixedStep,
                      "Windowed: every frame is --dt of game time and loads finish in the frame "

@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #define STB_IMAGE_WRITE_STATIC
@@ -89,6 +90,9 @@ public:
     std::optional<int> Open();
     // One turn: events, a frame (or the paused picture), the swap. False once the run is over.
     bool Turn();
+    // The page was hidden: a browser may close it without another frame, so
+    // what lives in memory is saved now, before the tab's last event ends.
+    void Hidden();
     // After the last turn: the dump, the run's end. Returns the exit code.
     int Close();
 
@@ -306,6 +310,16 @@ bool WindowedGame::Turn() {
     return true;
 }
 
+void WindowedGame::Hidden() {
+    _runtime->SuspendApplication();
+    _hidden = true;
+    if (!_bounded && !_screenshot && !_paused) {
+        _paused = true;
+        _input->ReleaseAll();
+        _runtime->GetLog().Info("paused");
+    }
+}
+
 bool WindowedGame::TurnPaused(Clock::time_point frameStart) {
     // A hidden window shows nothing: nothing is drawn until it is shown again.
     if (!_hidden &&
@@ -385,6 +399,11 @@ int RunWindowed(const AppConfig& config) {
         web::RunEnded(*failed);
         return *failed;
     }
+    emscripten_set_visibilitychange_callback(
+        nullptr, false, [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+            if (e->hidden && g_page->game) g_page->game->Hidden();
+            return false;
+        });
     // Called at each of the display's frames, and never while the page is hidden.
     emscripten_set_main_loop(&PageTurn, 0, false);
     return static_cast<int>(ExitCode::Ok);

@@ -41,7 +41,11 @@ void DrawEnds() {
 }
 
 void RunEnded(int code) {
-    EM_ASM({ if (Module.onRunEnded) Module.onRunEnded($0); }, code);
+    EM_ASM(
+        {
+            if (Module.onRunEnded) Module.onRunEnded($0);
+        },
+        code);
 }
 
 }  // namespace app::web

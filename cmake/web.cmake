@@ -26,6 +26,18 @@ add_compile_options(-pthread)
 # and does not know GCC's warning names.
 add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
 add_link_options(-pthread)
+# Three places catch an exception: the command line's parse (main), the log
+# file's opening and the JSON reader's last line of defence. Emscripten leaves
+# catching out unless asked, and asked for everywhere it wraps every call that
+# might throw in a trip through JavaScript (five times slower frames): only
+# the functions in this list catch (web/exception-catchers.json, linker names).
+# Whole-program optimisation: the game's calls cross many small files.
+add_compile_options(-flto)
+add_link_options(-flto)
+
+set(web_catchers "SHELL:-sEXCEPTION_CATCHING_ALLOWED=@${PROJECT_SOURCE_DIR}/web/exception-catchers.json")
+add_compile_options(${web_catchers})
+add_link_options(${web_catchers})
 
 set(web_headers "${CMAKE_BINARY_DIR}/debian-headers")
 file(MAKE_DIRECTORY ${web_headers})

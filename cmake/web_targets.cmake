@@ -32,6 +32,12 @@ set_target_properties(tidyrow_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_pag
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${TIDYROW_CONTENT_DIR}/*)
 set_property(TARGET tidyrow_page APPEND PROPERTY LINK_DEPENDS ${web_content})
 # The page itself: our own, as emscripten's page step does not run here.
-add_custom_command(TARGET tidyrow_page POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-          ${PROJECT_SOURCE_DIR}/web/tidyrow.css ${PROJECT_SOURCE_DIR}/web/boot.js ${web_page_dir})
+set(web_page_files)
+foreach(file index.html tidyrow.css boot.js)
+  add_custom_command(OUTPUT ${web_page_dir}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/${file} ${web_page_dir}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file} VERBATIM)
+  list(APPEND web_page_files ${web_page_dir}/${file})
+endforeach()
+add_custom_target(tidyrow_page_files ALL DEPENDS ${web_page_files})
+add_dependencies(tidyrow_page tidyrow_page_files)

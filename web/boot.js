@@ -82,10 +82,12 @@
       if (stream && inData(stream.path)) saves.mark();
       return ftruncate.apply(this, arguments);
     };
-    // A page being closed or hidden may not come back: store now.
-    addEventListener('pagehide', () => saves.flush());
+    // A page being closed or hidden may not come back: store now, once the
+    // game has saved what it holds (its own handler runs after this one).
+    const storeSoon = () => setTimeout(() => saves.flush(), 0);
+    addEventListener('pagehide', storeSoon);
     document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') saves.flush();
+      if (document.visibilityState === 'hidden') storeSoon();
     });
   }
 
@@ -129,9 +131,15 @@
       if (new URLSearchParams(location.search).get('quality'))
         ENV.TIDYROW_QUALITY = new URLSearchParams(location.search).get('quality');
       say('');
+      const args = pageArguments();
+      // The window is the page (a headless run has none).
       const size = [String(Math.max(160, innerWidth)), String(Math.max(160, innerHeight))];
-      Module.callMain(['--data-dir', kDataDir, '--content-dir', '/content', '--window', ...size,
-                       ...pageArguments()]);
+      const windowArgs = args.includes('--headless') ? [] : ['--window', ...size];
+      Module.started = true;
+      const startedAt = performance.now();
+      Module.callMain(['--data-dir', kDataDir, '--content-dir', '/content', ...windowArgs, ...args]);
+      // A headless run ends inside callMain: how long it took (a windowed one returns at once).
+      Module.mainMs = performance.now() - startedAt;
     },
     onRunEnded(code) {
       Module.exitCode = code;
