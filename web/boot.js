@@ -115,6 +115,9 @@
     },
     preRun: [
       () => {
+        // The environment is read once, at the start: set it before.
+        const quality = new URLSearchParams(location.search).get('quality');
+        if (quality) ENV.TIDYROW_QUALITY = quality;
         FS.mkdir(kDataDir);
         FS.mount(IDBFS, {}, kDataDir);
         Module.addRunDependency('saves');
@@ -128,8 +131,6 @@
       watchDataFolder();
       startSoundOnFirstTouch();
       for (const [path, text] of Object.entries(window.tidyrowFiles || {})) FS.writeFile(path, text);
-      if (new URLSearchParams(location.search).get('quality'))
-        ENV.TIDYROW_QUALITY = new URLSearchParams(location.search).get('quality');
       say('');
       const args = pageArguments();
       // The window is the page (a headless run has none).

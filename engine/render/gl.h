@@ -23,8 +23,12 @@ inline constexpr const char* kShaderHeader =
     "precision highp int;\n"
     "precision highp sampler2D;\n"
     "precision highp sampler2DShadow;\n";
+// ES resolves a multisampled picture only into a target of the same format,
+// and the window's may differ (WebGL's has none of its own to match).
+inline constexpr bool kResolveBeforeWindow = true;
 #else
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
+inline constexpr bool kResolveBeforeWindow = false;
 #endif
 
 }  // namespace engine::render

@@ -535,7 +535,8 @@ void Renderer::Render(int width, int height, float seconds) {
         // A smoothed picture is first resolved at its own size (GL cannot scale
         // while it resolves), then scaled onto the window.
         GLuint from = _sceneTarget.fbo;
-        if (_sceneTarget.samples > 0 && (sceneWidth != width || sceneHeight != height)) {
+        if (_sceneTarget.samples > 0 &&
+            (sceneWidth != width || sceneHeight != height || kResolveBeforeWindow)) {
             EnsureTarget(_resolveTarget, sceneWidth, sceneHeight, 0, false);
             if (_resolveTarget.fbo) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneTarget.fbo);

@@ -69,11 +69,13 @@ after(async () => {
 
 // A fresh profile (its own IndexedDB) at a phone's size; `files` are written
 // into the game's file system before it starts, `args` are its command line.
-async function openGame({ args = [], files = {}, viewport = kPhone, context } = {}) {
+async function openGame({ args = [], files = {}, viewport = kPhone, context, query = '' } = {}) {
   const ctx = context || (await browser.newContext({ viewport, hasTouch: true }));
   const page = await ctx.newPage();
   const errors = [];
+  const logs = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => logs.push(m.text()));
   await page.addInitScript(
     ({ args, files }) => {
       window.tidyrowArgs = args;
@@ -81,8 +83,17 @@ async function openGame({ args = [], files = {}, viewport = kPhone, context } = 
     },
     { args, files },
   );
-  await page.goto(origin + '/');
-  return { ctx, page, errors };
+  await page.goto(origin + '/' + query);
+  return { ctx, page, errors, logs };
+}
+
+// The first console line that starts with `start`, once it comes.
+async function logLine(logs, start, timeout = 60000) {
+  for (const deadline = Date.now() + timeout; Date.now() < deadline; await new Promise((r) => setTimeout(r, 50))) {
+    const line = logs.find((text) => text.includes(start));
+    if (line) return line;
+  }
+  throw new Error(`no console line with "${start}"`);
 }
 
 async function framesDrawn(page) {
@@ -111,7 +122,9 @@ function readGameFile(page, file) {
 }
 
 // What the page shows: its size and how many distinct colours a grid of
-// samples holds (the screenshot is decoded by the page, which has the codec).
+// samples holds, over the whole page and over its middle third, where the
+// world shows between the interface's bars (the screenshot is decoded by the
+// page, which has the codec).
 async function pictureColours(page) {
   const png = (await page.screenshot()).toString('base64');
   return page.evaluate(async (b64) => {
@@ -120,10 +133,14 @@ async function pictureColours(page) {
     const copy = new OffscreenCanvas(bitmap.width, bitmap.height);
     const g = copy.getContext('2d');
     g.drawImage(bitmap, 0, 0);
-    const { data } = g.getImageData(0, 0, bitmap.width, bitmap.height);
-    const seen = new Set();
-    for (let i = 0; i < data.length; i += 4 * 97) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    return { colours: seen.size, width: bitmap.width, height: bitmap.height };
+    const count = (top, bottom) => {
+      const { data } = g.getImageData(0, top, bitmap.width, bottom - top);
+      const seen = new Set();
+      for (let i = 0; i < data.length; i += 4 * 97) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+      return seen.size;
+    };
+    const third = Math.floor(bitmap.height / 3);
+    return { colours: count(0, bitmap.height), world: count(third, 2 * third), width: bitmap.width, height: bitmap.height };
   }, png);
 }
 
@@ -192,7 +209,7 @@ describe('the page', () => {
 
     const picture = await pictureColours(page);
     assert.deepEqual([picture.width, picture.height], [kPhone.width, kPhone.height]);
-    assert.ok(picture.colours > 50, `a flat picture: ${picture.colours} colours`);
+    assert.ok(picture.world > 20, `the world is flat: ${picture.world} colours`);
 
     // Frames a second at the browser's starting quality (low), after the start.
     await page.waitForTimeout(1000);
@@ -207,6 +224,18 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
     await ctx.close();
   });
+
+  for (const quality of ['medium', 'high']) {
+    test(`draws the world at ${quality} quality too (shadows; smoothed edges at high)`, async () => {
+      const { ctx, page, errors, logs } = await openGame({ args: ['--scene', '1'], query: `?quality=${quality}` });
+      await waitForFrames(page, 5);
+      assert.match(await logLine(logs, 'render quality: '), new RegExp(`render quality: ${quality}$`));
+      const picture = await pictureColours(page);
+      assert.ok(picture.world > 20, `the world is flat: ${picture.world} colours`);
+      assert.deepEqual(errors, []);
+      await ctx.close();
+    });
+  }
 
   test('an input script plays to the native headless trace of the same script and seed', async () => {
     // Two pick-ups: the stack, the gauge and the arrow's hint all reach the trace.
@@ -301,7 +330,7 @@ describe('the page', () => {
     await waitForFrames(page, drawn + 5);
     const picture = await pictureColours(page);
     assert.deepEqual([picture.width, picture.height], [kPhone.height, kPhone.width]);
-    assert.ok(picture.colours > 50, `a flat picture: ${picture.colours} colours`);
+    assert.ok(picture.world > 20, `the world is flat: ${picture.world} colours`);
     const canvas = await page.evaluate(() => [canvas.width, canvas.height]);
     assert.deepEqual(canvas, [kPhone.height, kPhone.width]);
     assert.deepEqual(errors, []);
@@ -334,12 +363,11 @@ describe('the game logic', () => {
       return Number(found[2]);
     };
     const pageMs = async (seconds) => {
-      const { ctx, page } = await openGame({
+      const { ctx, logs } = await openGame({
         args: [...run(seconds), '--input', '/level.json'],
         files: { '/level.json': readFileSync(level, 'utf8') },
       });
-      const line = page.waitForEvent('console', { predicate: (m) => m.text().startsWith('frame time:'), timeout: 60000 });
-      const ms = totalMs((await line).text(), seconds * 60);
+      const ms = totalMs(await logLine(logs, 'frame time:'), seconds * 60);
       await ctx.close();
       return ms;
     };
@@ -354,9 +382,9 @@ describe('the game logic', () => {
       }
     };
     const secondHalf = async (runMs) => {
-      let best = Infinity;
-      for (let i = 0; i < 3; ++i) best = Math.min(best, (await runMs(200)) - (await runMs(100)));
-      return Number((best / 6000).toFixed(5));
+      const best = { 100: Infinity, 200: Infinity };
+      for (let i = 0; i < 3; ++i) for (const seconds of [100, 200]) best[seconds] = Math.min(best[seconds], await runMs(seconds));
+      return Number(((best[200] - best[100]) / 6000).toFixed(5));
     };
     figures.browserLogicMsPerFrame = await secondHalf(pageMs);
     figures.nativeLogicMsPerFrame = await secondHalf(nativeMs);
