@@ -16,6 +16,8 @@ struct AppConfig {
     std::optional<double> seconds;  // --seconds
     float dt = 1.0f / 60.0f;        // --dt (headless fixed step)
     std::string inputScript;        // --input
+    bool autoplay = false;          // --autoplay
+    int levels = 1;                 // --levels (with --autoplay)
     std::string dumpFile;           // --dump
     std::string screenshotFile;     // --screenshot (windowed)
     // --fixed-step (windowed): each frame is --dt of game time and loads finish

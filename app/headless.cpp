@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/autoplay.h"
 #include "app/input_script.h"
 #include "app/run_end.h"
 #include "app/scene_dump.h"
@@ -85,24 +86,41 @@ int RunHeadless(const AppConfig& given) {
         player.emplace(*runtime, std::move(*script));
         runtime->onFrameInput = [&player] { player->ApplyDue(); };
     }
+    std::optional<Autoplay> autoplay;
+    if (config.autoplay) {
+        autoplay.emplace(*runtime, AutoplayOptions{config.levels});
+        runtime->onFrameInput = [&autoplay] { autoplay->Step(); };
+    }
+    // The run ends early when the script fails or the autoplay has played its levels.
+    auto over = [&player, &autoplay] {
+        return (player && player->Failed()) || (autoplay && autoplay->Done());
+    };
     auto scriptFailed = [&player] { return player && player->Failed(); };
 
     const engine::Time& time = runtime->GetTime();
     int framesRun = 0;
+    auto frame = [&] {
+        runtime->Frame(config.dt);
+        ++framesRun;
+    };
     const auto loopStart = std::chrono::steady_clock::now();
     if (config.seconds) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
-        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds &&
-               !scriptFailed()) {
-            runtime->Frame(config.dt);
-            ++framesRun;
-        }
+        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds && !over())
+            frame();
+    } else if (autoplay && !config.frames) {
+        // As long as the levels take: each level has its own limit of game time.
+        runtime->GetLog().Info(
+            "headless run: scene {}, autoplay of {} level{} in frames of {} s, seed {}",
+            config.startScene, config.levels, config.levels == 1 ? "" : "s", config.dt,
+            config.runtime.seed);
+        while (!over()) frame();
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (; framesRun < frames && !scriptFailed(); ++framesRun) runtime->Frame(config.dt);
+        while (framesRun < frames && !over()) frame();
     }
     if (config.frameTime && framesRun > 0) {
         const double ms =
@@ -110,6 +128,15 @@ int RunHeadless(const AppConfig& given) {
                 .count();
         std::printf("frame time: %d frames in %.3f ms, %.5f ms a frame\n", framesRun, ms,
                     ms / framesRun);
+        std::fflush(stdout);
+    }
+    if (autoplay) {
+        autoplay->Stop(config.seconds ? "the run's --seconds ran out before the level was finished"
+                                      : "the run's --frames ran out before the level was finished");
+        for (const LevelResult& result : autoplay->Results())
+            std::printf("%s\n", DescribeLevelResult(result).c_str());
+        if (!autoplay->StopReason().empty())
+            std::printf("stopped: %s\n", autoplay->StopReason().c_str());
         std::fflush(stdout);
     }
 
@@ -126,6 +153,8 @@ int RunHeadless(const AppConfig& given) {
         code = static_cast<int>(ExitCode::OutputFailed);
     }
     if (scriptFailed()) code = static_cast<int>(ExitCode::InputScript);
+    if (autoplay && !autoplay->AllFinished() && code == static_cast<int>(ExitCode::Ok))
+        code = static_cast<int>(ExitCode::Unfinished);
     runtime->onFrameInput = nullptr;
     code = EndRun(*runtime, code);
     runtime.reset();

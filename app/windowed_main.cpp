@@ -32,6 +32,7 @@
 #endif
 
 #include "app/app_config.h"
+#include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/input_script.h"
 #include "app/run_end.h"
@@ -112,6 +113,9 @@ private:
     std::optional<engine::SdlHaptics> _haptics;
     std::optional<engine::SdlAudio> _audio;
     std::optional<InputScriptPlayer> _player;
+    std::optional<Autoplay> _autoplay;
+    bool _autoplayReported = false;
+    bool Autoplaying() const { return _autoplay && !_autoplay->Done(); }
 
     bool _screenshot = false;
     bool _bounded = false;  // runs with an end (screenshots, timed runs) never pause by themselves
@@ -186,11 +190,15 @@ std::optional<int> WindowedGame::Open() {
     _input->isResume = [this](engine::Vec2 p) { return _paused && _resumeRect.Contains(p); };
 
     if (_script) _player.emplace(*_runtime, std::move(*_script));
-    // A script drives the input alone: the live axes would undo its joystick
-    // every frame.
+    if (_config.autoplay) _autoplay.emplace(*_runtime, AutoplayOptions{_config.levels});
+    // A script or the autoplay drives the input alone: the live axes would
+    // undo its joystick every frame. Once the autoplay has played its levels
+    // the game is the player's.
     _runtime->onFrameInput = [this] {
         if (_player) {
             _player->ApplyDue();
+        } else if (Autoplaying()) {
+            _autoplay->Step();
         } else {
             _input->Apply(*_runtime);
         }
@@ -215,9 +223,10 @@ void WindowedGame::Draw(float seconds) {
     _renderer->Render(width, height, seconds);
     if (const engine::SdlInput::Stick stick = _input->CurrentStick(); stick.active && !_paused) {
         ui.DrawJoystick(stick.centre, stick.knob, stick.radius);
-    } else if (_player && !_paused) {
-        // A script pushes the stick as a thumb would: show it where a thumb
-        // would rest, so a demo or a screenshot of a walk shows what steers.
+    } else if ((_player || Autoplaying()) && !_paused) {
+        // A script or the autoplay pushes the stick as a thumb would: show it
+        // where a thumb would rest, so a demo or a screenshot of a walk shows
+        // what steers.
         const engine::Input& in = _runtime->GetInput();
         const engine::Vec2 axis(in.ScreenAxis("Horizontal"), in.ScreenAxis("Vertical"));
         if (glm::length(axis) > 0.0f) {
@@ -275,6 +284,17 @@ bool WindowedGame::Turn() {
     _runtime->Frame(realSeconds);
     web::FrameLogicEnds();
     ++_framesRun;
+    if (_autoplay && _autoplay->Done() && !_autoplayReported) {
+        _autoplayReported = true;
+        for (const LevelResult& result : _autoplay->Results())
+            std::printf("%s\n", DescribeLevelResult(result).c_str());
+        if (!_autoplay->StopReason().empty())
+            std::printf("stopped: %s\n", _autoplay->StopReason().c_str());
+        std::fflush(stdout);
+        // What the player pressed while the autoplay played is not taken as pressed now.
+        _input->ReleaseAll();
+        log.Info("autoplay done: the game is the player's from here");
+    }
     if (_player && _player->Failed()) {
         std::fprintf(stderr, "tidyrow: the input script stopped: %s\n",
                      _player->Error().ToString().c_str());
