@@ -158,29 +158,17 @@ function heroPosition(dump) {
   return hero.position;
 }
 
-function nativeDump(args) {
+// A native headless run from an empty data folder: its trace, and its dump when asked.
+function nativeRun(args, { dump = false } = {}) {
   const data = mkdtempSync(path.join(os.tmpdir(), 'tidyrow-web-native-'));
   try {
-    const dump = path.join(data, 'dump.json');
-    const result = spawnSync(native, ['--headless', '--data-dir', data, '--dump', dump, ...args], {
+    const out = { trace: path.join(data, 'trace.jsonl'), dump: path.join(data, 'dump.json') };
+    const outputs = ['--trace', out.trace, ...(dump ? ['--dump', out.dump] : [])];
+    const result = spawnSync(native, ['--headless', '--data-dir', data, ...outputs, ...args], {
       encoding: 'utf8',
     });
     assert.equal(result.status, 0, `the native run failed: ${result.stderr}`);
-    return JSON.parse(readFileSync(dump, 'utf8'));
-  } finally {
-    rmSync(data, { recursive: true, force: true });
-  }
-}
-
-function nativeRun(args) {
-  const data = mkdtempSync(path.join(os.tmpdir(), 'tidyrow-web-native-'));
-  try {
-    const trace = path.join(data, 'trace.jsonl');
-    const result = spawnSync(native, ['--headless', '--data-dir', data, '--trace', trace, ...args], {
-      encoding: 'utf8',
-    });
-    assert.equal(result.status, 0, `the native run failed: ${result.stderr}`);
-    return readFileSync(trace, 'utf8');
+    return dump ? JSON.parse(readFileSync(out.dump, 'utf8')) : readFileSync(out.trace, 'utf8');
   } finally {
     rmSync(data, { recursive: true, force: true });
   }
@@ -286,7 +274,7 @@ describe('the page', () => {
   });
 
   test('a finger dragged on the screen walks the hero, with a second finger down', async () => {
-    const start = heroPosition(nativeDump(['--scene', '1', '--frames', '1']));
+    const start = heroPosition(nativeRun(['--scene', '1', '--frames', '1'], { dump: true }));
     const { ctx, page, errors } = await openGame({ args: ['--scene', '1', '--seconds', '5', '--dump', '/dump.json'] });
     await waitForFrames(page, 5);
     const cdp = await ctx.newCDPSession(page);
