@@ -326,6 +326,19 @@ describe('the page', () => {
   });
 });
 
+describe('the server', () => {
+  test('sends the isolation headers and nothing from outside its folder', async () => {
+    const page = await fetch(origin + '/');
+    assert.equal(page.status, 200);
+    assert.equal(page.headers.get('cross-origin-opener-policy'), 'same-origin');
+    assert.equal(page.headers.get('cross-origin-embedder-policy'), 'require-corp');
+    for (const outside of ['/../../../etc/passwd', '/%2e%2e/%2e%2e/etc/passwd', '/..%2f..%2fetc/passwd', '/nothing.js']) {
+      const response = await fetch(origin + outside);
+      assert.equal(response.status, 404, outside);
+    }
+  });
+});
+
 describe('the download', () => {
   test('is at most 10 MB compressed (wasm, scripts and packed content)', () => {
     let total = 0;
