@@ -30,6 +30,9 @@ struct AppConfig {
     // screens.
     int windowWidth = 540;
     int windowHeight = 960;
+    // --screen (headless): the screen the interface is laid out on for the dump.
+    int screenWidth = 540;
+    int screenHeight = 960;
 };
 
 // Makes the runtime for a run: registers engine and game types, reads the

@@ -148,7 +148,8 @@ int RunHeadless(const AppConfig& given) {
     int code = static_cast<int>(ExitCode::Ok);
     // The dump is written even when the script stopped the run: it shows what
     // the scene looked like when the event could not be applied.
-    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+    if (!config.dumpFile.empty() &&
+        !WriteDump(*runtime, config.dumpFile, config.screenWidth, config.screenHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         code = static_cast<int>(ExitCode::OutputFailed);
     }

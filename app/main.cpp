@@ -161,6 +161,15 @@ int main(int argc, char** argv) {
             ->expected(2)
             ->check(CLI::Range(160, 8192))
             ->excludes(headlessFlag);
+    std::vector<int> screenSize;
+    auto* screenOption =
+        cli.add_option("--screen", screenSize,
+                       "Headless: the screen the interface is laid out on for --dump, WIDTH HEIGHT "
+                       "in pixels (default 540 960; 1280 720 for a landscape phone)")
+            ->type_name("W H")
+            ->expected(2)
+            ->check(CLI::Range(160, 8192))
+            ->needs(headlessFlag);
 
     CLI::App* check = cli.add_subcommand("check",
                                          "Validate the build list and every scene in it, or only "
@@ -237,6 +246,10 @@ int main(int argc, char** argv) {
     if (windowOption->count()) {
         config.windowWidth = windowSize[0];
         config.windowHeight = windowSize[1];
+    }
+    if (screenOption->count()) {
+        config.screenWidth = screenSize[0];
+        config.screenHeight = screenSize[1];
     }
     if (muteFlag->count()) config.runtime.audio.muted = true;
     if (unmuteFlag->count()) config.runtime.audio.muted = false;

@@ -123,7 +123,7 @@ private:
     bool _hidden = false;  // nothing is drawn while nothing can be seen
     bool _pausedDrawn = false, _pausedDirty = false;
     Clock::time_point _pausedDrawnAt{};
-    engine::render::PixelRect _resumeRect;
+    engine::PixelRect _resumeRect;
     int _framesRun = 0;
     int _exitCode = static_cast<int>(ExitCode::Ok);
     Clock::time_point _last{}, _runStart{};
@@ -379,7 +379,10 @@ int WindowedGame::Close() {
         log.Warn("the run ended before the input script did: {}", _player->Pending());
     // As after a headless run: the scene as it was when the window closed.
     std::string error;
-    if (!_config.dumpFile.empty() && !WriteDump(*_runtime, _config.dumpFile, error)) {
+    int dumpWidth = 1, dumpHeight = 1;
+    _window->DrawableSize(dumpWidth, dumpHeight);
+    if (!_config.dumpFile.empty() &&
+        !WriteDump(*_runtime, _config.dumpFile, dumpWidth, dumpHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         if (_exitCode == static_cast<int>(ExitCode::Ok))
             _exitCode = static_cast<int>(ExitCode::OutputFailed);

@@ -40,6 +40,7 @@ void LevelEndMap::Describe(engine::Fields<LevelEndMap>& f) {
                     engine::FieldTraits<std::vector<MapZone>>::Read(map.mapZones, v, ctx);
                     if (v.is_array() && v.empty()) ctx.Error("a map needs at least one zone");
                 })
+        .Writes(&LevelEndMap::mapZones)
         .Required()
         .About("the zones, one per level in build order; zone i is bound to build index i + 1")
         .Add("progressBar", &LevelEndMap::progressBar)
