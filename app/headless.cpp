@@ -1,8 +1,11 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/autoplay.h"
@@ -33,6 +36,20 @@ bool CanWrite(const std::filesystem::path& path) {
     std::fclose(f);
     if (!existed) std::filesystem::remove(path, ec);
     return true;
+}
+
+// TIDYROW_FIRST_FRAME_FD names a file descriptor the caller (the start-up
+// benchmark) reads: one byte is written to it once the first frame is done, so
+// a start can be timed to its first frame without the run's end.
+void TellFirstFrame() {
+    const char* fd = std::getenv("TIDYROW_FIRST_FRAME_FD");
+    if (!fd || !*fd) return;
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    if (*end != '\0' || n < 0 || n > 1024) return;
+    const char done = '1';
+    if (::write(static_cast<int>(n), &done, 1) != 1) return;
+    ::close(static_cast<int>(n));
 }
 
 }  // namespace
@@ -101,7 +118,7 @@ int RunHeadless(const AppConfig& given) {
     int framesRun = 0;
     auto frame = [&] {
         runtime->Frame(config.dt);
-        ++framesRun;
+        if (++framesRun == 1) TellFirstFrame();
     };
     const auto loopStart = std::chrono::steady_clock::now();
     if (config.seconds) {

@@ -44,6 +44,7 @@
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -113,6 +114,7 @@ private:
     std::optional<engine::SdlHaptics> _haptics;
     std::optional<engine::SdlAudio> _audio;
     std::optional<InputScriptPlayer> _player;
+    std::optional<engine::FramePacer> _pacer;
     std::optional<Autoplay> _autoplay;
     bool _autoplayReported = false;
     bool Autoplaying() const { return _autoplay && !_autoplay->Done(); }
@@ -208,6 +210,13 @@ std::optional<int> WindowedGame::Open() {
     // The display's vertical sync paces play where there is one (the swap
     // waits); runs with an end go as fast as they can.
     _window->SetVSync(!_bounded);
+    // Where the swap does not wait for the display after all (a virtual
+    // display, a driver that ignores the sync), play is held to its refresh.
+    _pacer.emplace(_window->RefreshRate());
+    log.Info("display refresh: {}",
+             _pacer->RefreshRate() == _window->RefreshRate()
+                 ? std::to_string(_pacer->RefreshRate()) + " a second"
+                 : "not known, " + std::to_string(_pacer->RefreshRate()) + " a second assumed");
     _last = Clock::now();
     _runStart = _last;
     return std::nullopt;
@@ -319,13 +328,18 @@ bool WindowedGame::Turn() {
         return false;
     }
     _window->Swap();
+    _pacer->FrameDrawn(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
     if (!_screenshot && !web::kInBrowser) {
         // The game asks for a frame rate (300): sleep the rest of a frame
-        // the display's sync did not already take.
+        // the display's sync did not already take. Play whose swap waits
+        // for nothing is held to the display's refresh as well; runs with
+        // an end keep the game's rate.
         const int target = _runtime->GetTime().TargetFrameRate();
-        if (target > 0)
-            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / target));
+        const double frameSeconds =
+            _bounded ? (target > 0 ? 1.0 / target : 0.0) : _pacer->FrameSeconds(target);
+        if (frameSeconds > 0.0)
+            std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(frameSeconds));
     }
     return true;
 }

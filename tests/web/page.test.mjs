@@ -189,7 +189,7 @@ function nativeRun(args, { dump = false } = {}) {
 // The lines each loop writes about itself (which loop, which GL, how fast),
 // and the folder names that differ between the two runs, are not the game's.
 function gameLines(trace, dataDir) {
-  const loopLines = /^(headless run: |window open: |render quality: |no --data-dir: |audio: |\d+ frames in )/;
+  const loopLines = /^(headless run: |window open: |render quality: |display refresh: |no --data-dir: |audio: |\d+ frames in )/;
   return trace
     .split('\n')
     .filter((line) => line)

@@ -8,7 +8,7 @@
 #                  run and a headless one may differ in
 separate_arguments(ARGS UNIX_COMMAND "${ARGS}")
 set(loop_lines
-    [["kind":"log","level":"[a-z]+","message":"(headless run: |window open: |render quality: |audio: |[0-9]+ frames in )]])
+    [["kind":"log","level":"[a-z]+","message":"(headless run: |window open: |render quality: |display refresh: |audio: |[0-9]+ frames in )]])
 foreach(side FIRST SECOND)
   file(REMOVE_RECURSE ${WORK}/data)
   file(MAKE_DIRECTORY ${WORK}/data)
