@@ -35,6 +35,27 @@ add_link_options(-pthread)
 add_compile_options(-flto)
 add_link_options(-flto)
 
+# A catch anywhere else would not catch here: the build stops and says so.
+set(web_catch_sites engine/scene/parse_json.cpp engine/core/log.cpp app/main.cpp)
+file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.h
+     ${PROJECT_SOURCE_DIR}/game/*.cpp ${PROJECT_SOURCE_DIR}/game/*.h
+     ${PROJECT_SOURCE_DIR}/sdk/*.cpp ${PROJECT_SOURCE_DIR}/sdk/*.h
+     ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h)
+foreach(source IN LISTS web_sources)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${source} catches REGEX "catch[ ]*\\(")
+  list(LENGTH catches count)
+  if(source IN_LIST web_catch_sites)
+    set(allowed 1)
+  else()
+    set(allowed 0)
+  endif()
+  if(count GREATER allowed)
+    message(FATAL_ERROR "${source} catches an exception where the browser build does not: "
+            "add the function to web/exception-catchers.json (its linker name) and the file "
+            "to web_catch_sites in cmake/web.cmake")
+  endif()
+endforeach()
 set(web_catchers "SHELL:-sEXCEPTION_CATCHING_ALLOWED=@${PROJECT_SOURCE_DIR}/web/exception-catchers.json")
 add_compile_options(${web_catchers})
 add_link_options(${web_catchers})
