@@ -196,9 +196,11 @@ void Audio::ReportSilence(const std::string& why) {
 }
 
 void Audio::LogSilenceOnce() {
-    // Checked here first: building the reason's string on every silent play would allocate.
     if (_silenceLogged) return;
-    ReportSilence("no sound output in this run (headless, or no sound device)");
+    _silenceLogged = true;
+    // Written as made at start-up: the first silent play comes in a frame of
+    // play (a pick-up), and formatting the line there would allocate.
+    _log.Write(LogLevel::Info, _silenceLine);
 }
 
 }  // namespace engine

@@ -124,6 +124,9 @@ private:
     std::array<float, 3> _volumes{kDefaultMasterVolume, kDefaultEffectsVolume, kDefaultMusicVolume};
     bool _muted = false;
     bool _silenceLogged = false;
+    const std::string _silenceLine =
+        "audio: no sound output in this run (headless, or no sound device); the game plays on "
+        "without sound";
     bool _playedSilently = false;
     bool _musicWaitsForSamples = false;  // the output starts it once they are read
     std::shared_ptr<const Sound> _music;

@@ -145,7 +145,7 @@ public:
     // Room in the start and update lists for behaviours of a pool's
     // switched-off copies (see KeptRoom).
     void KeepBehaviourRoom(std::ptrdiff_t change) {
-        _behaviourRoom.Keep(_startQueue, _startBatch, _updateList, change);
+        _behaviourRoom.KeepIn(change, _startQueue, _startBatch, _updateList, _lateUpdateList);
     }
     // [internal] held while creation, activation or deactivation callbacks run.
     struct ActivationScope {
@@ -188,7 +188,10 @@ private:
     static constexpr size_t kReservedBehaviours = 1024;
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startBatch;
-    std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
+    // Behaviours whose per-frame (after-frame) step runs, in the order they went
+    // live; nullptr where one went dead or turned out to have no such step.
+    std::vector<Behaviour*> _updateList;
+    std::vector<Behaviour*> _lateUpdateList;
     KeptRoom _behaviourRoom;
     bool _updateListHasHoles = false;
     bool _sceneJustLoaded = false;  // the next frame runs its Start calls before contacts

@@ -101,6 +101,8 @@ private:
     void OnInventoryCapacityUpgrade(int step);
     void OnChangeInventoryCapacity(int value);
     void OnIncreaseItemsAmount(int count, CollectableTypes type);
+    // Room under the stack for a full stack and `trash` sold pieces.
+    void ReserveForTrash(int trash);
 
     float _currentHeight = 0.0f;
     std::vector<ICollectable*> _currentCollectablesList;
