@@ -749,7 +749,7 @@ void Autoplay::Hold(engine::SceneObject& target, double now) {
 
 void Autoplay::HoldAtShop(Shop& shop, double now) {
     auto* panel = _view.Panel(shop);
-    if (!panel || !panel->Object().ActiveInHierarchy()) {
+    if (!panel || !shop.upgradeView->ActiveInHierarchy()) {
         if (now - _goal.phaseSince > kShopPatienceSeconds) {
             if (++_goal.backOffs > kMostBackOffs) {
                 GiveUp(shop.Object(), "the hero stands on it, and its upgrade panel never shows");

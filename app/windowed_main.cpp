@@ -2,7 +2,10 @@
 // frame loop. Each turn pumps the SDL events, runs one runtime frame (which
 // reads the input right after the clock advances and draws between the
 // animation update and the scene change) and shows the picture. Esc or losing
-// the focus pauses: the runtime's frames stop and a small panel offers Resume.
+// the focus asks the game to pause: a level opens its settings panel, which
+// stops game time while the interface goes on; a scene with no such panel (the
+// loading screen) gets the loop's own pause, whose frames stop and whose small
+// panel offers Resume.
 // In a browser the page is the window, and the browser calls each turn.
 #include <algorithm>
 #include <chrono>
@@ -41,6 +44,7 @@
 #include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
@@ -64,6 +68,8 @@ constexpr int kDefaultScreenshotFrames = 30;
 // in SDL's event wait in between, so a paused window costs next to nothing.
 constexpr auto kPausedRedraw = std::chrono::milliseconds(250);
 constexpr int kPausedWaitMs = 500;
+// While the game is paused behind its settings panel, a frame at least this often.
+constexpr int kGamePausedWaitMs = 50;
 // Where a scripted joystick is drawn: this far up the picture, in the middle.
 constexpr float kScriptStickHeight = 0.2f;
 
@@ -102,6 +108,7 @@ private:
     void Draw(float seconds);
     bool Finished() const;
     bool TurnPaused(Clock::time_point frameStart);
+    void ApplyQuality();
 
     const AppConfig& _config;
     std::optional<InputScript> _script;
@@ -115,6 +122,8 @@ private:
     std::optional<engine::SdlAudio> _audio;
     std::optional<InputScriptPlayer> _player;
     std::optional<engine::FramePacer> _pacer;
+    std::string _glRenderer;
+    uint64_t _qualityApplied = 0;
     std::optional<Autoplay> _autoplay;
     bool _autoplayReported = false;
     bool Autoplaying() const { return _autoplay && !_autoplay->Done(); }
@@ -162,23 +171,16 @@ std::optional<int> WindowedGame::Open() {
              glRenderer);
 
     _screenshot = !_config.screenshotFile.empty();
-    // What the machine can hold at play speed, unless TIDYROW_QUALITY names a
-    // level; a screenshot shows the game at its best, as speed does not matter there.
-    // A browser names no renderer (WebGL hides it) and is mostly a phone's: it starts at low.
-    engine::QualityLevel level = _screenshot       ? engine::QualityLevel::High
-                                 : web::kInBrowser ? engine::QualityLevel::Low
-                                                   : engine::DefaultQualityLevel(glRenderer);
-    if (const char* asked = std::getenv("TIDYROW_QUALITY"); asked && *asked) {
-        if (const auto parsed = engine::ParseQualityLevel(asked)) {
-            level = *parsed;
-        } else {
-            log.Warn("TIDYROW_QUALITY={} is not a quality (low, medium, high); {} is used", asked,
-                     engine::QualityLevelName(level));
-        }
-    }
-    _renderer->SetQuality(engine::RenderQuality::For(level));
-    log.Info("render quality: {}{}", engine::QualityLevelName(level),
-             engine::IsSoftwareRenderer(glRenderer) ? " (software renderer)" : "");
+    // The player's choice (the settings panel, or --quality for the run), else
+    // what the machine can hold at play speed; a screenshot shows the game at
+    // its best, as speed does not matter there. A browser names no renderer
+    // (WebGL hides it) and is mostly a phone's: it starts at low.
+    _glRenderer = glRenderer;
+    _runtime->GetSettings().SetMachineQuality(_screenshot ? engine::QualityLevel::High
+                                              : web::kInBrowser
+                                                  ? engine::QualityLevel::Low
+                                                  : engine::DefaultQualityLevel(glRenderer));
+    ApplyQuality();
 
     _input.emplace(*_window, _config.runtime.device);
     _haptics.emplace(_runtime->GetHaptics(), *_input);
@@ -220,6 +222,19 @@ std::optional<int> WindowedGame::Open() {
     _last = Clock::now();
     _runStart = _last;
     return std::nullopt;
+}
+
+void WindowedGame::ApplyQuality() {
+    engine::Settings& settings = _runtime->GetSettings();
+    if (_qualityApplied == settings.Version()) return;
+    const bool first = _qualityApplied == 0;
+    _qualityApplied = settings.Version();
+    const engine::QualityLevel level = settings.Quality();
+    if (!first && _renderer->Quality().level == level) return;
+    _renderer->SetQuality(engine::RenderQuality::For(level));
+    _runtime->GetLog().Info("render quality: {}{}{}", engine::QualityLevelName(level),
+                            settings.QualityChosen() ? "" : " (this machine's)",
+                            engine::IsSoftwareRenderer(_glRenderer) ? " (software renderer)" : "");
 }
 
 void WindowedGame::Draw(float seconds) {
@@ -266,7 +281,19 @@ bool WindowedGame::Turn() {
     if (events.focusLost) _runtime->SuspendApplication();
     if (events.hidden) _hidden = true;
     if (events.shown) _hidden = false;
-    if (!_screenshot) {
+    // A hidden window shows nothing and plays nothing (a run with an end goes on):
+    // it waits for the event that shows it again (a browser calls no turn meanwhile).
+    if (_hidden && !_bounded) {
+        if (!web::kInBrowser) SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+        return true;
+    }
+    // A level pauses itself, with its own panel: the loop's pause is for scenes without one.
+    const bool gamePauses = !_runtime->OnPauseRequest.Empty();
+    if (!_screenshot && gamePauses && !_paused) {
+        if (events.pauseToggled) _runtime->OnPauseRequest.Raise(!_runtime->Paused());
+        if (events.focusLost && !_bounded && !_runtime->Paused())
+            _runtime->OnPauseRequest.Raise(true);
+    } else if (!_screenshot) {
         const bool wasPaused = _paused;
         if (events.pauseToggled) _paused = !_paused;
         if (events.focusLost && !_bounded) _paused = true;
@@ -293,6 +320,7 @@ bool WindowedGame::Turn() {
     _runtime->Frame(realSeconds);
     web::FrameLogicEnds();
     ++_framesRun;
+    ApplyQuality();
     if (_autoplay && _autoplay->Done() && !_autoplayReported) {
         _autoplayReported = true;
         for (const LevelResult& result : _autoplay->Results())
@@ -330,6 +358,12 @@ bool WindowedGame::Turn() {
     _window->Swap();
     _pacer->FrameDrawn(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
+    // Paused by the game, nothing moves but the interface: wait for the
+    // player's next touch (or the panel's own fade) instead of drawing flat out
+    // (the browser paces its frames itself).
+    if (_runtime->Paused() && !_bounded && !web::kInBrowser)
+        SDL_WaitEventTimeout(nullptr, kGamePausedWaitMs);
+
     if (!_screenshot && !web::kInBrowser) {
         // The game asks for a frame rate (300): sleep the rest of a frame
         // the display's sync did not already take. Play whose swap waits
@@ -347,7 +381,10 @@ bool WindowedGame::Turn() {
 void WindowedGame::Hidden() {
     _runtime->SuspendApplication();
     _hidden = true;
-    if (!_bounded && !_screenshot && !_paused) {
+    if (_bounded || _screenshot) return;
+    if (!_runtime->OnPauseRequest.Empty()) {
+        if (!_runtime->Paused()) _runtime->OnPauseRequest.Raise(true);
+    } else if (!_paused) {
         _paused = true;
         _input->ReleaseAll();
         _runtime->GetLog().Info("paused");

@@ -60,7 +60,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _haptics = std::make_unique<Haptics>(*_trace);
     _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");
     _audio = std::make_unique<Audio>(*_log, *_trace);
-    _audio->UseSettings(*_prefs, _options.audio);
+    _settings = std::make_unique<Settings>(*_prefs, *_audio, *_haptics, *_trace);
+    _settings->Load(_options.settings);
     _routines = std::make_unique<Routines>(_time);
     _tweens = std::make_unique<Tweens>(*this);
     _physics = std::make_unique<PhysicsWorld>(*this);
@@ -105,6 +106,13 @@ void Runtime::Shutdown() {
     _prefs.reset();
     _log->Flush();
     _trace->CloseFile();
+}
+
+void Runtime::SetPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    _time.SetTimeScale(paused ? 0.0f : 1.0f);
+    if (_trace->Active()) _trace->Record("pause", {{"paused", paused}});
 }
 
 void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {

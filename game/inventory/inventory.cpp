@@ -181,7 +181,13 @@ void Inventory::ClearCollectablesByType(CollectableTypes type) {
 // [SECTION] Events
 
 void Inventory::OnInventoryCapacityUpgrade(int step) {
-    SetCapacity(_stage3 ? 1 : game::SaturatingAdd(inventoryCapacity, step));
+    if (_stage3) {
+        // Bought for the levels after this one: the last stage still carries one.
+        _capacityOutsidePin = game::SaturatingAdd(_capacityOutsidePin, step);
+        SetCapacity(1);
+        return;
+    }
+    SetCapacity(game::SaturatingAdd(inventoryCapacity, step));
 }
 
 void Inventory::OnChangeInventoryCapacity(int) {
@@ -189,6 +195,7 @@ void Inventory::OnChangeInventoryCapacity(int) {
         Object(), kClearDelaySeconds,
         [this] {
             // The last stage carries one item at a time, whatever was asked or bought.
+            if (!_stage3) _capacityOutsidePin = inventoryCapacity;
             SetCapacity(1);
             _stage3 = true;
             ClearAllCurrentCollectables();
