@@ -4,8 +4,10 @@
 #  - the page's tidyrow_page.js: the windowed game, its frame a callback on
 #    the browser's main thread, the loader's thread a worker from a pool made
 #    at start; content and fonts are packed beside it, saves live in IndexedDB.
+# Threads come from a pool made at start: a new worker needs the main thread's
+# event loop, which a main thread waiting for that thread never returns to.
 set(web_common_links -sINITIAL_MEMORY=256MB -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=1MB
-    -sPTHREAD_POOL_SIZE=4 -sEXIT_RUNTIME=1)
+    -sPTHREAD_POOL_SIZE=8 -sEXIT_RUNTIME=1)
 target_link_libraries(tidyrow PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tidyrow_app>")
 target_link_options(tidyrow PRIVATE ${web_common_links} -sNODERAWFS=1
                     -sENVIRONMENT=node,worker "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node-pre.js")
