@@ -6,14 +6,14 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 #include "game/collectables/collectable.h"
 #include "game/collectables/place_holder.h"

@@ -7,7 +7,6 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "app/joystick_steering.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/navigation/nav_agent.h"
@@ -15,6 +14,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
 #include "engine/ui/widgets.h"

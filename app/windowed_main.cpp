@@ -43,8 +43,6 @@
 #include "app/web_page.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
-#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
@@ -54,6 +52,8 @@
 #include "engine/platform/sdl_window.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/runtime.h"
+#include "engine/runtime/settings.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "engine/scene/template.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_manager.h"
@@ -59,11 +59,11 @@ void FieldTraits<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext
     out = {path, tmpl};
 }
 
-SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent,
+SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent,
                          std::optional<Vec3> position, std::optional<Quat> rotation) {
     Scene& scene = parent ? parent->Object().GetScene() : runtime.ActiveScene();
     Problems problems;
-    SceneBuilder builder(scene, runtime.Scenes().GetAssets(), problems);
+    SceneBuilder builder(scene, runtime.GetAssets(), problems);
     SceneObject& root = builder.BuildTemplate(tmpl, parent ? &parent->Object() : nullptr);
     builder.ResolveReferences();
     // Only references the template leaves to the scene can fail here.

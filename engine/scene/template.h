@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 
 class Assets;
-class Runtime;
+class Services;
 class SceneObject;
 class Transform;
 struct SceneFile;
@@ -66,7 +66,7 @@ struct FieldTraits<TemplateRef> {
 // parent is null) and activates it at once; its behaviours get their Start in
 // the next frame. `position` and `rotation` are world values; unset, the
 // template root's own local pose stands.
-SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent = nullptr,
+SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent = nullptr,
                          std::optional<Vec3> position = {}, std::optional<Quat> rotation = {});
 
 }  // namespace engine
