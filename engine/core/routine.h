@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/routines/coroutine.h"
+#include "engine/core/coroutine.h"
 
 namespace engine {
 
