@@ -36,7 +36,7 @@ add_compile_options(-flto)
 add_link_options(-flto)
 
 # A catch anywhere else would not catch here: the build stops and says so.
-set(web_catch_sites engine/scene/parse_json.cpp engine/core/log.cpp app/main.cpp)
+set(web_catch_sites engine/core/parse_json.cpp engine/core/log.cpp app/main.cpp)
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
      ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/engine/*.h
      ${PROJECT_SOURCE_DIR}/game/*.cpp ${PROJECT_SOURCE_DIR}/game/*.h
