@@ -72,7 +72,10 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
                     problems.push_back({argument, "", whyNot});
                     continue;
                 }
-                engine::Problems found = scenes.CheckFile(contentPath);
+                // build.json is the build list: checked as one, with the scenes it names.
+                engine::Problems found = contentPath == engine::SceneManager::kBuildListFile
+                                             ? scenes.CheckBuildList()
+                                             : scenes.CheckFile(contentPath);
                 problems.insert(problems.end(), found.begin(), found.end());
             }
             summary =

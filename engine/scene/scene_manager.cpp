@@ -27,7 +27,7 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kBuildListPath = "build.json";
+constexpr const char* kBuildListPath = SceneManager::kBuildListFile;
 // The part of an async load's progress the worker's reading covers; building
 // the objects on the main thread is the rest.
 constexpr float kReadShareOfProgress = 0.9f;
@@ -136,6 +136,7 @@ struct SceneManager::Impl {
                 Problems& problems);
     bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
     void Supersede();
+    void CheckBakedNavMesh(Scene& scene, const std::string& contentPath, Problems& problems);
 
     void StartWorker();
     void StopWorker();
@@ -416,6 +417,11 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     }
     // A file of one object and no settings that the build list does not name
     // is checked as a template: its references may be meant for the scene.
+    // The list is read first, so a scene it names is checked as the scene it is.
+    if (!m.listTried) {
+        Problems listProblems;  // reported by a check of the list itself
+        m.ReadList(listProblems);
+    }
     bool asTemplate = false;
     if (m.IndexOf(contentPath) < 0) {
         Json doc;
@@ -450,8 +456,24 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
         SceneCheckContext context(scratch, contentPath, origins, problems);
         RunSceneChecks(context);
         NameObjects(*checked, problems, beforeBuild);
+        m.CheckBakedNavMesh(scratch, contentPath, problems);
     }
     return problems;
+}
+
+void SceneManager::Impl::CheckBakedNavMesh(Scene& scene, const std::string& contentPath,
+                                           Problems& problems) {
+    // A stale or missing mesh is baked again by the build and rebuilt by a load;
+    // a damaged one is worth a designer's look (and a `tidyrow bake`).
+    const NavGeometry geometry = GatherNavGeometry(scene, runtime.Get<Navigation>().Settings());
+    if (!geometry.anyWalkable) return;
+    const BakedNavMeshFile file = ReadBakedNavMesh(assets.ContentDir(), contentPath);
+    NavMeshData mesh;
+    std::string whyNot;
+    if (OpenBakedNavMesh(file, geometry, mesh, whyNot) == BakedNavMeshResult::Damaged)
+        problems.push_back({file.path, "",
+                            "the baked navigation mesh cannot be used: " + whyNot +
+                                "; `tidyrow bake` makes it again from the scene"});
 }
 
 Problems SceneManager::CheckBuildList() {

@@ -34,6 +34,9 @@ public:
 
 class SceneManager {
 public:
+    // The build list's content path.
+    static constexpr const char* kBuildListFile = "build.json";
+
     // Scene files and assets come from `contentDir`, then from `sharedContentDir`
     // (empty: none). `reproducibleLoads`: an asynchronous load switches at the end
     // of the frame that asked for it, waiting for the worker (RuntimeOptions).
@@ -70,7 +73,8 @@ public:
 
     // Every problem of a scene or template file (content path); empty when good.
     // Changes nothing. A file the build list does not name, with one object and
-    // no settings, is checked as a template.
+    // no settings, is checked as a template. A scene's baked navigation mesh is
+    // a problem only when it is damaged (a stale one is baked again by the build).
     Problems CheckFile(const std::string& contentPath);
     // The build list and every scene in it.
     Problems CheckBuildList();

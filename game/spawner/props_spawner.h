@@ -59,6 +59,8 @@ private:
     void Spawn(engine::Transform& point, int index, int children);
     // Makes the wait of the current spawnTime, held above zero.
     void MakeWait();
+    // The highest count level one can buy: the shop's, or the default without one.
+    int TopCountLevel() const;
     // A decoration spawner makes a box only while its list holds a decoration
     // for it beyond those of the boxes already waiting.
     bool DecorationsLeftForANewBox() const;

@@ -97,6 +97,18 @@ tidyrow_e2e_test(headless_refuses_a_missing_start_scene
   EXIT 4
   OUTPUT_HAS "the game cannot start" "there is no scene 5")
 
+# Said in words, with no 309-digit bound.
+foreach(arguments IN ITEMS "--scene;-1" "--frames;-3")
+  list(GET arguments 0 option)
+  string(REPLACE "--" "" name "${option}")
+  tidyrow_e2e_test(headless_refuses_a_negative_${name}
+    FILES ${E2E_SMALL_GAME}
+    ARGS ${arguments}
+    EXIT 105
+    OUTPUT_HAS "${option}: must be a [^\n]*whole number from 0"
+    OUTPUT_LACKS "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]")
+endforeach()
+
 tidyrow_e2e_test(headless_refuses_a_broken_start_scene
   FILES ${E2E_SMALL_GAME}
         scenes/second.json [[{"objects": [{"name": "Second", "components": [{"type": "Nope"}]}]}]]
@@ -276,6 +288,27 @@ tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
   EXIT 1
   OUTPUT_HAS "outside.json: \\(file\\): not inside the content folder"
              "missing.json: \\(file\\): no such file")
+
+# build.json named on the command line is the build list, checked as one.
+tidyrow_e2e_test(check_takes_build_json_as_the_build_list
+  CHECK
+  FILES ${E2E_BROKEN_SCENE}
+  ARGS build.json
+  EXIT 1
+  OUTPUT_HAS "scenes/broken.json: /objects/0/components/0[^\n]*NoSuchComponent" "\n5 problems\n"
+  OUTPUT_LACKS "unknown key")
+
+# A scene of one object that the build list names is a scene, not a template:
+# its reference to an object it does not hold is the problem the game would refuse.
+tidyrow_e2e_test(check_takes_a_named_scene_of_one_object_as_a_scene
+  CHECK
+  FILES build.json [[{"scenes": ["scenes/one.json"]}]]
+        scenes/one.json [[{"objects": [{"name": "Label", "components": [
+          {"type": "TileTool", "grayTiles": ["ghost"]}]}]}]]
+  ARGS scenes/one.json
+  EXIT 1
+  OUTPUT_HAS "scenes/one.json: /objects/0/components/0/grayTiles/0[^\n]*ghost"
+  OUTPUT_LACKS "ok:")
 
 tidyrow_e2e_test(check_passes_good_files
   CHECK
