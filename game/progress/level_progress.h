@@ -8,6 +8,7 @@
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"
 #include "game/collectables/collectable_types.h"
+#include "game/progress/level_supply.h"
 #include "game/progress/observer_data.h"
 
 namespace Tidyrow::Scripts::Observer {
@@ -68,9 +69,13 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    // Once every zone and item has reported (the first frame's starts are
+    // done), says in one line why the level can never be finished, if it can't.
+    engine::Routine SayWhyItCannotEnd();
     void InitVisual();
     void IncreaseMaxItemsCount(int value, CollectableTypes type);
     void IncreaseCollectedTrashCount();
@@ -84,6 +89,7 @@ private:
     void Stage(int stage, const char* message, const char* eventName);
 
     std::vector<ObserverData> _observerDatas;
+    LevelSupply _supply;  // what the level's placed props and spawners bring, read at its load
     int _maxItems = 0;
     int _currentItemsCount = 0;
     int _useItemsCount = 0;
