@@ -57,7 +57,8 @@ bool NavReach::Build(Scene& scene, const NavBuildSettings& settings, const Baked
     mesh->navMesh = dtAllocNavMesh();
     const int size = data.size;
     // The mesh owns the data from here, even when init fails.
-    if (!mesh->navMesh || dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA))) {
+    if (!mesh->navMesh ||
+        dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA))) {
         error = "the navigation mesh could not be loaded";
         return false;
     }
@@ -76,7 +77,8 @@ namespace {
 
 bool Inside(const float* point, Vec3 center, Vec3 halfExtents) {
     for (int axis = 0; axis < 3; ++axis)
-        if (std::abs(point[axis] - center[axis]) > halfExtents[axis] + kBoxSlackMetres) return false;
+        if (std::abs(point[axis] - center[axis]) > halfExtents[axis] + kBoxSlackMetres)
+            return false;
     return true;
 }
 

@@ -38,9 +38,9 @@ public:
     bool SetStart(Vec3 start, Vec3 halfExtents);
 
     enum class Reach {
-        NoGround,     // no walkable ground inside the box
-        Unreached,    // walkable ground, but none the start reaches (or no start set)
-        Reached,      // walkable ground the start reaches
+        NoGround,   // no walkable ground inside the box
+        Unreached,  // walkable ground, but none the start reaches (or no start set)
+        Reached,    // walkable ground the start reaches
     };
     // Walkable ground inside the box `center ± halfExtents` (metres).
     Reach Near(Vec3 center, Vec3 halfExtents) const;

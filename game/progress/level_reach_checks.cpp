@@ -30,10 +30,10 @@ namespace {
 
 using Collectables::Collectable;
 using Collectables::CollectableTypes;
-using Environment::PlaceHolder;
-using Environment::PropsSpawner;
 using engine::NavReach;
 using engine::Vec3;
+using Environment::PlaceHolder;
+using Environment::PropsSpawner;
 
 // Room around the hero's start for the ground under him: the mesh keeps the
 // agents' radius clear of walls, and his own capsule may stand closer.
@@ -112,7 +112,8 @@ public:
         const float bottom = box.center.y - box.half.y - _hero.height;
         const float top = box.center.y + box.half.y;
         const Vec3 center(box.center.x, 0.5f * (bottom + top), box.center.z);
-        const Vec3 half(box.half.x + _hero.radius, 0.5f * (top - bottom), box.half.z + _hero.radius);
+        const Vec3 half(box.half.x + _hero.radius, 0.5f * (top - bottom),
+                        box.half.z + _hero.radius);
         switch (_mesh.Near(center, half)) {
             case NavReach::Reach::Reached:
                 return;
@@ -156,9 +157,9 @@ void LevelPartsAreWithinTheHerosReach(engine::SceneCheckContext& check) {
     }
     const engine::NavBuildSettings& settings = scene.GetRuntime().GetNavigation().Settings();
     const Vec3 start = hero->Object().GetTransform().Position();
-    const bool started = mesh->SetStart(
-        start, Vec3(settings.agentRadius + kStartSlackMetres, kStartHeightMetres,
-                    settings.agentRadius + kStartSlackMetres));
+    const bool started =
+        mesh->SetStart(start, Vec3(settings.agentRadius + kStartSlackMetres, kStartHeightMetres,
+                                   settings.agentRadius + kStartSlackMetres));
     if (!started)
         check.Report(*hero, "the hero's start " + Where(start) +
                                 " is off the walkable navigation mesh: put him on the ground, "

@@ -70,8 +70,8 @@ std::string LevelSupply::WhyNot(CollectableTypes kind, long long required) const
         return {};
     const Supply& supply = _kinds[Slot(kind)];
     if (required <= supply.placed) return {};
-    const std::string need = "the zones need " + std::to_string(required) + " " +
-                             CollectableTypeName(kind) + " items";
+    const std::string need =
+        "the zones need " + std::to_string(required) + " " + CollectableTypeName(kind) + " items";
     if (supply.perSecond <= 0.0) {
         std::string why = need + ", and ";
         why += supply.placed == 0 ? std::string("none are placed")

@@ -37,7 +37,7 @@ public:
 private:
     struct Supply {
         long long placed = 0;
-        double perSecond = 0.0;  // at the fastest spawn time
+        double perSecond = 0.0;   // at the fastest spawn time
         std::string idleSpawner;  // a spawner of the kind that makes nothing, and why
     };
     static constexpr size_t kKinds = 6;
