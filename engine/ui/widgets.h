@@ -65,6 +65,9 @@ public:
     // Changing the text is an observable effect: it is traced (setting the same text is not a
     // change).
     void SetText(std::string text);
+    // The text an object starts with, for content made in code while its scene
+    // loads (a map zone's name): like a file's text, it is not a change.
+    void SetStartingText(std::string text) { _text = std::move(text); }
 
     // Fields as above, plus "text" (the initial text, not traced).
     static void Describe(Fields<Text>& f);

@@ -269,7 +269,7 @@ tidyrow_e2e_test(check_reports_what_a_level_lacks
              # and what a whole level lacks, for each of the two that build
              "scenes/level.json: /objects/1[^\n]*: the level has no trash bin"
              "scenes/late.json: /objects/0[^\n]*: the level has no level end"
-             "\n15 problems\n"
+             "\n16 problems, 1 warning\n"
   OUTPUT_LACKS "late.json: /objects/0[^\n]*: HeroMove needs a main camera")
 
 tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
@@ -322,7 +322,7 @@ tidyrow_e2e_test(check_reads_a_designer_folder_using_shipped_templates
   FILES ${E2E_DESIGNER_LEVEL}
   EXIT 1
   OUTPUT_HAS "scenes/meadow.json: /objects/2 \\(object 'hero'\\): the level has no trash bin"
-             "\n4 problems\n")
+             "\n5 problems\n")
 
 tidyrow_e2e_test(headless_runs_a_designer_folder_using_shipped_templates
   FILES ${E2E_DESIGNER_LEVEL}
