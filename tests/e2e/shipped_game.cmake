@@ -13,7 +13,7 @@ tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
   TRACE_HAS [[{"kind": "text", "object": "loadingText", "text~": "^[0-9]+ %$"}]]
             [[{"kind": "analytics", "event": "TallyInitialize"}]]
   TRACE_LACKS [[{"kind": "log", "level": "error"}]] [[{"kind": "analytics", "event": "TallyTrackingRequest"}]]
-  DUMP moneyText [[{"Text.text": "0"}]]
+  DUMP header/moneyText [[{"Text.text": "0"}]]
        Bootstrap [[{"activeInHierarchy": true}]]
        hero [[{"HeroMove.MovementSpeed": 5}]]
        camera [[{"CameraFollow.following": "hero"}]]

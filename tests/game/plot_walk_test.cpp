@@ -89,7 +89,7 @@ TEST_F(FirstPlotTest, TheFenceHoldsTheHeroInEveryDirection) {
 }
 
 TEST_F(FirstPlotTest, TheHeaderShowsTheMoney) {
-    engine::SceneObject* moneyText = rt.Scene().FindById("moneyText");
+    engine::SceneObject* moneyText = rt.Scene().FindById("header/moneyText");
     ASSERT_NE(moneyText, nullptr);
     Tidyrow::Scripts::Wallet::GameWallet::SetMoney(75);
     EXPECT_EQ(moneyText->GetComponent<engine::Text>()->GetText(), "75");
