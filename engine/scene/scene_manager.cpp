@@ -445,6 +445,12 @@ bool SceneManager::LoadSceneFileNow(const std::string& contentPath, Problems& pr
 
 Problems SceneManager::CheckFile(const std::string& contentPath) {
     Impl& m = *_impl;
+    // Whether and where the list names the file decides how it is checked; a
+    // list that cannot be read is CheckBuildList's to report.
+    if (!m.listTried) {
+        Problems ignored;
+        m.ReadList(ignored);
+    }
     TemplateLoadSession session;
     Problems problems;
     std::string whyNot;

@@ -37,8 +37,9 @@ void TheMapShowsTheLevel(engine::SceneCheckContext& check) {
     const int index = check.BuildIndex();
     const int levels = scenes.SceneCount() - 1;
     if (index < 0) {
-        check.Report(*hero, "the level is not in build.json: the map shows the build's levels and "
-                            "going on never reaches this one (add its line)");
+        check.Report(*hero,
+                     "the level is not in build.json: the map shows the build's levels and "
+                     "going on never reaches this one (add its line)");
     } else if (index == 0) {
         check.Report(*hero,
                      "the level is build index 0, which the map and going on keep for the loading "
@@ -67,9 +68,9 @@ void TheMapShowsTheLevel(engine::SceneCheckContext& check) {
         const auto* view = sample.Root().GetComponent<MapZoneView>();
         const auto* rect = sample.Root().GetComponent<engine::UiRect>();
         if (!view || !rect) {
-            check.Report(*maker, maker->zoneTemplate.path + " has no " +
-                                     (view ? "UiRect" : "MapZoneView") +
-                                     " at its root: the map can show no level with it",
+            check.Report(*maker,
+                         maker->zoneTemplate.path + " has no " + (view ? "UiRect" : "MapZoneView") +
+                             " at its root: the map can show no level with it",
                          "zoneTemplate");
             continue;
         }
@@ -84,13 +85,13 @@ void TheMapShowsTheLevel(engine::SceneCheckContext& check) {
     }
 
     if (index >= 1 && !scenes.Look(index).Given()) {
-        engine::Problem look{"build.json", "/scenes/" + std::to_string(index),
-                             "level " + check.File() +
-                                 " gives the map no look of its own (\"name\", \"picture\", "
-                                 "\"lockedPicture\"): it shows " +
-                                 (defaultName.empty() ? "a default look"
-                                                      : "as '" + defaultName + "'") +
-                                 " with the default pictures"};
+        engine::Problem look{
+            "build.json", "/scenes/" + std::to_string(index),
+            "level " + check.File() +
+                " gives the map no look of its own (\"name\", \"picture\", "
+                "\"lockedPicture\"): it shows " +
+                (defaultName.empty() ? "a default look" : "as '" + defaultName + "'") +
+                " with the default pictures"};
         look.warning = true;
         check.Report(std::move(look));
     }

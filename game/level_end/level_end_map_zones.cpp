@@ -50,8 +50,8 @@ float LevelEndMapZones::ZoneScale(int count, float zoneWidth) const {
 
 int LevelEndMapZones::MostZones(float zoneWidth) const {
     if (zoneWidth <= 0.0f) return 1 << 20;
-    return std::max(1, static_cast<int>(std::floor(rowWidth / (kSmallestZoneScale * kRoomPerZone *
-                                                               zoneWidth))));
+    return std::max(1, static_cast<int>(
+                           std::floor(rowWidth / (kSmallestZoneScale * kRoomPerZone * zoneWidth))));
 }
 
 std::string LevelEndMapZones::ZoneId(int level) const {
@@ -78,10 +78,10 @@ void LevelEndMapZones::Awake() {
         auto* view = zone.GetComponent<MapZoneView>();
         auto* rect = zone.GetComponent<engine::UiRect>();
         if (!view || !rect) {
-            log.Error("LevelEndMapZones on '{}': {} has no {} at its root; the map shows no zones "
-                      "for levels {} to {}",
-                      Object().Name(), zoneTemplate.path, view ? "UiRect" : "MapZoneView", level,
-                      last);
+            log.Error(
+                "LevelEndMapZones on '{}': {} has no {} at its root; the map shows no zones "
+                "for levels {} to {}",
+                Object().Name(), zoneTemplate.path, view ? "UiRect" : "MapZoneView", level, last);
             return;
         }
         view->ShowLevel(level, scenes.Look(level));
