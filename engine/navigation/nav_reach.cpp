@@ -7,6 +7,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
 
 namespace engine {
@@ -39,19 +40,14 @@ bool NavReach::HasMesh() const {
     return _mesh != nullptr;
 }
 
-bool NavReach::Build(Scene& scene, const NavBuildSettings& settings, const BakedNavMeshFile& baked,
-                     std::string& error) {
+bool NavReach::Build(Scene& scene, const NavBuildSettings& settings, std::string& error) {
     _mesh.reset();
     _reached.clear();
     const NavGeometry geometry = GatherNavGeometry(scene, settings);
     if (!geometry.anyWalkable) return true;
-    NavMeshData data;
-    std::string whyNot;
-    if (!baked.found || !OpenBakedNavMesh(baked, geometry, data, whyNot)) {
-        std::vector<std::string> messages;
-        data = BuildNavMeshData(geometry, settings, error, messages);
-        if (!error.empty()) return false;
-    }
+    std::vector<std::string> messages;
+    NavMeshData data = BuildNavMeshData(geometry, settings, error, messages);
+    if (!error.empty()) return false;
     if (!data.data) return true;  // nothing walkable left once obstacles are carved
     auto mesh = std::make_unique<Mesh>();
     mesh->navMesh = dtAllocNavMesh();

@@ -1,8 +1,8 @@
 // The walkable mesh of a scene that is not live, for the questions a level's
 // checks ask before anyone plays: is there walkable ground within reach of a
-// place, and can a walker who starts at one point get there. Made from the
-// scene's NavStatic boxes with the runtime's build settings, or taken from the
-// scene's baked file when that was baked from the same boxes.
+// place, and can a walker who starts at one point get there. Built from the
+// scene's NavStatic boxes with the runtime's build settings, as a load builds
+// it (a baked file holds the same mesh, and is not trusted here).
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 #include <unordered_set>
 
 #include "engine/core/math.h"
-#include "engine/navigation/nav_bake.h"
 
 namespace engine {
 
@@ -24,11 +23,10 @@ public:
     NavReach(const NavReach&) = delete;
     NavReach& operator=(const NavReach&) = delete;
 
-    // Builds the mesh of the scene's active NavStatic boxes, or opens `baked`
-    // when its input matches them. False with the reason when no mesh could be
-    // made; a scene with nothing walkable gives an empty mesh and true.
-    bool Build(Scene& scene, const NavBuildSettings& settings, const BakedNavMeshFile& baked,
-               std::string& error);
+    // Builds the mesh of the scene's active NavStatic boxes. False with the
+    // reason when no mesh could be made; a scene with nothing walkable gives
+    // an empty mesh and true.
+    bool Build(Scene& scene, const NavBuildSettings& settings, std::string& error);
     // True when the mesh has at least one walkable polygon.
     bool HasMesh() const;
 

@@ -6,10 +6,8 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/static_registration.h"
-#include "engine/navigation/nav_bake.h"
 #include "engine/navigation/nav_reach.h"
 #include "engine/navigation/navigation.h"
-#include "engine/scene/assets.h"
 
 namespace engine {
 
@@ -41,14 +39,8 @@ std::string SceneCheckContext::EntryOf(const SceneObject& object) const {
 }
 
 SceneCheckContext::SceneCheckContext(Scene& scene, const std::string& file, int buildIndex,
-                                     Assets& assets, const SceneBuilder::Origins& origins,
-                                     Problems& problems)
-    : _scene(scene),
-      _file(file),
-      _buildIndex(buildIndex),
-      _assets(assets),
-      _origins(origins),
-      _problems(problems) {}
+                                     const SceneBuilder::Origins& origins, Problems& problems)
+    : _scene(scene), _file(file), _buildIndex(buildIndex), _origins(origins), _problems(problems) {}
 
 SceneCheckContext::~SceneCheckContext() = default;
 
@@ -89,9 +81,7 @@ NavReach* SceneCheckContext::WalkableMesh(std::string& error) {
         _meshTried = true;
         auto mesh = std::make_unique<NavReach>();
         const NavBuildSettings& settings = _scene.GetRuntime().GetNavigation().Settings();
-        if (mesh->Build(_scene, settings, ReadBakedNavMesh(_assets.ContentDir(), _file),
-                        _meshError))
-            _mesh = std::move(mesh);
+        if (mesh->Build(_scene, settings, _meshError)) _mesh = std::move(mesh);
     }
     error = _meshError;
     return _mesh.get();

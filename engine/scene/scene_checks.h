@@ -14,7 +14,6 @@
 
 namespace engine {
 
-class Assets;
 class Component;
 class NavReach;
 class Scene;
@@ -22,7 +21,7 @@ class SceneObject;
 
 class SceneCheckContext {
 public:
-    SceneCheckContext(Scene& scene, const std::string& file, int buildIndex, Assets& assets,
+    SceneCheckContext(Scene& scene, const std::string& file, int buildIndex,
                       const SceneBuilder::Origins& origins, Problems& problems);
     ~SceneCheckContext();
 
@@ -42,9 +41,9 @@ public:
     // A problem placed by the rule itself (another file's line: the build list's).
     void Report(Problem problem);
 
-    // The walkable navigation mesh of the scratch copy, as a load would make it
-    // (from the baked file when that is current): made the first time a rule
-    // asks. Null when it cannot be made; `error` then says why.
+    // The walkable navigation mesh of the scratch copy, as a load would make it:
+    // built the first time a rule asks. Null when it cannot be made; `error`
+    // then says why.
     NavReach* WalkableMesh(std::string& error);
 
 private:
@@ -54,7 +53,6 @@ private:
     Scene& _scene;
     const std::string& _file;
     int _buildIndex;
-    Assets& _assets;
     const SceneBuilder::Origins& _origins;
     Problems& _problems;
     std::unique_ptr<NavReach> _mesh;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -490,9 +491,13 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     builder.BuildScene(*checked);
     builder.ResolveReferences();
     // Rules across objects (the game's, registered beside its code) read the
-    // built scene; on a build that failed somewhere they would only guess.
-    if (problems.size() == beforeBuild) {
-        SceneCheckContext context(scratch, contentPath, index, m.assets, origins, problems);
+    // built scene; on a build that failed somewhere they would only guess, and
+    // so they would on a scene whose bad template was reported for another.
+    const bool whole =
+        std::none_of(checked->objects.begin(), checked->objects.end(),
+                     [](const ObjectEntry& e) { return e.isInstance && !e.instanceOf; });
+    if (problems.size() == beforeBuild && whole) {
+        SceneCheckContext context(scratch, contentPath, index, origins, problems);
         RunSceneChecks(context);
         NameObjects(*checked, problems, beforeBuild);
     }
