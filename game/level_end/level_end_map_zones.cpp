@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -15,6 +16,22 @@ namespace Tidyrow::Scripts::LevelFinisher {
 
 TIDYROW_COMPONENT(LevelEndMapZones);
 
+namespace {
+
+// A length of the row in design pixels, above 0.
+void AddDesignPixels(engine::Fields<LevelEndMapZones>& f, std::string_view name,
+                     float LevelEndMapZones::*member) {
+    f.AddCustom(name, "number > 0",
+                [member](LevelEndMapZones& z, const engine::Json& v, engine::LoadContext& ctx) {
+                    if (!v.is_number() || !(v.get<float>() > 0.0f))
+                        return ctx.Error("expected design pixels above 0");
+                    z.*member = v.get<float>();
+                })
+        .Writes(member);
+}
+
+}  // namespace
+
 void LevelEndMapZones::Describe(engine::Fields<LevelEndMapZones>& f) {
     f.Add("map", &LevelEndMapZones::map).Required().About("the map the zones are made for");
     f.Add("zoneTemplate", &LevelEndMapZones::zoneTemplate)
@@ -23,20 +40,10 @@ void LevelEndMapZones::Describe(engine::Fields<LevelEndMapZones>& f) {
     f.Add("zoneParent", &LevelEndMapZones::zoneParent)
         .Required()
         .About("the map's panel: the zones stand in a row across its middle");
-    f.AddCustom("zoneSpacing", "number > 0",
-                [](LevelEndMapZones& z, const engine::Json& v, engine::LoadContext& ctx) {
-                    if (!v.is_number() || !(v.get<float>() > 0.0f))
-                        return ctx.Error("expected design pixels above 0");
-                    z.zoneSpacing = v.get<float>();
-                })
-        .About("design pixels between neighbouring zones' centres while the row has room");
-    f.AddCustom("rowWidth", "number > 0",
-                [](LevelEndMapZones& z, const engine::Json& v, engine::LoadContext& ctx) {
-                    if (!v.is_number() || !(v.get<float>() > 0.0f))
-                        return ctx.Error("expected design pixels above 0");
-                    z.rowWidth = v.get<float>();
-                })
-        .About("design pixels the row of zones may span; more levels shrink the zones to fit");
+    AddDesignPixels(f, "zoneSpacing", &LevelEndMapZones::zoneSpacing);
+    f.About("design pixels between neighbouring zones' centres while the row has room");
+    AddDesignPixels(f, "rowWidth", &LevelEndMapZones::rowWidth);
+    f.About("design pixels the row of zones may span; more levels shrink the zones to fit");
 }
 
 float LevelEndMapZones::Pitch(int count) const {
@@ -89,10 +96,13 @@ void LevelEndMapZones::Awake() {
         rect->anchoredPosition.x =
             (static_cast<float>(level - first) - 0.5f * static_cast<float>(count - 1)) *
             Pitch(count);
-        if (scale < 1.0f) zone.GetTransform().SetLocalScale(engine::Vec3(scale, scale, 1.0f));
-        if (auto* button = view->unlockedMapZone->Object().GetComponent<engine::Button>())
+        if (scale < 1.0f) {
+            engine::Transform& t = zone.GetTransform();
+            t.SetLocalScale(t.LocalScale() * engine::Vec3(scale, scale, 1.0f));
+        }
+        if (auto* button = view->zone.unlockedMapZone->Object().GetComponent<engine::Button>())
             button->Bind(map, load, level);
-        map->mapZones.push_back(view->Zone());
+        map->mapZones.push_back(view->zone);
     }
 }
 

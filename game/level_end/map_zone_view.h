@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/asset_fields.h"
 #include "engine/scene/fields.h"
 #include "engine/ui/widgets.h"
 #include "game/level_end/level_end_map.h"
@@ -15,16 +14,13 @@ struct SceneLook;
 namespace Tidyrow::Scripts::LevelFinisher {
 
 // One zone of the win screen's map, on the root of the map's zone template:
-// its parts, and the look a level shows when its build line gives none (the
-// template's own pictures, and `defaultName` with "#" for the level's number).
+// its parts as the map reads them, its name label, and the look a level shows
+// when its build line gives none (the zone's own pictures, and `defaultName`
+// with "#" for the level's number).
 class MapZoneView : public engine::Behaviour {
 public:
-    engine::Image* buttonImage = nullptr;
-    engine::Image* placeIcon = nullptr;  // its picture is the default look's
-    engine::Image* unlockedMapZone = nullptr;
-    engine::SceneObject* newSign = nullptr;
+    LevelEndMap::MapZone zone;  // its placeIcon's picture is the default look's
     engine::Text* nameText = nullptr;
-    engine::PicturePath placeIconLocked;
     std::string defaultName = "PLOT #";
 
     static void Describe(engine::Fields<MapZoneView>& f);
@@ -32,8 +28,6 @@ public:
     // Shows the level of build index `level` with its look, the defaults
     // standing for what the look leaves out. Called while the scene loads.
     void ShowLevel(int level, const engine::SceneLook& look);
-    // The zone as the map reads it.
-    LevelEndMap::MapZone Zone() const;
     // The name the default look gives the level of build index `level`.
     std::string DefaultName(int level) const;
 };

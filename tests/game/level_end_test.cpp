@@ -462,8 +462,8 @@ std::string ZoneLevel(int) {
 
 constexpr const char* kZoneTemplate = R"({"objects": [{"name": "Zone",
   "components": [{"type": "UiRect", "anchoredPosition": [0, 22], "sizeDelta": [150, 150]},
-    {"type": "MapZoneView", "buttonImage": "face", "placeIcon": "place", "unlockedMapZone": "unlocked",
-     "newSign": "new", "nameText": "name", "placeIconLocked": "ui/default_locked.png", "defaultName": "PLOT #"}],
+    {"type": "MapZoneView", "nameText": "name", "defaultName": "PLOT #", "zone": {"buttonImage": "face",
+     "placeIcon": "place", "unlockedMapZone": "unlocked", "newSign": "new", "placeIconLocked": "ui/default_locked.png"}}],
   "children": [
     {"name": "Face", "id": "face", "components": [{"type": "Image", "sprite": "ui/face.png"}]},
     {"name": "Place", "id": "place", "components": [{"type": "Image", "sprite": "ui/default.png"}]},

@@ -138,9 +138,11 @@ struct BrokenLevel {
 
 TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
     const BrokenLevel levels[] = {
-        {"no trash bin", [](WholeLevel& l) { l.Erase("trashBin"); },
+        {"no trash bin",
+         [](WholeLevel& l) { l.Erase("trashBin"); },
          {{"scenes/meadow.json", "/objects/6", "the level has no trash bin"}}},
-        {"no level end", [](WholeLevel& l) { l.Erase("levelEnd"); },
+        {"no level end",
+         [](WholeLevel& l) { l.Erase("levelEnd"); },
          {{"scenes/meadow.json", "/objects/6", "the level has no level end"}}},
         {"no progress",
          [](WholeLevel& l) {
@@ -149,7 +151,9 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
          },
          {{"scenes/meadow.json", "/objects/6", "the level has no progress"}}},
         {"trash off the walkable mesh",
-         [](WholeLevel& l) { l.Objects()[14]["children"][0]["position"] = {40, 0, 0}; },
+         [](WholeLevel& l) {
+             l.Objects()[14]["children"][0]["position"] = {40, 0, 0};
+         },
          {{"scenes/meadow.json", "/objects/14/children/0",
            "trash 'Can' at [40.0, 0.3, 0.0] is off the walkable navigation mesh"}}},
         {"the bin on ground the hero's start cannot reach",
@@ -163,11 +167,15 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
            "the trash bin 'Trash Bin' at [40.0, 1.0, 0.0] is on a part of the walkable "
            "navigation mesh that the hero's start cannot reach"}}},
         {"the hero's start off the walkable mesh",
-         [](WholeLevel& l) { l.Object("hero")["position"] = {0, 0, 40}; },
+         [](WholeLevel& l) {
+             l.Object("hero")["position"] = {0, 0, 40};
+         },
          {{"scenes/meadow.json", "/objects/6",
            "the hero's start [0.0, 0.0, 40.0] is off the walkable navigation mesh"}}},
         {"the upgrade zone off the walkable mesh",
-         [](WholeLevel& l) { l.Object("upgradePad")["position"] = {0, 0, 25}; },
+         [](WholeLevel& l) {
+             l.Object("upgradePad")["position"] = {0, 0, 25};
+         },
          {{"scenes/meadow.json", "/objects/12", "the upgrade zone 'Upgrade Pad'"}}},
         {"a placeholder off the walkable mesh",
          [](WholeLevel& l) {
@@ -192,7 +200,8 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
            "no spawn points)"}}},
         {"a pile of 2,147,483,647",
          [](WholeLevel& l) {
-             l.Objects()[15]["children"][0] = Json::parse(R"({"template": "templates/zone_pile.json",
+             l.Objects()[15]["children"][0] =
+                 Json::parse(R"({"template": "templates/zone_pile.json",
                  "id": "grassSpot", "position": [0, 0, 8], "set": {"MultiplePlaceHolder":
                  {"kind": "PropsGrass", "resourcesNecessaryNumber": 2147483647}}})");
          },
@@ -208,7 +217,8 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
         {"the loading screen's place",
          [](WholeLevel& l) { l.Build()["scenes"].erase(0); },
          {{"scenes/meadow.json", "/objects/6", "the level is build index 0"}}},
-        {"a level outside the build", [](WholeLevel&) {},
+        {"a level outside the build",
+         [](WholeLevel&) {},
          {{"scenes/other.json", "/objects/6", "the level is not in build.json"}},
          {"scenes/other.json"},
          "scenes/other.json"},
@@ -246,14 +256,27 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
         for (const Expected& e : broken.problems) {
             bool found = false;
             for (const auto& p : problems)
-                found = found || (p.file == e.file && p.pointer == e.pointer &&
-                                  p.reason.find(e.reason) != std::string::npos &&
-                                  p.warning == e.warning);
+                found = found ||
+                        (p.file == e.file && p.pointer == e.pointer &&
+                         p.reason.find(e.reason) != std::string::npos && p.warning == e.warning);
             EXPECT_TRUE(found) << "expected " << e.file << ": " << e.pointer << ": " << e.reason
                                << "\nfound:\n"
                                << All(problems);
         }
     }
+}
+
+TEST(WholeLevelCheck, ABadTemplateTwoLevelsShareIsItsOwnProblemAndNoLevelsFault) {
+    // The template is reported once, with the first level; the second, which
+    // lacks its level end only through it, is not said to lack one.
+    WholeLevel level;
+    level.Build()["scenes"].push_back("scenes/next.json");
+    TestRuntime& rt = level.Open({"scenes/next.json"});
+    Write(fs::path(rt->Options().contentDir) / "templates/map_zone.json",
+          R"({"objects": [{"name": "Zone", "components": [{"type": "MapZoneView", "zoen": 1}]}]})");
+    const engine::Problems problems = rt->Scenes().CheckBuildList();
+    ASSERT_FALSE(problems.empty());
+    for (const auto& p : problems) EXPECT_EQ(p.file, "templates/map_zone.json") << p.ToString();
 }
 
 TEST(WholeLevelCheck, ALevelThatCannotBeFinishedSaysWhyInOneLineWhenItStarts) {
@@ -271,7 +294,8 @@ TEST(WholeLevelCheck, ALevelThatCannotBeFinishedSaysWhyInOneLineWhenItStarts) {
          "(props spawner 'Grass Spawner', which would make them, has no spawn points)"},
         {"a pile of 2,147,483,647",
          [](WholeLevel& l) {
-             l.Objects()[15]["children"][0] = Json::parse(R"({"template": "templates/zone_pile.json",
+             l.Objects()[15]["children"][0] =
+                 Json::parse(R"({"template": "templates/zone_pile.json",
                  "id": "grassSpot", "position": [0, 0, 8], "set": {"MultiplePlaceHolder":
                  {"kind": "PropsGrass", "resourcesNecessaryNumber": 2147483647}}})");
          },
@@ -294,7 +318,8 @@ TEST(WholeLevelCheck, ALevelThatCannotBeFinishedSaysWhyInOneLineWhenItStarts) {
             EXPECT_TRUE(errors.empty()) << errors.front();
         } else {
             ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0], std::string("level progress: the level cannot be finished: ") + c.why);
+            EXPECT_EQ(errors[0],
+                      std::string("level progress: the level cannot be finished: ") + c.why);
         }
         CodeBase::Infrastructure::Game::InputService.reset();
     }
