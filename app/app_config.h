@@ -16,12 +16,17 @@ struct AppConfig {
     std::optional<double> seconds;  // --seconds
     float dt = 1.0f / 60.0f;        // --dt (headless fixed step)
     std::string inputScript;        // --input
+    bool autoplay = false;          // --autoplay
+    int levels = 1;                 // --levels (with --autoplay)
     std::string dumpFile;           // --dump
     std::string screenshotFile;     // --screenshot (windowed)
     // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller
     // screens.
     int windowWidth = 540;
     int windowHeight = 960;
+    // --screen (headless): the screen the interface is laid out on for the dump.
+    int screenWidth = 540;
+    int screenHeight = 960;
 };
 
 // Makes the runtime for a run: registers engine and game types, reads the

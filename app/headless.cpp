@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/autoplay.h"
 #include "app/input_script.h"
 #include "app/run_end.h"
 #include "app/scene_dump.h"
@@ -85,20 +86,44 @@ int RunHeadless(const AppConfig& given) {
         player.emplace(*runtime, std::move(*script));
         runtime->onFrameInput = [&player] { player->ApplyDue(); };
     }
+    std::optional<Autoplay> autoplay;
+    if (config.autoplay) {
+        autoplay.emplace(*runtime, AutoplayOptions{config.levels});
+        runtime->onFrameInput = [&autoplay] { autoplay->Step(); };
+    }
+    // The run ends early when the script fails or the autoplay has played its levels.
+    auto over = [&player, &autoplay] {
+        return (player && player->Failed()) || (autoplay && autoplay->Done());
+    };
     auto scriptFailed = [&player] { return player && player->Failed(); };
 
     const engine::Time& time = runtime->GetTime();
     if (config.seconds) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
-        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds &&
-               !scriptFailed())
+        while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds && !over())
             runtime->Frame(config.dt);
+    } else if (autoplay && !config.frames) {
+        // As long as the levels take: each level has its own limit of game time.
+        runtime->GetLog().Info(
+            "headless run: scene {}, autoplay of {} level{} in frames of {} s, seed {}",
+            config.startScene, config.levels, config.levels == 1 ? "" : "s", config.dt,
+            config.runtime.seed);
+        while (!over()) runtime->Frame(config.dt);
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (int i = 0; i < frames && !scriptFailed(); ++i) runtime->Frame(config.dt);
+        for (int i = 0; i < frames && !over(); ++i) runtime->Frame(config.dt);
+    }
+    if (autoplay) {
+        autoplay->Stop(config.seconds ? "the run's --seconds ran out before the level was finished"
+                                      : "the run's --frames ran out before the level was finished");
+        for (const LevelResult& result : autoplay->Results())
+            std::printf("%s\n", DescribeLevelResult(result).c_str());
+        if (!autoplay->StopReason().empty())
+            std::printf("stopped: %s\n", autoplay->StopReason().c_str());
+        std::fflush(stdout);
     }
 
     // The run's length is the caller's choice, so this is no failure; the trace
@@ -109,11 +134,14 @@ int RunHeadless(const AppConfig& given) {
     int code = static_cast<int>(ExitCode::Ok);
     // The dump is written even when the script stopped the run: it shows what
     // the scene looked like when the event could not be applied.
-    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+    if (!config.dumpFile.empty() &&
+        !WriteDump(*runtime, config.dumpFile, config.screenWidth, config.screenHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         code = static_cast<int>(ExitCode::OutputFailed);
     }
     if (scriptFailed()) code = static_cast<int>(ExitCode::InputScript);
+    if (autoplay && !autoplay->AllFinished() && code == static_cast<int>(ExitCode::Ok))
+        code = static_cast<int>(ExitCode::Unfinished);
     runtime->onFrameInput = nullptr;
     code = EndRun(*runtime, code);
     runtime.reset();

@@ -19,6 +19,7 @@ enum class ExitCode : int {
     InputScript = 3,   // the input script is bad or an event could not be applied
     BootFailed = 4,    // the build list or the start scene did not load
     OutputFailed = 5,  // the trace or dump file cannot be written
+    Unfinished = 6,    // the autoplay could not finish a level it was asked to play
 };
 
 // Whether the trace, dump and screenshot files asked for can be written, so a
@@ -36,6 +37,12 @@ int RunHeadless(const AppConfig& config);
 // then a summary.
 int RunCheck(const engine::RuntimeOptions& options, const std::vector<std::string>& files,
              std::ostream& out);
+
+// `tidyrow check --play`: the static checks, then every level of the build
+// played headless by the autoplay, each from an empty data folder (seed and
+// frame time from `config`). One line per level on `out`, then a summary; 0
+// only when every level finished.
+int RunCheckPlay(const AppConfig& config, std::ostream& out);
 
 // `tidyrow types`: every component type a scene file may name, with its fields
 // and the operations a button can be bound to. Returns the exit code (0).

@@ -99,10 +99,21 @@ int main(int argc, char** argv) {
                    "Build index of the scene to start in, instead of 0")
         ->type_name("INDEX")
         ->check(CLI::NonNegativeNumber);
-    cli.add_option(
-           "--input", config.inputScript,
-           "Input script (JSON) to play instead of the live input, headless or in the window")
-        ->type_name("SCRIPT");
+    auto* inputOption =
+        cli.add_option(
+               "--input", config.inputScript,
+               "Input script (JSON) to play instead of the live input, headless or in the window")
+            ->type_name("SCRIPT");
+    auto* autoplayFlag =
+        cli.add_flag("--autoplay", config.autoplay,
+                     "Let the autoplay play the level to its end with the on-screen joystick and "
+                     "taps, headless or in the window (a demo)");
+    cli.add_option("--levels", config.levels,
+                   "With --autoplay: levels to play in a row, across the win screen and the map "
+                   "(default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000))
+        ->needs(autoplayFlag);
     cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")
         ->type_name("FILE");
     cli.add_option("--dump", config.dumpFile,
@@ -142,6 +153,15 @@ int main(int argc, char** argv) {
             ->expected(2)
             ->check(CLI::Range(160, 8192))
             ->excludes(headlessFlag);
+    std::vector<int> screenSize;
+    auto* screenOption =
+        cli.add_option("--screen", screenSize,
+                       "Headless: the screen the interface is laid out on for --dump, WIDTH HEIGHT "
+                       "in pixels (default 540 960; 1280 720 for a landscape phone)")
+            ->type_name("W H")
+            ->expected(2)
+            ->check(CLI::Range(160, 8192))
+            ->needs(headlessFlag);
 
     CLI::App* check = cli.add_subcommand("check",
                                          "Validate the build list and every scene in it, or only "
@@ -152,6 +172,12 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     check->add_option("--content-dir", contentDir, "The folder with build.json and the scene files")
         ->type_name("DIR");
+    bool play = false;
+    check
+        ->add_flag("--play", play,
+                   "Also play every level headless with the autoplay, each from an empty data "
+                   "folder: one line per level; exit 0 only when every level finished")
+        ->excludes(check->get_option("files"));
 
     std::vector<std::string> bakeFiles;
     CLI::App* bake =
@@ -184,6 +210,11 @@ int main(int argc, char** argv) {
                 "--dt",
                 "must be at least 0.0001 s and at most 1/3 s (the longest frame the "
                 "runtime accepts)");
+        // Said here rather than as CLI11's "excludes", which would crowd --input's help line.
+        if (autoplayFlag->count() && inputOption->count())
+            throw CLI::ValidationError("--autoplay",
+                                       "plays instead of an input script: give --autoplay or "
+                                       "--input, not both");
         if (secondsOption->count() && !(std::isfinite(seconds) && seconds > 0.0))
             throw CLI::ValidationError("--seconds",
                                        "must be a finite number of seconds, more than 0");
@@ -208,6 +239,10 @@ int main(int argc, char** argv) {
         config.windowWidth = windowSize[0];
         config.windowHeight = windowSize[1];
     }
+    if (screenOption->count()) {
+        config.screenWidth = screenSize[0];
+        config.screenHeight = screenSize[1];
+    }
     if (muteFlag->count()) config.runtime.audio.muted = true;
     if (unmuteFlag->count()) config.runtime.audio.muted = false;
     if (volumeOption->count()) config.runtime.audio.masterVolume = volume;
@@ -215,6 +250,10 @@ int main(int argc, char** argv) {
     if (musicOption->count()) config.runtime.audio.musicVolume = musicVolume;
     if (secondsOption->count()) config.seconds = seconds;
 
+    if (check->parsed() && play) {
+        config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;
+        return app::RunCheckPlay(config, std::cout);
+    }
     if (check->parsed()) return app::RunCheck(config.runtime, checkFiles, std::cout);
     if (types->parsed()) return app::RunTypes(std::cout);
     if (bake->parsed()) return app::RunBake(config.runtime, bakeFiles, std::cout);

@@ -8,12 +8,17 @@
 #include <typeinfo>
 
 #include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/graphics/camera.h"
 #include "engine/scene/fields.h"
-#include "engine/ui/widgets.h"
+#include "engine/scene/font_files.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/font_faces.h"
+#include "engine/ui/ui_layout.h"
 
 namespace app {
 
@@ -80,19 +85,12 @@ Json DumpComponent(const engine::Component& component) {
     const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     const engine::TypeInfo* info = registry.Describe(component);
     if (!info) info = registry.Find(registry.NameOf(typeid(component)));  // added in code
-    if (info) {
-        for (const engine::FieldInfo& field : info->fields)
-            if (field.CanWrite()) out[field.name] = DumpValue(field.write(component));
-    }
-    if (auto* text = dynamic_cast<const engine::Text*>(&component)) {
-        out["text"] = text->GetText();
-    } else if (auto* bar = dynamic_cast<const engine::ProgressBar*>(&component)) {
-        out["value"] = Rounded(bar->Value());
-        out["minValue"] = Rounded(bar->MinValue());
-        out["maxValue"] = Rounded(bar->MaxValue());
-    } else if (auto* button = dynamic_cast<const engine::Button*>(&component)) {
-        out["interactable"] = button->interactable;
-    }
+    if (!info) return out;
+    for (const engine::FieldInfo& field : info->fields)
+        if (field.CanWrite()) out[field.name] = DumpValue(field.write(component));
+    // Then what the game worked out while it ran (`types` marks these "dump only").
+    for (const engine::StateInfo& state : info->states)
+        out[state.name] = DumpValue(state.write(component));
     return out;
 }
 
@@ -193,7 +191,21 @@ Json DumpScenes(engine::Runtime& runtime) {
     return out;
 }
 
-bool WriteDump(engine::Runtime& runtime, const std::filesystem::path& path, std::string& error) {
+void MeasureInterface(engine::Runtime& runtime, int width, int height) {
+    engine::FontFaces fonts;
+    std::string error, warning;
+    if (!fonts.Load(engine::FindFontFiles(runtime.Scenes().GetAssets(), runtime.GetLog()), error,
+                    warning))
+        runtime.GetLog().Warn("the dump cannot tell whether texts fit: {}", error);
+    else if (!warning.empty())
+        runtime.GetLog().Warn("{}", warning);
+    engine::Scene* scenes[] = {&runtime.ActiveScene(), &runtime.KeptScene()};
+    engine::MeasureInterface(scenes, engine::Camera::Main(runtime), width, height, fonts);
+}
+
+bool WriteDump(engine::Runtime& runtime, const std::filesystem::path& path, int width, int height,
+               std::string& error) {
+    MeasureInterface(runtime, width, height);
     const std::string text = DumpText(DumpScenes(runtime));
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {

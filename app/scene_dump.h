@@ -25,7 +25,16 @@ nlohmann::ordered_json DumpObject(const engine::SceneObject& object);
 
 // The dump as text: indented JSON, containers of plain values on one line.
 std::string DumpText(const nlohmann::ordered_json& dump);
-// Writes DumpScenes() to `path` (replaced). False with `error` set when it cannot.
-bool WriteDump(engine::Runtime& runtime, const std::filesystem::path& path, std::string& error);
+
+// Lays the interface of both scenes out for a screen `width` × `height`
+// pixels, as the window would draw it there, so the dump shows each UiRect's
+// screenRect and each Text's fits (engine/ui/ui_layout.h). Without a font it
+// logs a warning once and texts show no fits.
+void MeasureInterface(engine::Runtime& runtime, int width, int height);
+
+// Measures the interface for `width` × `height`, then writes DumpScenes() to
+// `path` (replaced). False with `error` set when it cannot.
+bool WriteDump(engine::Runtime& runtime, const std::filesystem::path& path, int width, int height,
+               std::string& error);
 
 }  // namespace app

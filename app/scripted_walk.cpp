@@ -27,50 +27,11 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-// A corner nearer than this (on the ground) is passed: the walker heads for the next.
-constexpr float kCornerReachMetres = 0.1f;
-// Only the next few corners matter to a walker re-planning every frame.
-constexpr int kCornersLooked = 8;
 // Game time is a sum of float frame times: this much short of the timeout counts.
 constexpr double kTimeToleranceSeconds = 1e-6;
 
 float GroundLength(Vec3 v) {
     return std::hypot(v.x, v.z);
-}
-
-// Nearest point on the ground of an upright round shape of `radius` around `centre`.
-float ToRound(Vec3 centre, float radius, Vec3 point, Vec3& nearest) {
-    Vec3 away = point - centre;
-    away.y = 0.0f;
-    const float length = GroundLength(away);
-    if (length <= radius) {
-        nearest = Vec3(point.x, centre.y, point.z);
-        return 0.0f;
-    }
-    nearest = centre + away * (radius / length);
-    return length - radius;
-}
-
-float ToCollider(const engine::Collider& collider, Vec3 point, Vec3& nearest) {
-    const engine::Transform& t = collider.GetTransform();
-    const Vec3 scale = glm::abs(t.LossyScale());
-    const Vec3 centre = t.TransformPoint(collider.Center());
-    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&collider)) {
-        // At the box's own height, so the answer is the distance on the ground.
-        const Vec3 local = t.InverseTransformPoint(Vec3(point.x, centre.y, point.z));
-        const Vec3 half = box->Size() * 0.5f;
-        const Vec3 clamped = glm::clamp(local, box->Center() - half, box->Center() + half);
-        nearest = t.TransformPoint(clamped);
-        return GroundLength(nearest - point);
-    }
-    if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(&collider))
-        return ToRound(centre, sphere->Radius() * std::max({scale.x, scale.y, scale.z}), point,
-                       nearest);
-    if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider))
-        return ToRound(centre, capsule->Radius() * std::max(scale.x, scale.z), point, nearest);
-    if (const auto* mover = dynamic_cast<const engine::CharacterMover*>(&collider))
-        return ToRound(centre, mover->Radius() * std::max(scale.x, scale.z), point, nearest);
-    return ToRound(centre, 0.0f, point, nearest);
 }
 
 std::string Describe(Vec3 p) {
@@ -83,58 +44,6 @@ std::string ObjectName(const engine::SceneObject& object) {
 
 }  // namespace
 
-// [SECTION] Geometry
-
-Vec2 JoystickToward(Vec3 direction, const engine::Quat& cameraRotation) {
-    const Vec2 want(direction.x, direction.z);
-    const float wantLength = glm::length(want);
-    if (!(wantLength > 1e-6f)) return Vec2(0.0f);
-    const Vec2 d = want / wantLength;
-    // The game turns the joystick (h, v) into h·right + v·up of the camera, flattened.
-    const Vec3 right3 = cameraRotation * Vec3(1, 0, 0);
-    const Vec3 up3 = cameraRotation * Vec3(0, 1, 0);
-    const Vec2 right(right3.x, right3.z);
-    const Vec2 up(up3.x, up3.z);
-    const float det = right.x * up.y - right.y * up.x;
-    Vec2 stick;
-    if (std::abs(det) > 1e-4f) {
-        stick = Vec2((d.x * up.y - d.y * up.x) / det, (right.x * d.y - right.y * d.x) / det);
-    } else {
-        // Right and up lie on one line on the ground: only along it can he go.
-        const bool useRight = glm::length(right) >= glm::length(up);
-        const Vec2 axis = useRight ? right : up;
-        if (!(glm::length(axis) > 1e-6f)) return Vec2(0.0f);
-        const float along = glm::dot(d, axis) >= 0.0f ? 1.0f : -1.0f;
-        stick = useRight ? Vec2(along, 0.0f) : Vec2(0.0f, along);
-    }
-    const float length = glm::length(stick);
-    return length > 1e-6f ? stick / length : Vec2(0.0f);
-}
-
-float GroundDistanceTo(const engine::SceneObject& target, Vec3 point, Vec3& nearest) {
-    std::vector<engine::Collider*> scratch;
-    return GroundDistanceTo(target, point, nearest, scratch);
-}
-
-float GroundDistanceTo(const engine::SceneObject& target, Vec3 point, Vec3& nearest,
-                       std::vector<engine::Collider*>& scratch) {
-    scratch.clear();
-    target.GetComponentsInChildren<engine::Collider>(scratch);
-    float best = -1.0f;
-    for (const engine::Collider* c : scratch) {
-        if (!c->InWorld()) continue;
-        Vec3 candidate;
-        const float d = ToCollider(*c, point, candidate);
-        if (best < 0.0f || d < best) {
-            best = d;
-            nearest = candidate;
-        }
-    }
-    if (best >= 0.0f) return best;
-    nearest = target.GetTransform().Position();
-    return GroundLength(nearest - point);
-}
-
 std::string_view ComponentTypeName(const engine::Component& component) {
     if (!component.TypeName().empty()) return component.TypeName();
     return engine::ComponentRegistry::Global().NameOf(typeid(component));
@@ -143,9 +52,7 @@ std::string_view ComponentTypeName(const engine::Component& component) {
 // [SECTION] The walk
 
 ScriptedWalk::ScriptedWalk(engine::Runtime& runtime, WalkRequest request, double startTime)
-    : _runtime(runtime), _request(std::move(request)), _startTime(startTime) {
-    _corners.reserve(kCornersLooked);
-}
+    : _runtime(runtime), _request(std::move(request)), _startTime(startTime), _steering(runtime) {}
 
 engine::SceneObject* ScriptedWalk::FindObject(const std::string& id) const {
     if (engine::SceneObject* o = _runtime.ActiveScene().FindById(id)) return o;
@@ -221,51 +128,26 @@ bool ScriptedWalk::Touches(engine::SceneObject& walker, engine::SceneObject& tar
     return false;
 }
 
-void ScriptedWalk::Release() {
-    engine::Input& input = _runtime.GetInput();
-    input.SetScreenAxis("Horizontal", 0.0f);
-    input.SetScreenAxis("Vertical", 0.0f);
-}
-
 ScriptedWalk::State ScriptedWalk::Fail(std::string why) {
-    Release();
+    _steering.Release();
     _why = std::move(why);
     return State::Failed;
 }
 
 void ScriptedWalk::Steer(engine::SceneObject& walker, engine::SceneObject& target, Vec3 goal) {
-    const engine::Camera* camera = engine::Camera::Main(_runtime);
-    if (!camera) {
-        _waitingFor = "there is no main camera to steer by";
-        return Release();
-    }
     const Vec3 from = walker.GetTransform().Position();
-
-    // Re-planned every frame from where the walker stands, so a push off the
-    // way or a moved target is followed at once.
-    Vec3 aim = goal;
-    const engine::PathStatus status =
-        _runtime.GetNavigation().FindPath(from, goal, _corners, kCornersLooked);
-    if (status != engine::PathStatus::Invalid) {
-        // Past the last corner the way ends on the mesh, short of the target's
-        // surface: the last steps go straight at it.
-        for (const Vec3& corner : _corners) {
-            if (GroundLength(corner - from) > kCornerReachMetres) {
-                aim = corner;
-                break;
-            }
-        }
-    } else if (!_warnedNoPath) {
+    engine::PathStatus status;
+    if (!_steering.Steer(from, goal, status)) {
+        _waitingFor = "there is no main camera to steer by";
+        return;
+    }
+    if (status == engine::PathStatus::Invalid && !_warnedNoPath) {
         _warnedNoPath = true;
         _runtime.GetLog().Warn(
             "input script: walk to \"{}\": no way over the navigation mesh from {}; heading "
             "straight for it",
             ObjectName(target), Describe(from));
     }
-    const Vec2 stick = JoystickToward(aim - from, camera->GetTransform().Rotation());
-    engine::Input& input = _runtime.GetInput();
-    input.SetScreenAxis("Horizontal", stick.x);
-    input.SetScreenAxis("Vertical", stick.y);
 }
 
 ScriptedWalk::State ScriptedWalk::Step(double now) {
@@ -287,18 +169,18 @@ ScriptedWalk::State ScriptedWalk::Step(double now) {
                    : fmt::format(
                          "there is no walker: no object with id \"{}\" in the active scene \"{}\"",
                          _request.walker, _runtime.ActiveScene().Name());
-        Release();
+        _steering.Release();
     } else {
         engine::SceneObject* target = CurrentTarget(*walker);
         if (!target) {
             _targetName.clear();
-            Release();
+            _steering.Release();
         } else {
             _targetName = ObjectName(*target);
             Vec3 nearest;
             distance = GroundDistanceTo(*target, _walkerPosition, nearest, _targetColliders);
             if (distance <= kArrivalMetres || Touches(*walker, *target)) {
-                Release();
+                _steering.Release();
                 return State::Arrived;
             }
             Steer(*walker, *target, nearest);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/joystick_steering.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
@@ -26,22 +27,6 @@ namespace app {
 
 constexpr float kArrivalMetres = 0.6f;
 constexpr double kDefaultWalkTimeoutSeconds = 60.0;
-
-// The joystick vector (length 1, like a thumb at the rim) that makes a hero
-// who walks along the camera's view of the joystick (the camera's right and
-// up, flattened onto the ground) head toward `direction` on the ground.
-// Zero when `direction` has no horizontal extent. A camera whose right and up
-// flatten onto one line cannot steer every way; the nearest way it can is taken.
-engine::Vec2 JoystickToward(engine::Vec3 direction, const engine::Quat& cameraRotation);
-
-// Distance on the ground (x and z) from `point` to the nearest collider surface
-// of `target` and its children (0 inside one), or to its position without
-// colliders; `nearest` is the point it was measured to.
-float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point,
-                       engine::Vec3& nearest);
-// The same with a list to reuse, so a frame allocates nothing.
-float GroundDistanceTo(const engine::SceneObject& target, engine::Vec3 point, engine::Vec3& nearest,
-                       std::vector<engine::Collider*>& scratch);
 
 // The registered type name of a component ("" when unregistered); it lives as
 // long as the registry.
@@ -81,7 +66,6 @@ private:
     bool IsLiveTargetOfType(const engine::SceneObject& object) const;
     bool Touches(engine::SceneObject& walker, engine::SceneObject& target);
     void Steer(engine::SceneObject& walker, engine::SceneObject& target, engine::Vec3 goal);
-    void Release();
     State Fail(std::string why);
 
     engine::Runtime& _runtime;
@@ -89,7 +73,7 @@ private:
     double _startTime;
     engine::ObjectHandle
         _nearestTarget;  // the choice of a `nearest` walk, kept while it stays a target
-    std::vector<engine::Vec3> _corners;
+    JoystickSteering _steering;
     std::vector<engine::Collider*> _walkerColliders;
     std::vector<engine::Collider*> _targetColliders;
     std::string _targetName;

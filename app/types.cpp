@@ -26,6 +26,11 @@ int RunTypes(std::ostream& out) {
         const engine::TypeInfo* info = registry.Find(name);
         out << name << "\n";
         WriteFields(out, info->fields);
+        for (const engine::StateInfo& state : info->states) {
+            out << "  " << state.name << ": " << state.typeName << " (dump only)";
+            if (!state.description.empty()) out << " -- " << state.description;
+            out << "\n";
+        }
         for (const engine::OperationInfo& op : info->operations)
             out << "  operation " << op.name << (op.takesInt ? "(integer)" : "()") << "\n";
         for (const engine::SceneNeed& need : info->needs)

@@ -28,6 +28,7 @@
 #endif
 
 #include "app/app_config.h"
+#include "app/autoplay.h"
 #include "app/headless.h"
 #include "app/input_script.h"
 #include "app/run_end.h"
@@ -127,7 +128,7 @@ int RunWindowed(const AppConfig& config) {
     // Runs with an end (screenshots, timed runs) never pause by themselves.
     const bool bounded = screenshot || config.frames.has_value() || config.seconds.has_value();
     bool paused = false;
-    engine::render::PixelRect resumeRect;
+    engine::PixelRect resumeRect;
     input.buttonAt = [&renderer](engine::Vec2 p) { return renderer.Ui().ButtonAt(p); };
     input.moveFocus = [&renderer](engine::ObjectHandle from, engine::Vec2 direction) {
         return renderer.Ui().MoveFocus(from, direction);
@@ -135,6 +136,8 @@ int RunWindowed(const AppConfig& config) {
     input.isResume = [&](engine::Vec2 p) { return paused && resumeRect.Contains(p); };
 
     std::optional<InputScriptPlayer> player;
+    std::optional<Autoplay> autoplay;
+    auto autoplaying = [&autoplay] { return autoplay && !autoplay->Done(); };
     auto draw = [&](float seconds) {
         int width = 1, height = 1;
         window.DrawableSize(width, height);
@@ -143,9 +146,10 @@ int RunWindowed(const AppConfig& config) {
         renderer.Render(width, height, seconds);
         if (const engine::SdlInput::Stick stick = input.CurrentStick(); stick.active && !paused) {
             renderer.Ui().DrawJoystick(stick.centre, stick.knob, stick.radius);
-        } else if (player && !paused) {
-            // A script pushes the stick as a thumb would: show it where a thumb
-            // would rest, so a demo or a screenshot of a walk shows what steers.
+        } else if ((player || autoplaying()) && !paused) {
+            // A script or the autoplay pushes the stick as a thumb would: show it
+            // where a thumb would rest, so a demo or a screenshot of a walk shows
+            // what steers.
             const engine::Input& in = runtime->GetInput();
             const engine::Vec2 axis(in.ScreenAxis("Horizontal"), in.ScreenAxis("Vertical"));
             if (glm::length(axis) > 0.0f) {
@@ -158,11 +162,16 @@ int RunWindowed(const AppConfig& config) {
         renderer.EndFrame();
     };
     if (script) player.emplace(*runtime, std::move(*script));
-    // A script drives the input alone: the live axes would undo its joystick
-    // every frame.
+    if (config.autoplay) autoplay.emplace(*runtime, AutoplayOptions{config.levels});
+    // A script or the autoplay drives the input alone: the live axes would
+    // undo its joystick every frame. Once the autoplay has played its levels
+    // the game is the player's.
+    bool autoplayReported = false;
     runtime->onFrameInput = [&] {
         if (player) {
             player->ApplyDue();
+        } else if (autoplaying()) {
+            autoplay->Step();
         } else {
             input.Apply(*runtime);
         }
@@ -234,6 +243,17 @@ int RunWindowed(const AppConfig& config) {
         last = now;
         runtime->Frame(realSeconds);
         ++framesRun;
+        if (autoplay && autoplay->Done() && !autoplayReported) {
+            autoplayReported = true;
+            for (const LevelResult& result : autoplay->Results())
+                std::printf("%s\n", DescribeLevelResult(result).c_str());
+            if (!autoplay->StopReason().empty())
+                std::printf("stopped: %s\n", autoplay->StopReason().c_str());
+            std::fflush(stdout);
+            // What the player pressed while the autoplay played is not taken as pressed now.
+            input.ReleaseAll();
+            log.Info("autoplay done: the game is the player's from here");
+        }
         if (player && player->Failed()) {
             std::fprintf(stderr, "tidyrow: the input script stopped: %s\n",
                          player->Error().ToString().c_str());
@@ -276,7 +296,10 @@ int RunWindowed(const AppConfig& config) {
     if (player && !player->Finished())
         log.Warn("the run ended before the input script did: {}", player->Pending());
     // As after a headless run: the scene as it was when the window closed.
-    if (!config.dumpFile.empty() && !WriteDump(*runtime, config.dumpFile, error)) {
+    int dumpWidth = 1, dumpHeight = 1;
+    window.DrawableSize(dumpWidth, dumpHeight);
+    if (!config.dumpFile.empty() &&
+        !WriteDump(*runtime, config.dumpFile, dumpWidth, dumpHeight, error)) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         if (exitCode == static_cast<int>(ExitCode::Ok))
             exitCode = static_cast<int>(ExitCode::OutputFailed);

@@ -20,14 +20,14 @@ void AddNonNegative(engine::Fields<T>& f, std::string_view name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     const char* kind = std::is_same_v<M, int> ? "integer >= 0" : "number >= 0";
     f.AddCustom(name, kind, [member](T& c, const engine::Json& v, engine::LoadContext& ctx) {
-        const bool typed = std::is_same_v<M, int> ? v.is_number_integer() : v.is_number();
-        C& owner = c;
-        M value = owner.*member;
-        engine::FieldTraits<M>::Read(value, v, ctx);  // reports a wrong type itself
-        if (!typed) return;
-        if (!(value >= 0)) return ctx.Error("must be 0 or more, not " + v.dump());
-        owner.*member = value;
-    });
+         const bool typed = std::is_same_v<M, int> ? v.is_number_integer() : v.is_number();
+         C& owner = c;
+         M value = owner.*member;
+         engine::FieldTraits<M>::Read(value, v, ctx);  // reports a wrong type itself
+         if (!typed) return;
+         if (!(value >= 0)) return ctx.Error("must be 0 or more, not " + v.dump());
+         owner.*member = value;
+     }).Writes(member);
 }
 
 // The sum, held at the ends of the 32-bit range instead of wrapping round.

@@ -77,6 +77,7 @@ template <>
 struct FieldTraits<SoundRef> {
     static const char* TypeName() { return "sound path"; }
     static void Read(SoundRef& out, const Json& v, LoadContext& ctx);
+    static Json Write(const SoundRef& v) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
 };
 
 }  // namespace engine

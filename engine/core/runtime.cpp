@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "engine/animation/animation_system.h"
 #include "engine/audio/audio.h"
@@ -123,6 +124,7 @@ void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
     _physics->SetGravity(_activeScene->Settings().gravity);
     _navigation->Build(*_activeScene);
     _activeScene->GoLive();
+    _sceneJustLoaded = true;
 }
 
 void Runtime::KeepAcrossLoads(SceneObject& object) {
@@ -161,8 +163,13 @@ void Runtime::RunStartupHooks() {
 void Runtime::Frame(float unscaledSeconds) {
     _time.BeginFrame(unscaledSeconds);
     if (onFrameInput) onFrameInput();
+    // The first frame of a scene starts it before its first contacts: every
+    // behaviour of the load reports itself (a piece of trash its requirement)
+    // before anything can touch it. Later frames keep contacts first.
+    const bool sceneJustLoaded = std::exchange(_sceneJustLoaded, false);
+    if (sceneJustLoaded) RunStarts();
     _physics->Step();
-    RunStarts();
+    if (!sceneJustLoaded) RunStarts();
     RunUpdates();
     _navigation->Update(_time.DeltaTime());
     _routines->Advance();

@@ -191,6 +191,7 @@ private:
     std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
     KeptRoom _behaviourRoom;
     bool _updateListHasHoles = false;
+    bool _sceneJustLoaded = false;  // the next frame runs its Start calls before contacts
     bool _startupHooksRan = false;
     bool _shutDown = false;
     int _activationDepth = 0;  // activation or deactivation walks in progress

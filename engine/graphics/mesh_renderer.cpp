@@ -12,6 +12,28 @@ TIDYROW_COMPONENT(MeshRenderer);
 
 namespace {
 const std::string kNoPath;
+
+// A slot's material as the dump shows it; a property set only by its id is named "#id".
+Json MaterialState(const Material* material, const std::string& path, bool ownCopy) {
+    if (!material) return nullptr;
+    auto name = [](const std::string& n, int id) {
+        return n.empty() ? "#" + std::to_string(id) : n;
+    };
+    Json floats = Json::object();
+    for (const Material::FloatProperty& p : material->Floats())
+        floats[name(p.name, p.id)] = p.value;
+    Json textures = Json::object();
+    for (const Material::TextureProperty& p : material->TextureProperties())
+        textures[name(p.name, p.id)] = {{"path", p.path},
+                                        {"scale", FieldTraits<Vec2>::Write(p.scale)},
+                                        {"offset", FieldTraits<Vec2>::Write(p.offset)}};
+    return {{"path", path.empty() ? Json(nullptr) : Json(path)},
+            {"ownCopy", ownCopy},
+            {"color", FieldTraits<Vec4>::Write(material->GetColor())},
+            {"floats", std::move(floats)},
+            {"textures", std::move(textures)},
+            {"keywords", material->Keywords()}};
+}
 }  // namespace
 
 int PrimitivePartCount(PrimitiveMesh mesh) {
@@ -123,6 +145,17 @@ void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
         .About(
             "one material per part of the shape (the top of a box, the caps of a cylinder); "
             "null leaves a part plain white; wins over material");
+    f.State("materialState",
+            "list, per slot: null or {path, ownCopy, color, floats, textures, keywords}",
+            "what each slot is drawn with now, changes made while playing included (a dirt "
+            "patch's fade)",
+            [](const MeshRenderer& r) -> Json {
+                Json slots = Json::array();
+                for (int i = 0; i < r.MaterialCount(); ++i)
+                    slots.push_back(MaterialState(r.RenderMaterial(i), r.MaterialPath(i),
+                                                  r.HasMaterialInstance(i)));
+                return slots;
+            });
 }
 
 // [SECTION] Slots

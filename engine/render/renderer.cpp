@@ -24,6 +24,7 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
+#include "engine/scene/font_files.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine::render {

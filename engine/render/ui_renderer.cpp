@@ -9,7 +9,6 @@
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/textures.h"
-#include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"
 
 namespace engine::render {
@@ -74,21 +73,6 @@ constexpr float kPressedShade = 0.82f;
 constexpr float kFocusBorderPixels = 8.0f;
 const Vec4 kFocusBorderColor{1.0f, 0.93f, 0.45f, 1.0f};
 
-// The next codepoint of UTF-8 text; malformed bytes read as U+FFFD.
-uint32_t NextCodepoint(std::string_view s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i++);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-    }
-    return cp;
-}
-
 float Luminance(Vec4 c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -135,48 +119,7 @@ bool UiRenderer::Init(std::string& error) {
     _hits.reserve(64);
     _focusTargets.reserve(64);
     _live.reserve(32);
-    _lines.reserve(16);
-    _codepoints.reserve(256);
-    _layoutSizes.reserve(64);
-    _layoutRects.reserve(64);
-    _layoutChildren.reserve(64);
     return true;
-}
-
-float UiRenderer::ScreenScale(Vec2 referenceSize, int width, int height) {
-    const float designShort = std::min(referenceSize.x, referenceSize.y);
-    if (!(designShort > 0.0f)) return 1.0f;
-    return std::max(kMinScreenScale, static_cast<float>(std::min(width, height)) / designShort);
-}
-
-// [SECTION] Affine maps
-
-Affine2 Affine2::Then(const Affine2& inner) const {
-    Affine2 r;
-    r.x = x * inner.x.x + y * inner.x.y;
-    r.y = x * inner.y.x + y * inner.y.y;
-    r.t = Apply(inner.t);
-    return r;
-}
-
-Affine2 Affine2::Inverse() const {
-    const float det = x.x * y.y - y.x * x.y;
-    if (std::abs(det) < 1e-12f)
-        return Affine2{{0, 0}, {0, 0}, {-1e30f, -1e30f}};  // nothing maps back
-    Affine2 r;
-    r.x = Vec2(y.y, -x.y) / det;
-    r.y = Vec2(-y.x, x.x) / det;
-    r.t = -(r.x * t.x + r.y * t.y);
-    return r;
-}
-
-Affine2 Affine2::AroundPivot(Vec2 pivot, float radians, Vec2 scale) {
-    const float c = std::cos(radians), s = std::sin(radians);
-    Affine2 r;
-    r.x = Vec2(c, s) * scale.x;
-    r.y = Vec2(-s, c) * scale.y;
-    r.t = pivot - (r.x * pivot.x + r.y * pivot.y);
-    return r;
 }
 
 // [SECTION] Canvases
@@ -261,22 +204,14 @@ void UiRenderer::DrawWorldCanvases(const UiView& view) {
                                       std::tan(0.5f * view.fieldOfViewDegrees * kDegToRad);
     for (const LiveCanvas& live : _live) {
         Canvas& c = *live.canvas;
-        const Transform& t = c.GetTransform();
-        const float metresPerPixel = c.worldUnitsPerPixel * std::abs(t.LossyScale().x);
         // The canvas's design pixels, centred on its object, in the plot.
-        const Vec3 right = (c.faceCamera ? view.cameraRight : t.Right()) * metresPerPixel;
-        const Vec3 up = (c.faceCamera ? view.cameraUp : t.Up()) * metresPerPixel;
-        Mat4 toWorld(1.0f);
-        toWorld[0] = Vec4(right, 0.0f);
-        toWorld[1] = Vec4(up, 0.0f);
-        toWorld[2] = Vec4(glm::cross(right, up), 0.0f);
-        toWorld[3] = Vec4(t.Position(), 1.0f);
-        _toClip = viewProj * toWorld;
+        const WorldCanvasPlacement placed = PlaceWorldCanvas(c, view.cameraRight, view.cameraUp);
+        _toClip = viewProj * placed.toWorld;
         _xf = Affine2{};
-        _rasterScale = metresPerPixel * pixelsPerMetreAtOne / live.depth;
+        _rasterScale = placed.metresPerPixel * pixelsPerMetreAtOne / live.depth;
         _hitTest = false;
         const Vec2 half = 0.5f * c.referenceSize;
-        DrawNode(c.Object(), {-half, half}, nullptr, 1.0f, false);
+        _layout.Walk(c.Object(), {-half, half}, 1.0f, false, *this);
     }
     Flush(true);
     ToScreen();
@@ -288,44 +223,18 @@ void UiRenderer::DrawScreenCanvases() {
         Canvas& c = *live.canvas;
         const float scale = ScreenScale(c.referenceSize, _width, _height);
         ToScreen();
-        DrawNode(c.Object(),
-                 {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}}, nullptr,
-                 scale, true);
+        _layout.Walk(c.Object(),
+                     {{0.0f, 0.0f}, {static_cast<float>(_width), static_cast<float>(_height)}},
+                     scale, true, *this);
     }
     ToScreen();
 }
 
-void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed,
-                          float scale, bool snap) {
-    if (!object.ActiveInHierarchy()) return;
-    PixelRect r = parent;
-    const Affine2 outer = _xf;
-    if (const UiRect* ui = object.GetComponent<UiRect>()) {
-        if (placed) {
-            r = *placed;
-        } else {
-            const Vec2 size = parent.Size();
-            const Vec2 anchorMin = parent.min + ui->anchorMin * size;
-            const Vec2 anchorMax = parent.min + ui->anchorMax * size;
-            const Vec2 rectSize = (anchorMax - anchorMin) + ui->sizeDelta * scale;
-            const Vec2 pivot =
-                anchorMin + (anchorMax - anchorMin) * ui->pivot + ui->anchoredPosition * scale;
-            r.min = pivot - rectSize * ui->pivot;
-            r.max = r.min + rectSize;
-        }
-        // The object's own scale and turn (tweened by the game) act round the pivot.
-        const Transform& t = object.GetTransform();
-        const Vec3 localScale = t.LocalScale();
-        const Vec3 xAxis = t.LocalRotation() * Vec3(1.0f, 0.0f, 0.0f);
-        const float angle = std::atan2(xAxis.y, xAxis.x);
-        if (localScale.x != 1.0f || localScale.y != 1.0f || std::abs(angle) > 1e-6f) {
-            if (localScale.x == 0.0f || localScale.y == 0.0f)
-                return;  // shrunk away: nothing to see or press
-            const Vec2 pivotPoint = r.min + r.Size() * ui->pivot;
-            _xf = outer.Then(Affine2::AroundPivot(pivotPoint, angle, Vec2(localScale)));
-            snap = false;
-        }
-    }
+void UiRenderer::Visit(const UiNode& node) {
+    SceneObject& object = node.object;
+    const PixelRect r = node.rect;
+    const float scale = node.scale;
+    _xf = node.xf;
 
     const Button* button = object.GetComponent<Button>();
     const bool buttonLive = button && button->IsActiveAndEnabled();
@@ -379,131 +288,48 @@ void UiRenderer::DrawNode(SceneObject& object, PixelRect parent, const PixelRect
     }
 
     if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled())
-        DrawText(*text, r, scale, snap);
+        DrawText(*text, r, scale, node.snap);
 
     if (buttonLive && _hitTest) {
         _hits.push_back({r, _xf.Inverse(), object.Handle()});
         if (button->interactable) _focusTargets.push_back({object.Handle(), _xf.Apply(r.Centre())});
     }
-
-    const LayoutGroup* group = object.GetComponent<LayoutGroup>();
-    if (group && group->IsActiveAndEnabled()) {
-        // The group places its live children; nested groups stack their scratch after ours.
-        const size_t base = _layoutChildren.size();
-        for (Transform* child : object.GetTransform().Children()) {
-            SceneObject& o = child->Object();
-            const UiRect* ui = o.GetComponent<UiRect>();
-            if (!ui || !o.ActiveInHierarchy() || o.GetComponent<Canvas>()) continue;
-            _layoutChildren.push_back(o.Handle());
-            _layoutSizes.push_back(ui->sizeDelta);
-        }
-        const size_t count = _layoutChildren.size() - base;
-        _layoutRects.resize(base + count);
-        std::span<LayoutRect> rects(_layoutRects.data() + base, count);
-        group->Place({r.min, r.max}, scale,
-                     std::span<const Vec2>(_layoutSizes.data() + base, count), rects);
-        for (size_t i = 0; i < count; ++i) {
-            SceneObject* o = _runtime.Objects().Resolve(_layoutChildren[base + i]);
-            const PixelRect at{_layoutRects[base + i].min, _layoutRects[base + i].max};
-            if (o) DrawNode(*o, r, &at, scale, snap);
-        }
-        _layoutChildren.resize(base);
-        _layoutSizes.resize(base);
-        _layoutRects.resize(base);
-    }
-    for (Transform* child : object.GetTransform().Children()) {
-        SceneObject& o = child->Object();
-        if (o.GetComponent<Canvas>()) continue;  // drawn as a canvas of its own
-        if (group && group->IsActiveAndEnabled() && o.GetComponent<UiRect>())
-            continue;  // placed above
-        DrawNode(o, r, nullptr, scale, snap);
-    }
-    _xf = outer;
 }
 
 // [SECTION] Text
 
 void UiRenderer::DrawText(const Text& text, PixelRect rect, float scale, bool snap) {
     if (!_fonts.HasFont() || text.GetText().empty()) return;
-    const float wanted = text.fontSize * scale;  // in the canvas's pixels
-    const float onScreen = wanted * _rasterScale;
-    if (onScreen < 3.0f) return;
-    // Screen text is rasterised at its exact size; world or scaled text at the
-    // nearest of a few steps, so a moving camera does not fill the atlas with sizes.
-    int pixelSize = static_cast<int>(std::lround(onScreen));
-    if (!snap) {
-        const float step = std::max(1.0f, std::round(onScreen * 0.08f));
-        pixelSize = static_cast<int>(std::max(3.0f, std::round(onScreen / step) * step));
-    }
-    pixelSize = std::clamp(pixelSize, 3, 512);
-    const float sizeScale = wanted / static_cast<float>(pixelSize);
-    const FontStyle style = text.bold ? FontStyle::Bold : FontStyle::Regular;
+    if (text.fontSize * scale * _rasterScale < 3.0f) return;
+    _text.LayOut(text, rect, scale, _rasterScale, snap, _fonts);
     const int align = static_cast<int>(text.align);
     // Light text gets a soft shadow so it reads over the bright plot.
     if (Luminance(text.color) > 0.6f && text.color.a > 0.05f) {
-        const float drop = std::max(1.0f / _rasterScale, wanted * 0.06f);
+        const float drawn = static_cast<float>(_text.PixelSize()) * _text.SizeScale();
+        const float drop = std::max(1.0f / _rasterScale, drawn * 0.06f);
         PixelRect shadow{rect.min + Vec2(0.0f, -drop), rect.max + Vec2(0.0f, -drop)};
-        EmitText(text.GetText(), style, pixelSize, sizeScale, shadow, align,
-                 Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a), snap);
+        EmitText(shadow, align, Vec4(0.1f, 0.12f, 0.18f, 0.35f * text.color.a), snap);
     }
-    EmitText(text.GetText(), style, pixelSize, sizeScale, rect, align, text.color, snap);
+    EmitText(rect, align, text.color, snap);
 }
 
-void UiRenderer::EmitText(std::string_view s, FontStyle style, int px, float k, PixelRect rect,
-                          int align, Vec4 color, bool snap) {
-    _codepoints.clear();
-    for (size_t i = 0; i < s.size();) _codepoints.push_back(NextCodepoint(s, i));
-
-    // Lines: at each newline, and at the last space before the rectangle's width.
-    _lines.clear();
-    const float maxWidth = rect.Size().x;
-    size_t begin = 0, lastSpace = SIZE_MAX;
-    float width = 0.0f, widthAtSpace = 0.0f;
-    for (size_t i = 0; i < _codepoints.size(); ++i) {
-        const uint32_t cp = _codepoints[i];
-        if (cp == '\n') {
-            _lines.push_back({begin, i, width});
-            begin = i + 1;
-            width = 0.0f;
-            lastSpace = SIZE_MAX;
-            continue;
-        }
-        float advance = _fonts.GetGlyph(style, px, cp).advance * k;
-        if (i > begin) advance += _fonts.Kerning(style, px, _codepoints[i - 1], cp) * k;
-        if (cp == ' ') {
-            lastSpace = i;
-            widthAtSpace = width;
-        }
-        width += advance;
-        if (width > maxWidth && lastSpace != SIZE_MAX && lastSpace > begin) {
-            _lines.push_back({begin, lastSpace, widthAtSpace});
-            begin = lastSpace + 1;
-            lastSpace = SIZE_MAX;
-            // Measure again what moved to the new line.
-            width = 0.0f;
-            for (size_t j = begin; j <= i; ++j) {
-                width += _fonts.GetGlyph(style, px, _codepoints[j]).advance * k;
-                if (j > begin)
-                    width += _fonts.Kerning(style, px, _codepoints[j - 1], _codepoints[j]) * k;
-            }
-        }
-    }
-    _lines.push_back({begin, _codepoints.size(), width});
-
+void UiRenderer::EmitText(PixelRect rect, int align, Vec4 color, bool snap) {
+    const FontStyle style = _text.Style();
+    const int px = _text.PixelSize();
+    const float k = _text.SizeScale();
+    const std::vector<uint32_t>& codepoints = _text.Codepoints();
     const float ascent = _fonts.Ascent(style, px) * k;
-    const float descent = _fonts.Descent(style, px) * k;
     const float lineHeight = _fonts.LineHeight(style, px) * k;
-    const float blockHeight = static_cast<float>(_lines.size() - 1) * lineHeight + ascent + descent;
-    float baseline = rect.Centre().y + 0.5f * blockHeight - ascent;
+    float baseline = rect.Centre().y + 0.5f * _text.BlockHeight() - ascent;
     const GLuint atlas = _fonts.Texture();
-    for (const Line& line : _lines) {
+    for (const TextLine& line : _text.Lines()) {
         float pen = align == 0   ? rect.min.x
                     : align == 2 ? rect.max.x - line.width
                                  : rect.Centre().x - 0.5f * line.width;
         const float y = snap ? std::round(baseline) : baseline;
         for (size_t i = line.begin; i < line.end; ++i) {
-            const uint32_t cp = _codepoints[i];
-            if (i > line.begin) pen += _fonts.Kerning(style, px, _codepoints[i - 1], cp) * k;
+            const uint32_t cp = codepoints[i];
+            if (i > line.begin) pen += _fonts.Kerning(style, px, codepoints[i - 1], cp) * k;
             const Glyph& g = _fonts.GetGlyph(style, px, cp);
             if (g.visible) {
                 const float x = snap ? std::round(pen) : pen;
@@ -538,16 +364,22 @@ PixelRect UiRenderer::DrawPausePanel() {
     Quad(panel, Vec4(0.98f, 0.97f, 0.93f, 1.0f), 40.0f * s, _textures.White());
     const PixelRect title{{panel.min.x, centre.y + 30.0f * s},
                           {panel.max.x, panel.max.y - 30.0f * s}};
-    if (_fonts.HasFont())
-        EmitText("Paused", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(110.0f * s))),
-                 1.0f, title, 1, Vec4(0.2f, 0.24f, 0.32f, 1.0f), true);
+    if (_fonts.HasFont()) {
+        _text.LayOutString("Paused", FontStyle::Bold,
+                           std::max(8, static_cast<int>(std::lround(110.0f * s))), 1.0f,
+                           title.Size().x, _fonts);
+        EmitText(title, 1, Vec4(0.2f, 0.24f, 0.32f, 1.0f), true);
+    }
     const Vec2 buttonHalf(200.0f * s, 68.0f * s);
     const Vec2 buttonCentre(centre.x, centre.y - 110.0f * s);
     const PixelRect button{buttonCentre - buttonHalf, buttonCentre + buttonHalf};
     Quad(button, Vec4(0.33f, 0.73f, 0.38f, 1.0f), buttonHalf.y, _textures.White());
-    if (_fonts.HasFont())
-        EmitText("Resume", FontStyle::Bold, std::max(8, static_cast<int>(std::lround(60.0f * s))),
-                 1.0f, button, 1, Vec4(1.0f), true);
+    if (_fonts.HasFont()) {
+        _text.LayOutString("Resume", FontStyle::Bold,
+                           std::max(8, static_cast<int>(std::lround(60.0f * s))), 1.0f,
+                           button.Size().x, _fonts);
+        EmitText(button, 1, Vec4(1.0f), true);
+    }
     return button;
 }
 

@@ -7,7 +7,8 @@
 // remembers where each screen button was drawn so a touch or click reaches the
 // button the player saw, topmost canvas first.
 //
-// Layout is in pixels with y up from the bottom-left of the window; a UiRect's
+// Where everything goes comes from engine/ui/ui_layout.h, the layout the dump
+// measures too: pixels with y up from the bottom-left of the window; a UiRect's
 // anchors are fractions of its parent rectangle (0,0 bottom-left, 1,1 top-right)
 // and its offsets are design pixels times the canvas scale.
 #pragma once
@@ -22,7 +23,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/ui/focus.h"
-#include "engine/ui/layout_group.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 class Canvas;
@@ -35,18 +36,6 @@ namespace engine::render {
 
 class FontAtlas;
 class TextureCache;
-enum class FontStyle;
-
-// A rectangle in window pixels, y up.
-struct PixelRect {
-    Vec2 min{0.0f};
-    Vec2 max{0.0f};
-    Vec2 Size() const { return max - min; }
-    Vec2 Centre() const { return 0.5f * (min + max); }
-    bool Contains(Vec2 p) const {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
-    }
-};
 
 // What world canvases need of the camera.
 struct UiView {
@@ -58,21 +47,12 @@ struct UiView {
     int height = 1;  // pixels of the picture the canvases are drawn into
 };
 
-// A 2D affine map (columns: x axis, y axis, translation), pixels to pixels.
-struct Affine2 {
-    Vec2 x{1.0f, 0.0f}, y{0.0f, 1.0f}, t{0.0f, 0.0f};
-    Vec2 Apply(Vec2 p) const { return x * p.x + y * p.y + t; }
-    Affine2 Then(const Affine2& inner) const;  // this ∘ inner
-    Affine2 Inverse() const;
-    static Affine2 AroundPivot(Vec2 pivot, float radians, Vec2 scale);
-};
-
-class UiRenderer {
+class UiRenderer final : private UiVisitor {
 public:
     UiRenderer(Runtime& runtime, FontAtlas& fonts, TextureCache& textures);
-    ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
+    ~UiRenderer() override;
 
     // Shader and buffers; needs a current GL context. False with `error` on failure.
     bool Init(std::string& error);
@@ -105,13 +85,6 @@ public:
     // The button a gamepad's focus is on, drawn with a bright border.
     void SetFocusedButton(ObjectHandle button) { _focused = button; }
 
-    // Pixels per design pixel of a screen canvas with `referenceSize` in the
-    // window: the window's shorter side over the layout's shorter side, so a
-    // screen reads the same in portrait and landscape; never below kMinScreenScale.
-    static float ScreenScale(Vec2 referenceSize, int width, int height);
-    // Keeps a 48-pixel design font at about 14 pixels or more in tiny windows.
-    static constexpr float kMinScreenScale = 0.3f;
-
 private:
     struct Vertex {
         Vec4 position;  // clip space
@@ -140,12 +113,12 @@ private:
     void RefreshCanvasList();
     void CollectCanvases(const UiView* view);
     void ToScreen();
-    void DrawNode(SceneObject& object, PixelRect parent, const PixelRect* placed, float scale,
-                  bool snap);
+    // Draws one widget where the layout put it.
+    void Visit(const UiNode& node) override;
     void Flush(bool depthTest);
     void DrawText(const Text& text, PixelRect rect, float scale, bool snap);
-    void EmitText(std::string_view text, FontStyle style, int pixelSize, float sizeScale,
-                  PixelRect rect, int align, Vec4 color, bool snap);
+    // Queues the glyphs of `_text` (laid out already) in `rect`.
+    void EmitText(PixelRect rect, int align, Vec4 color, bool snap);
     void Quad(PixelRect rect, Vec4 color, float radius, GLuint texture, Vec2 uv0 = {0, 0},
               Vec2 uv1 = {1, 1}, Mode mode = Mode::Fill);
 
@@ -160,9 +133,8 @@ private:
     Mat4 _toClip{1.0f};
     float _rasterScale = 1.0f;  // screen pixels per canvas pixel, for text sharpness
     bool _hitTest = true;
-    std::vector<Vec2> _layoutSizes;  // scratch of nested layout groups, used as a stack
-    std::vector<LayoutRect> _layoutRects;
-    std::vector<ObjectHandle> _layoutChildren;
+    UiLayout _layout;
+    TextLayout _text;
     size_t _indexCapacityQuads = 0;
     int _width = 0, _height = 0;
 
@@ -182,14 +154,6 @@ private:
     size_t _seenCounts[2] = {0, 0};
     ObjectHandle _seenFirstRoot[2];
     bool _rescan = true;
-
-    // Text layout scratch, reused every frame.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    std::vector<Line> _lines;
-    std::vector<uint32_t> _codepoints;
 };
 
 }  // namespace engine::render

@@ -422,6 +422,16 @@ struct FieldInfo {
     std::function<bool(const Component&)> isUnset = {};
 };
 
+// A value the game works out while it runs (where the layout put a widget,
+// what a stack carries): the dump shows it after the fields, `tidyrow types`
+// lists it as shown only, and no file may set it.
+struct StateInfo {
+    std::string name;
+    std::string typeName;
+    std::string description;
+    std::function<Json(const Component&)> write;
+};
+
 struct OperationInfo {
     std::string name;
     bool takesInt = false;
@@ -457,6 +467,7 @@ struct TypeInfo {
     const std::type_info* type = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
+    std::vector<StateInfo> states;
     std::vector<OperationInfo> operations;
     std::vector<SiblingRule> siblingRules;
     std::vector<SceneNeed> needs;
@@ -490,6 +501,7 @@ class Fields {
 public:
     explicit Fields(TypeInfo& info)
         : _fields(info.fields),
+          _states(&info.states),
           _operations(&info.operations),
           _siblingRules(&info.siblingRules),
           _needs(&info.needs),
@@ -580,6 +592,26 @@ public:
         *_needsLaterScenes = std::move(what);
         return *this;
     }
+    // A run-time value the dump shows after the fields (see StateInfo): a
+    // getter of T (a pointer to member, or a callable taking const T&) whose
+    // value has a FieldTraits writer, or a callable that returns the JSON itself.
+    template <class Getter>
+    Fields& State(std::string_view name, std::string_view typeName, std::string description,
+                  Getter getter) {
+        static_assert(std::is_base_of_v<Component, T>, "only components have states");
+        _states->push_back({std::string(name), std::string(typeName), std::move(description),
+                            [getter](const Component& c) -> Json {
+                                const T& self = static_cast<const T&>(c);
+                                using R =
+                                    std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
+                                if constexpr (std::is_same_v<R, Json>) {
+                                    return std::invoke(getter, self);
+                                } else {
+                                    return FieldTraits<R>::Write(std::invoke(getter, self));
+                                }
+                            }});
+        return *this;
+    }
     // A named operation buttons can be bound to.
     Fields& Operation(std::string_view name, void (T::*method)()) {
         static_assert(std::is_base_of_v<Component, T>, "only components have operations");
@@ -607,6 +639,7 @@ private:
     static const T& Self(const void* p) { return Self(const_cast<void*>(p)); }
 
     std::vector<FieldInfo>& _fields;
+    std::vector<StateInfo>* _states = nullptr;
     std::vector<OperationInfo>* _operations = nullptr;
     std::vector<SiblingRule>* _siblingRules = nullptr;
     std::vector<SceneNeed>* _needs = nullptr;
@@ -645,6 +678,7 @@ public:
         TypeInfo* info = FindByType(typeid(T));
         if (!info) return;
         info->fields.clear();
+        info->states.clear();
         info->operations.clear();
         info->siblingRules.clear();
         info->needs.clear();

@@ -18,6 +18,7 @@ void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
                         return ctx.Error("spacing must be 0 or more");
                     g.spacing = s;
                 })
+        .Writes(&LayoutGroup::spacing)
         .About("design pixels between neighbours (x across, y down); 0 puts them edge to edge");
     f.AddCustom("padding", "[left, right, top, bottom]",
                 [](LayoutGroup& g, const Json& v, LoadContext& ctx) {
@@ -25,6 +26,7 @@ void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
                     if (!detail::ReadFloats<4>(&p.x, v, ctx)) return;
                     g.padding = p;
                 })
+        .Writes(&LayoutGroup::padding)
         .About("design pixels kept free inside the edges: left, right, top, bottom");
     f.Add("childAlignment", &LayoutGroup::childAlignment)
         .About("where the block of children sits inside the padded rectangle");
@@ -36,6 +38,7 @@ void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
                         return ctx.Error("width and height must be above 0");
                     g.cellSize = s;
                 })
+        .Writes(&LayoutGroup::cellSize)
         .About("grids: the size of every child, in design pixels");
     f.AddCustom(
          "columns", "integer, 0 (as many as fit) or more",
@@ -44,6 +47,7 @@ void LayoutGroup::Describe(Fields<LayoutGroup>& f) {
                  return ctx.Error("expected an integer from 0 to 1000");
              g.columns = v.get<int>();
          })
+        .Writes(&LayoutGroup::columns)
         .About("grids: children per row; 0 fits as many as the width allows");
 }
 

@@ -31,14 +31,23 @@ bool ReadNumber(float& out, const Json& v, LoadContext& ctx) {
     return true;
 }
 
+// A number field that must be above 0, or with `zeroAllowed` 0 or more.
+template <class T>
+void AddFromZero(Fields<T>& f, std::string_view name, float T::*member, bool zeroAllowed) {
+    f.AddCustom(name, zeroAllowed ? "number >= 0" : "number above 0",
+                [member, zeroAllowed](T& c, const Json& v, LoadContext& ctx) {
+                    float n = 0.0f;
+                    if (!ReadNumber(n, v, ctx)) return;
+                    if (!(zeroAllowed ? n >= 0.0f : n > 0.0f))
+                        return ctx.Error(zeroAllowed ? "must be 0 or more" : "must be above 0");
+                    c.*member = n;
+                })
+        .Writes(member);
+}
+
 template <class T>
 void AddPositive(Fields<T>& f, std::string_view name, float T::*member) {
-    f.AddCustom(name, "number above 0", [member](T& c, const Json& v, LoadContext& ctx) {
-         float n = 0.0f;
-         if (!ReadNumber(n, v, ctx)) return;
-         if (!(n > 0.0f)) return ctx.Error("must be above 0");
-         c.*member = n;
-     }).Writes(member);
+    AddFromZero(f, name, member, false);
 }
 
 }  // namespace
@@ -88,6 +97,12 @@ void UiRect::Describe(Fields<UiRect>& f) {
     f.Add("sizeDelta", &UiRect::sizeDelta)
         .About(
             "size in design pixels (with anchors apart: how much bigger than the anchored area)");
+    f.State("screenRect", "[x, y, width, height] or null",
+            "where the widget is drawn in a window of the run's size: pixels from the top left, "
+            "the box round it when it is turned; null when it is not drawn",
+            [](const UiRect& r) -> Json {
+                return r.ScreenRect() ? FieldTraits<Vec4>::Write(*r.ScreenRect()) : Json(nullptr);
+            });
 }
 
 // [SECTION] Text
@@ -108,6 +123,14 @@ void Text::Describe(Fields<Text>& f) {
     f.About("letter height in design pixels");
     f.Add("align", &Text::align).About("where the lines sit across the widget's rectangle");
     f.Add("bold", &Text::bold).About("draw the text bold");
+    f.Add("wrap", &Text::wrap)
+        .About(
+            "the text may break onto more lines at spaces to stay within its width (off: one "
+            "line per newline, and a longer one does not fit)");
+    AddFromZero(f, "minFontSize", &Text::minFontSize, true);
+    f.About(
+        "the smallest letter height, in design pixels, the text may shrink to in order to "
+        "fit its rectangle; 0 (the default) never shrinks it");
     // The text the file starts with is content, not a change: it is not traced.
     f.AddCustom("text", "string",
                 [](Text& t, const Json& v, LoadContext& ctx) {
@@ -116,6 +139,10 @@ void Text::Describe(Fields<Text>& f) {
         .Writes(&Text::GetText)
         .About(
             "the text shown when the scene starts (game code may change it); empty shows nothing");
+    f.State("fits", "bool or null",
+            "whether the text fits its rectangle, wrapped or shrunk only as wrap and minFontSize "
+            "allow, in a window of the run's size; null when it is not drawn",
+            [](const Text& t) -> Json { return t.Fits() ? Json(*t.Fits()) : Json(nullptr); });
 }
 
 // [SECTION] Image

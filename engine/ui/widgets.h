@@ -4,6 +4,7 @@
 // and routes touches and clicks to buttons.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -44,7 +45,16 @@ public:
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
 
+    // Where the last measure of the interface (MeasureInterface, for the dump)
+    // found the widget drawn: x, y, width and height in window pixels from the
+    // top left; none when it was not drawn then.
+    const std::optional<Vec4>& ScreenRect() const { return _screenRect; }
+    void SetScreenRect(std::optional<Vec4> rect) { _screenRect = rect; }
+
     static void Describe(Fields<UiRect>& f);
+
+private:
+    std::optional<Vec4> _screenRect;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -60,6 +70,11 @@ public:
     float fontSize = 48.0f;  // design pixels
     TextAlign align = TextAlign::Center;
     bool bold = true;
+    // What the designer allows when the text is too big for its rectangle:
+    // breaking it onto more lines at spaces, and shrinking it down to
+    // minFontSize (design pixels; 0 never shrinks).
+    bool wrap = false;
+    float minFontSize = 0.0f;
 
     const std::string& GetText() const { return _text; }
     // Changing the text is an observable effect: it is traced (setting the same text is not a
@@ -69,11 +84,17 @@ public:
     // loads (a map zone's name): like a file's text, it is not a change.
     void SetStartingText(std::string text) { _text = std::move(text); }
 
+    // Whether the text fitted its rectangle, as the designer allows, at the
+    // last measure of the interface; none when it was not drawn then.
+    std::optional<bool> Fits() const { return _fits; }
+    void SetFits(std::optional<bool> fits) { _fits = fits; }
+
     // Fields as above, plus "text" (the initial text, not traced).
     static void Describe(Fields<Text>& f);
 
 private:
     std::string _text;
+    std::optional<bool> _fits;
 };
 
 // A picture (a texture path inside content/) or a plain colour.

@@ -114,6 +114,9 @@ void CollectableProps::Place(PlaceHolder& placeHolder) {
                 tweens.LocalRotate(decoration, placeHolder.Rotation(), seconds);
                 tweens.LocalMove(decoration, placeHolder.Position(), seconds);
                 tweens.Scale(decoration, placeHolder.Scale(), seconds);
+                // The emptied box goes off the stack as a sold piece does: what
+                // stays under the stack switched on is what the hero carries.
+                Object().SetActive(false);
                 break;
             }
             // A box that never opened goes down as it is.

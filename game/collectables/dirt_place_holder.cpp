@@ -38,6 +38,7 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
                         return ctx.Error("texture not found: " + path);
                     d.dirtTexture2D = path;
                 })
+        .Writes(&DirtPlaceHolder::dirtTexture2D)
         .Required()
         .About("the dirt picture laid over the ground, a texture inside content/");
     game::AddNonNegative(f, "resourcesNecessaryNumber", &DirtPlaceHolder::resourcesNecessaryNumber);
@@ -52,9 +53,9 @@ void DirtPlaceHolder::Describe(engine::Fields<DirtPlaceHolder>& f) {
 }
 
 engine::Material* DirtPlaceHolder::DirtMaterial() const {
-    if (!meshRenderer || dirtMaterialIndex != 0) return nullptr;
+    if (!meshRenderer) return nullptr;
     // The shared material itself, not a copy: every patch on this ground shows the same dirt.
-    return const_cast<engine::Material*>(meshRenderer->SharedMaterial());
+    return meshRenderer->SharedMaterial(dirtMaterialIndex);
 }
 
 bool DirtPlaceHolder::EnableDetail(engine::Material* material) const {

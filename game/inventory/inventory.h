@@ -57,6 +57,15 @@ public:
         f.About(
             "the most items carried at once; the saved capacity (with bought upgrades) "
             "replaces it");
+        f.State("carried", "list of object references, bottom first",
+                "the items on the stack as the game counts them (what the gauge shows)",
+                [](const Inventory& i) {
+                    engine::Json items = engine::Json::array();
+                    for (const ICollectable* item : i._currentCollectablesList)
+                        items.push_back(engine::FieldTraits<engine::SceneObject*>::Write(
+                            &item->Transform().Object()));
+                    return items;
+                });
     }
 
     int InventoryCapacity() const { return inventoryCapacity; }

@@ -53,12 +53,14 @@ void FinalOffers::Describe(engine::Fields<FinalOffers>& f) {
                        ReadBound(o, &FinalOffers::minOffer, o._fileSetMinOffer, o._fileSetMaxOffer,
                                  v, ctx);
                    })
+        .Writes(&FinalOffers::minOffer)
         .About("the lowest amount an offer can be")
         .AddCustom("maxOffer", "integer (above minOffer)",
                    [](FinalOffers& o, const engine::Json& v, engine::LoadContext& ctx) {
                        ReadBound(o, &FinalOffers::maxOffer, o._fileSetMaxOffer, o._fileSetMinOffer,
                                  v, ctx);
                    })
+        .Writes(&FinalOffers::maxOffer)
         .About("the amount every offer stays below")
         .Add("offersCount", &FinalOffers::offersCount)
         .About("how many more offers the player may ask for; 0 gives only the first")

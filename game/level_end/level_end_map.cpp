@@ -40,6 +40,7 @@ void LevelEndMap::Describe(engine::Fields<LevelEndMap>& f) {
                     engine::FieldTraits<std::vector<MapZone>>::Read(map.mapZones, v, ctx);
                     if (v.is_array() && v.empty()) ctx.Error("a map needs at least one zone");
                 })
+        .Writes(&LevelEndMap::mapZones)
         .About(
             "the zones, one per level in build order, zone i bound to build index i + 1; a "
             "LevelEndMapZones makes them for the levels the list leaves out")

@@ -44,6 +44,7 @@ void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
                                          ": props would spawn every frame");
                     s.spawnTime = value;
                 })
+        .Writes(&PropsSpawner::spawnTime)
         .About("seconds between two spawns, above 0; bought upgrades shorten it");
 }
 

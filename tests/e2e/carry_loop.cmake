@@ -34,7 +34,7 @@ tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
        tyre12 [[{"activeSelf": false}]]
        gauge/fullnessText [[{"Text.text~": "^0[^0-9]+30$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
-       upgradePanel [[{"activeSelf": true}]]
+       upgradePanel/window [[{"activeSelf": true}]]
        upgradePanel/speed/price [[{"Text.text": "90"}]]
        upgradePanel/speed/button [[{"Button.interactable": false}]]
        upgradePanel/inventoryCapacity/price [[{"Text.text": "60"}]])

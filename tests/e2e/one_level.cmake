@@ -1,10 +1,11 @@
 # The complete small level that docs/scene-files.md ends with, kept in
 # tests/fixtures/one_level/ (a game test holds the doc and the folder equal):
-# check passes it with no warning, and it plays with no error line, the
-# shipped loading screen and templates behind it. On a build's last level the
-# win screen never opens: a random level of the build (here its only one)
-# follows by itself. The same level with another after it opens its win
-# screen, whose continue goes on to that next level.
+# check passes it with no warning, check --play finishes it, and a scripted
+# play goes through it with no error line, the shipped loading screen and
+# templates behind it. On a build's last level the win screen never opens: a
+# random level of the build (here its only one) follows by itself. The same
+# level with another after it opens its win screen, whose continue goes on to
+# that next level.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 set(one_level_dir ${PROJECT_SOURCE_DIR}/tests/fixtures/one_level)
@@ -20,6 +21,14 @@ tidyrow_e2e_test(check_passes_the_one_level_folder_of_the_docs
   EXIT 0
   OUTPUT_HAS "^ok: build.json and its 2 scenes$"
   OUTPUT_LACKS "warning")
+
+tidyrow_e2e_test(check_play_finishes_the_one_level_folder_of_the_docs
+  CHECK
+  FILES build.json "${one_level_build}" scenes/meadow.json "${one_level_scene}"
+  ARGS --play
+  EXIT 0
+  OUTPUT_HAS "meadow \\(scene 1\\): finished, [0-9.]+ s of game time"
+             "ok: 1 level played to the end")
 
 tidyrow_e2e_test(the_one_level_folder_of_the_docs_plays_through_and_goes_on
   FILES build.json "${one_level_build}" scenes/meadow.json "${one_level_scene}"

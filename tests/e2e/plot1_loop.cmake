@@ -51,7 +51,7 @@ tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
   DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
        header/moneyText [[{"Text.text": "90"}]]
-       upgradePanel [[{"activeSelf": true}]]
+       upgradePanel/window [[{"activeSelf": true}]]
        upgradePanel/speed/price [[{"Text.text": "90"}]]
        upgradePanel/inventoryCapacity/price [[{"Text.text": "90"}]]
        hero [[{"HeroMove.MovementSpeed": 5.25}]]

@@ -44,3 +44,18 @@ tidyrow_screenshot_test(zones.screenshot
   REQUIRES zones_content
   ARGS --content-dir ${zones_content} --scene 1 --frames 600 --seed 1
        --input ${zones_content}/walk_and_sell.json --data-dir ${CMAKE_CURRENT_BINARY_DIR}/zones_shot_data)
+
+# The first frame of a level starts every behaviour of the load before its
+# first contacts: a piece of trash lying against the hero as the level loads
+# reports itself before he picks it up, so the level counts it and finishes
+# in order when it is sold.
+tidyrow_e2e_test(zones_trash_touching_the_hero_at_load_reports_itself_first
+  ARGS --content-dir ${zones_content} --scene 2 --seconds 3 --input ${zones_content}/sell_the_one_piece.json
+  TRACE_ORDER [[{"kind": "collect", "item": "bottle1", "count": 1}]]
+              [[{"kind": "deliver", "item": "bottle1", "placeholder": "trashBin"}]]
+              [[{"kind": "stage", "stage": 1}]]
+              [[{"kind": "stage", "stage": 3}]]
+              [[{"kind": "sold", "item": "bottle1"}]]
+  TRACE_HAS [[{"kind": "collect", "item": "bottle1", "frame": 1}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]])
+set_tests_properties(e2e.zones_trash_touching_the_hero_at_load_reports_itself_first PROPERTIES FIXTURES_REQUIRED zones_content)

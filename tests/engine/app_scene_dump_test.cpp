@@ -1,8 +1,15 @@
 // The scene dump at the end of a headless run: what QA reads of each object.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
 #include "app/scene_dump.h"
 #include "engine/core/scene.h"
+#include "engine/scene/fields.h"
 #include "engine/ui/widgets.h"
 #include "scene_test_fixtures.h"
 #include "support/test_runtime.h"
@@ -83,6 +90,45 @@ TEST(SceneDump, TextThatIsNotUtf8DoesNotLoseTheDump) {
     const std::string read = back["activeScene"]["objects"][0]["components"][0]["text"];
     EXPECT_EQ(read.substr(0, 3), "caf");
     EXPECT_NE(read.find("\"quoted\""), std::string::npos);
+}
+
+// `tidyrow types` is the reference of the dump: every registered type, made as
+// its constructor leaves it, shows exactly the fields and states that `types`
+// lists for it, in the same order, and every record field can be written.
+TEST(SceneDump, ShowsEveryFieldTypesListsForEveryRegisteredType) {
+    std::ostringstream typesText;
+    app::RunTypes(typesText);
+    std::map<std::string, std::vector<std::string>> listed;
+    std::string current;
+    std::istringstream lines(typesText.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  ")) {
+            current = line;
+            continue;
+        }
+        const size_t colon = line.find(": ");
+        const std::string name = line.substr(2, colon == std::string::npos ? 0 : colon - 2);
+        if (!name.empty() && name.find(' ') == std::string::npos) listed[current].push_back(name);
+    }
+
+    testing_support::TestRuntime runtime;
+    const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    ASSERT_GT(registry.Names().size(), 50u);
+    for (const std::string& type : registry.Names()) {
+        SCOPED_TRACE(type);
+        // Switched off, so nothing wakes: the dump reads the component as made.
+        engine::SceneObject& object = runtime.Scene().CreateObject(type, nullptr, false);
+        object.AddComponentPtr(registry.Find(type)->create());
+        const Json component = app::DumpObject(object)["components"][0];
+        std::vector<std::string> dumped;
+        for (const auto& [key, value] : component.items())
+            if (key != "type" && key != "enabled") dumped.push_back(key);
+        EXPECT_EQ(component["type"], type);
+        EXPECT_EQ(dumped, listed[type]);
+    }
+    for (const engine::RecordInfo* record : engine::RecordRegistry::Global().All())
+        for (const engine::FieldInfo& field : record->fields)
+            EXPECT_TRUE(field.CanWrite()) << record->name << "." << field.name;
 }
 
 TEST(SceneDump, KeptAliveObjectsAreDumpedApart) {

@@ -34,8 +34,12 @@ class ContactLog : public engine::Behaviour {
 public:
     std::vector<std::string>* log = nullptr;
     std::function<void(Collider&)> onEnter;
+    bool logStart = false;
 
 protected:
+    void Start() override {
+        if (logStart) log->push_back(Object().Name() + " start");
+    }
     void OnTriggerEnter(Collider& other) override {
         log->push_back(Object().Name() + " enter " + other.Object().Name());
         if (onEnter) onEnter(other);
@@ -373,6 +377,32 @@ TEST_F(Contacts, HandlerReplacingTheSceneDropsTheReportsLeft) {
 }
 
 // [SECTION] Order and cost
+
+// A scene's first frame runs its Start calls before its first contacts (what
+// lies against the hero at load has reported itself before he touches it); an
+// object made during play still meets its contacts before its Start.
+TEST_F(Contacts, ALoadedSceneStartsBeforeItsFirstContactsLaterObjectsAfter) {
+    auto level = std::make_unique<engine::Scene>(rt.Get(), "Level", 1);
+    auto make = [&](engine::Scene& scene, const std::string& name, bool body) -> SceneObject& {
+        SceneObject& o = scene.CreateObject(name);
+        if (body) o.AddComponent<StandInBody>();
+        Sphere(o, 0.5f, !body);
+        auto& contactLog = o.AddComponent<ContactLog>();
+        contactLog.log = &log;
+        contactLog.logStart = true;
+        return o;
+    };
+    make(*level, "Hero", true);
+    make(*level, "Piece", false);
+    rt->SwapActiveScene(std::move(level));
+    rt.Frames(1);
+    EXPECT_EQ(TakeLog(),
+              (Log{"Hero start", "Piece start", "Hero enter Piece", "Piece enter Hero"}));
+
+    make(Scene(), "Dropped", false);
+    rt.Frames(1);
+    EXPECT_EQ(TakeLog(), (Log{"Hero enter Dropped", "Dropped enter Hero", "Dropped start"}));
+}
 
 TEST_F(Contacts, ReportsComeInTheOrderTheCollidersJoined) {
     auto run = [](std::vector<std::string>& log) {

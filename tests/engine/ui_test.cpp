@@ -407,6 +407,9 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
         {text, "Text", "fontSize", 0, "must be above 0"},
         {text, "Text", "fontSize", "big", "expected a number"},
         {text, "Text", "align", "Left", nullptr},
+        {text, "Text", "minFontSize", -1, "must be 0 or more"},
+        {text, "Text", "minFontSize", 30, nullptr},
+        {text, "Text", "wrap", true, nullptr},
         {image, "Image", "fillAmount", 1.5, "must be between 0 and 1"},
         {image, "Image", "sprite", "../../secrets.png", "leaves content/"},
         {image, "Image", "sprite", "/pictures/coin.png", "not absolute"},
@@ -429,6 +432,8 @@ TEST(UiTypes, FieldLimitsAreCheckedAndGoodValuesKept) {
     EXPECT_EQ(canvas.mode, engine::CanvasMode::World);
     EXPECT_FLOAT_EQ(text.fontSize, 48);
     EXPECT_EQ(text.align, engine::TextAlign::Left);
+    EXPECT_FLOAT_EQ(text.minFontSize, 30);
+    EXPECT_TRUE(text.wrap);
     EXPECT_FLOAT_EQ(image.fillAmount, 1);
     EXPECT_EQ(image.sprite, "pictures/coin.png");
     EXPECT_FALSE(canvas.faceCamera);

@@ -121,6 +121,44 @@ TEST_F(DirtTest, DeliveriesBeforeTheLastOnlyHideTheItemAndCount) {
     EXPECT_EQ(p.particles->PlayCount(), 1);
 }
 
+// The dirt goes into the slot the designer names, whichever it is; a slot the
+// renderer does not have is logged by its number.
+TEST_F(DirtTest, TheDirtIsDrawnInTheSlotTheDesignerNames) {
+    for (const int slot : {0, 1, 2}) {
+        SCOPED_TRACE(slot);
+        TestRuntime rt;
+        auto first = std::make_shared<engine::Material>();
+        auto second = std::make_shared<engine::Material>();
+        engine::SceneObject& ground = rt.Scene().CreateObject("Ground");
+        auto& renderer = ground.AddComponent<engine::MeshRenderer>();
+        renderer.SetSharedMaterial(first, "materials/a.json", 0);
+        renderer.SetSharedMaterial(second, "materials/b.json", 1);
+        DirtPlaceHolder& dirt = MakePlaceHolder<DirtPlaceHolder>(
+            rt, "patch", {0, 0, 0}, CollectableTypes::PropsGrass, {2, 2, 2}, false);
+        dirt._particleSystem = &dirt.Object().AddComponent<engine::ParticleBurst>();
+        dirt.observer = &rt.Scene().CreateObject("Counter");
+        dirt.placePoint = &rt.Scene().CreateObject("Marker");
+        dirt.meshRenderer = &renderer;
+        dirt.dirtTexture2D = "textures/dirt.png";
+        dirt.resourcesNecessaryNumber = 1;
+        dirt.dirtMaterialIndex = slot;
+        dirt.Object().SetActive(true);
+
+        engine::Material* dirty = slot == 0 ? first.get() : slot == 1 ? second.get() : nullptr;
+        for (engine::Material* m : {first.get(), second.get()})
+            EXPECT_EQ(m->IsKeywordEnabled(engine::Material::kDetailKeyword), m == dirty);
+        bool logged = false;
+        for (const auto& line : rt->GetTrace().Of("log"))
+            logged |= line["message"].get<std::string>().find("no material in slot 2") !=
+                      std::string::npos;
+        EXPECT_EQ(logged, dirty == nullptr);
+        if (!dirty) continue;
+        dirt.Place(*MakeTrash(rt, "g", {3, 0, 3}, 0, 1.0f, CollectableTypes::PropsGrass).trash);
+        rt.Frames(65);
+        EXPECT_EQ(Strength(*dirty), 0.0f);
+    }
+}
+
 TEST_F(DirtTest, AGroundWithoutAMaterialIsLoggedAndThePatchStillTakesDeliveries) {
     TestRuntime rt;
     Patch p = MakePatch(rt, "patch", {0, 0, 0}, nullptr, 1);

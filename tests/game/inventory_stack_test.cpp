@@ -2,12 +2,15 @@
 // the camera's distance at the 8-unit mark, and the drops of the last stage
 // and the level's end.
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/scene/fields.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/progress/level_progress.h"
 #include "support/carry_plot.h"
@@ -26,6 +29,15 @@ protected:
     engine::Subscription listening = InventoryFullness::OnInventoryFullnessChanged.Subscribe(
         [this](int value) { changes.push_back(value); });
 };
+
+// A run-time value as the dump shows it.
+engine::Json DumpedState(const engine::Component& component, std::string_view name) {
+    const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    const engine::TypeInfo* info = registry.Find(registry.NameOf(typeid(component)));
+    for (const engine::StateInfo& state : info ? info->states : std::vector<engine::StateInfo>{})
+        if (state.name == name) return state.write(component);
+    return "(no such state)";
+}
 
 struct MixCase {
     const char* name;
@@ -206,6 +218,11 @@ TEST_F(InventoryTest, AnItemOfThePlaceholdersKindLeavesFromAnywhereInThePile) {
         }
         EXPECT_FLOAT_EQ(hero.inventory->CurrentHeight(), h);
         EXPECT_EQ(changes.back(), -1);
+        // The dump's "carried" names what is left, bottom first.
+        engine::Json ids = engine::Json::array();
+        for (size_t i = 0; i < c.pile.size(); ++i)
+            if (i != c.leaving) ids.push_back("p" + std::to_string(i));
+        EXPECT_EQ(DumpedState(*hero.inventory, "carried"), ids);
     }
 }
 

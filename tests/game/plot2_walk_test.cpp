@@ -1,9 +1,12 @@
 // The shipped second plot, the lake-shore lot, played headless: wherever the
 // joystick pushes, the fences, the shore rail and the pond hold the hero on it.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/prefs/prefs.h"
+#include "engine/ui/widgets.h"
 #include "support/shipped_plot.h"
 
 namespace {
@@ -67,6 +70,32 @@ TEST_F(SecondPlotTest, TheHeroWalksAroundThePondNotThroughIt) {
     // The pond's middle is at z = -4, its solid rim 2.6 out.
     EXPECT_LT(p.z, -4.0f - 2.6f) << p.x << ", " << p.z;
     EXPECT_NEAR(p.y, 0.0f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+class PlotShopTest : public testing_support::ShippedPlotTest {};
+
+// The upgrade panel's shop wakes with the level, so its rows show the saved
+// prices from the start, before the pad is first visited.
+TEST_F(PlotShopTest, ThePanelShowsTheSavedPricesBeforeThePadIsVisited) {
+    rt->GetPrefs().SetInt("SPEEDLVL", 1);
+    rt->GetPrefs().SetInt("CAPACITYLVL", 2);
+    rt->GetPrefs().SetInt("PROPSPAWNSCOUNTLVL", 6);
+    Open(2);
+    const engine::SceneObject* window = rt.Scene().FindById("upgradePanel/window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ActiveInHierarchy());
+    auto price = [&](const char* id) {
+        const engine::SceneObject* label = rt.Scene().FindById(std::string("upgradePanel/") + id);
+        return label ? label->GetComponent<engine::Text>()->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(price("speedText"), "90");
+    EXPECT_EQ(price("inventoryCapacityText"), "120");
+    EXPECT_EQ(price("propsSpawnText"), "60");
+    EXPECT_EQ(price("propsCountText"), "MAX");
 }
 
 }  // namespace

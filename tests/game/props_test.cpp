@@ -228,6 +228,7 @@ TEST_F(PropsTest, ADecorationOnItsSpotHidesTheSpotsFirstChildAndTakesTheSpotScal
         }
         EXPECT_TRUE(gnome.ActiveSelf());
         EXPECT_NE(box.Transform().Parent(), &spot.GetTransform()) << "the empty box stays behind";
+        EXPECT_FALSE(box.Object().ActiveSelf()) << "switched off, as the stack no longer has it";
         rt.Frames(30);
         EXPECT_TRUE(Near(gnome.GetTransform().LocalScale(), Vec3(0.0f)))
             << "a zero spot scale shrinks it away";

@@ -3,7 +3,17 @@
 // portrait and landscape, and a world-space sign hidden where a shed stands
 // in front of it. Positions follow from the fixture's design pixels
 // (1080 × 1920 reference, scaled by the window's shorter side).
+#include <cmath>
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/graphics/camera.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/scene/font_files.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/font_faces.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/widgets.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -87,25 +97,64 @@ TEST_F(UiRenderTest, AnchoredCornersHoldInLandscape) {
         << "top centre";
 }
 
-// The interface scales by the window's shorter side, so portrait and landscape
-// read the same, but never below a size a player can still read.
-TEST(UiScreenScale, ShorterSideOverTheDesignsWithAReadableFloor) {
+// The dump's rectangles are where the window draws: the interface measured for
+// the window's size (as a headless run measures it for --screen) and drawn
+// there agree at the edges of plain, scaled, grid-placed and column-placed
+// widgets, and of the world sign's visible side, upright and sideways.
+TEST_F(UiRenderTest, TheMeasuredScreenRectsAreWhereTheWidgetsAreDrawn) {
     struct Case {
-        Vec2 reference;
         int width, height;
-        float scale;
     };
-    for (const Case& c :
-         {Case{{1080, 1920}, 540, 960, 0.5f}, Case{{1080, 1920}, 1280, 720, 720.0f / 1080.0f},
-          Case{{1920, 1080}, 540, 960, 0.5f}, Case{{1080, 1920}, 1080, 1920, 1.0f},
-          Case{{1080, 1920}, 160, 240, engine::render::UiRenderer::kMinScreenScale},
-          Case{{0, 1920}, 540, 960, 1.0f}}) {
-        EXPECT_FLOAT_EQ(engine::render::UiRenderer::ScreenScale(c.reference, c.width, c.height),
-                        c.scale)
-            << c.reference.x << "x" << c.reference.y << " in " << c.width << "x" << c.height;
+    for (const Case size : {Case{360, 640}, Case{640, 360}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        Open("ui", "scenes/widgets.json", size.width, size.height);
+        const Picture p = Draw(2);
+        engine::FontFaces fonts;
+        std::string error, warning;
+        ASSERT_TRUE(fonts.Load(engine::FindFontFiles(Rt().Scenes().GetAssets(), Rt().GetLog()),
+                               error, warning))
+            << error;
+        engine::Scene* scenes[] = {&Rt().ActiveScene(), &Rt().KeptScene()};
+        engine::MeasureInterface(scenes, engine::Camera::Main(Rt()), size.width, size.height,
+                                 fonts);
+
+        struct Widget {
+            const char* name;
+            Vec3 colour;
+            bool rightHalfOnly;  // the shed hides the left half
+        };
+        const Vec3 blue(0x20 / 255.0f, 0x50 / 255.0f, 0xd0 / 255.0f);
+        for (const Widget w : {Widget{"Popped", kGreen, false}, Widget{"C4", kWhite, false},
+                               Widget{"Narrow", kOrange, false}, Widget{"Board", blue, true}}) {
+            SCOPED_TRACE(w.name);
+            const engine::SceneObject* o = nullptr;
+            for (engine::UiRect* ui : Rt().ActiveScene().FindAll<engine::UiRect>())
+                if (ui->Object().Name() == w.name) o = &ui->Object();
+            ASSERT_NE(o, nullptr);
+            const auto rect = o->GetComponent<engine::UiRect>()->ScreenRect();
+            ASSERT_TRUE(rect.has_value());
+            const float x0 = rect->x, y0 = rect->y, x1 = rect->x + rect->z, y1 = rect->y + rect->w;
+            const float left = w.rightHalfOnly ? 0.5f * (x0 + x1) : x0;
+            const float midX = 0.5f * (left + x1), midY = 0.5f * (y0 + y1);
+            const auto seen = [&](float x, float y) {
+                return Near(p.MeanAround(static_cast<int>(std::lround(x)),
+                                         static_cast<int>(std::lround(y)), 0),
+                            w.colour);
+            };
+            constexpr float kIn = 2.5f, kOut = 2.5f;
+            EXPECT_TRUE(seen(x1 - kIn, midY)) << "right edge, inside";
+            EXPECT_FALSE(seen(x1 + kOut, midY)) << "right edge, outside";
+            EXPECT_TRUE(seen(midX, y0 + kIn)) << "top edge, inside";
+            EXPECT_FALSE(seen(midX, y0 - kOut)) << "top edge, outside";
+            EXPECT_TRUE(seen(midX, y1 - kIn)) << "bottom edge, inside";
+            EXPECT_FALSE(seen(midX, y1 + kOut)) << "bottom edge, outside";
+            if (!w.rightHalfOnly) {
+                EXPECT_TRUE(seen(x0 + kIn, midY)) << "left edge, inside";
+                EXPECT_FALSE(seen(x0 - kOut, midY)) << "left edge, outside";
+            }
+        }
+        TearDown();
     }
-    // A 48-pixel design font stays about 14 pixels high at the floor.
-    EXPECT_GE(48.0f * engine::render::UiRenderer::kMinScreenScale, 14.0f);
 }
 
 }  // namespace
