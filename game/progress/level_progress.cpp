@@ -18,7 +18,7 @@ TIDYROW_COMPONENT(LevelProgress);
 using Environment::LevelEnvironment;
 
 void LevelProgress::Awake() {
-    _supply = LevelSupply::Of(GetRuntime(), Object().GetScene());
+    _supply = LevelSupply::Of(Object().GetScene());
     InitVisual();
     _onIncreaseItemsAmount = OnIncreaseItemsAmount.Subscribe(
         [this](int value, CollectableTypes type) { IncreaseMaxItemsCount(value, type); });

@@ -181,7 +181,7 @@ void PilesCanBeFilled(engine::SceneCheckContext& check) {
         for (const PlaceHolder* p : zone->zonePlaceHolders)
             if (p) counted.push_back(p);
     if (counted.empty()) return;
-    const LevelSupply supply = LevelSupply::Of(scene.GetRuntime(), scene);
+    const LevelSupply supply = LevelSupply::Of(scene);
     std::vector<CollectableTypes> kinds;
     for (const PlaceHolder* p : counted)
         if (std::find(kinds.begin(), kinds.end(), p->Type()) == kinds.end())

@@ -5,7 +5,6 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/template.h"
 #include "game/collectables/collectable.h"
 #include "game/spawner/props_spawner.h"
 
@@ -39,18 +38,16 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-LevelSupply LevelSupply::Of(engine::Runtime& runtime, const engine::Scene& scene) {
+LevelSupply LevelSupply::Of(const engine::Scene& scene) {
     LevelSupply supply;
     for (const Collectable* item : scene.FindAll<Collectable>(true)) {
         const size_t slot = Slot(item->Type());
         if (slot < kKinds) ++supply._kinds[slot].placed;
     }
     for (const PropsSpawner* spawner : scene.FindAll<PropsSpawner>(true)) {
-        if (!spawner->propsTemplate) continue;  // reported as a missing field
-        const engine::TemplateSample sample(runtime, *spawner->propsTemplate);
-        const auto* made = sample.Root().GetComponent<Collectable>();
-        if (!made || Slot(made->Type()) >= kKinds) continue;
-        Supply& kind = supply._kinds[Slot(made->Type())];
+        const size_t made = Slot(spawner->MadeKind());
+        if (made >= kKinds) continue;
+        Supply& kind = supply._kinds[made];
         size_t points = 0;
         for (const engine::Transform* point : spawner->spawnPoints) points += point ? 1 : 0;
         if (points == 0) {

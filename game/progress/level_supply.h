@@ -6,7 +6,6 @@
 #include "game/collectables/collectable_types.h"
 
 namespace engine {
-class Runtime;
 class Scene;
 }  // namespace engine
 
@@ -27,7 +26,7 @@ public:
     // Every item placed in the scene and every props spawner with the kind it
     // makes (its template is sampled, never made in play). Reads the scene
     // once: at a load or a check, not in a frame.
-    static LevelSupply Of(engine::Runtime& runtime, const engine::Scene& scene);
+    static LevelSupply Of(const engine::Scene& scene);
 
     // Why the zones' need of `required` items of `kind` cannot be met, in words
     // a designer acts on; "" when it can. Trash, the bin's Any and decorations
