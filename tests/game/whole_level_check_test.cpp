@@ -121,6 +121,16 @@ std::string All(const engine::Problems& problems) {
     return all;
 }
 
+// The two ways a level can wait forever that the check and the run both tell.
+void NoSpawnPoints(WholeLevel& l) {
+    l.Objects()[17]["children"][0]["components"][0]["spawnPoints"] = Json::array();
+}
+void AHugePile(WholeLevel& l) {
+    l.Objects()[15]["children"][0] = Json::parse(R"({"template": "templates/zone_pile.json",
+        "id": "grassSpot", "position": [0, 0, 8], "set": {"MultiplePlaceHolder":
+        {"kind": "PropsGrass", "resourcesNecessaryNumber": 2147483647}}})");
+}
+
 struct Expected {
     const char* file;
     const char* pointer;
@@ -189,9 +199,7 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
          {{"scenes/meadow.json", "/objects/17/children/0/children/0",
            "spawn point 'Grass Point' of props spawner 'Grass Spawner'"}}},
         {"a spawner with no spawn points",
-         [](WholeLevel& l) {
-             l.Objects()[17]["children"][0]["components"][0]["spawnPoints"] = Json::array();
-         },
+         NoSpawnPoints,
          {{"scenes/meadow.json", "/objects/17/children/0/components/0/spawnPoints",
            "props spawner 'Grass Spawner' has no spawn points"},
           {"scenes/meadow.json", "/objects/15/children/0",
@@ -199,12 +207,7 @@ TEST(WholeLevelCheck, EachWayALevelCannotBeFinishedIsNamedAtItsEntry) {
            "and no spawner makes them (props spawner 'Grass Spawner', which would make them, has "
            "no spawn points)"}}},
         {"a pile of 2,147,483,647",
-         [](WholeLevel& l) {
-             l.Objects()[15]["children"][0] =
-                 Json::parse(R"({"template": "templates/zone_pile.json",
-                 "id": "grassSpot", "position": [0, 0, 8], "set": {"MultiplePlaceHolder":
-                 {"kind": "PropsGrass", "resourcesNecessaryNumber": 2147483647}}})");
-         },
+         AHugePile,
          {{"scenes/meadow.json", "/objects/15/children/0",
            "pile 'Pile' cannot be filled: the zones need 2147483647 PropsGrass items: even at the "
            "fastest spawn time its spawners take 6.8 years"}}},
@@ -286,19 +289,10 @@ TEST(WholeLevelCheck, ALevelThatCannotBeFinishedSaysWhyInOneLineWhenItStarts) {
         const char* why;  // "" for the level as the docs give it
     } levels[] = {
         {"the level as the docs give it", [](WholeLevel&) {}, ""},
-        {"a spawner with no spawn points",
-         [](WholeLevel& l) {
-             l.Objects()[17]["children"][0]["components"][0]["spawnPoints"] = Json::array();
-         },
+        {"a spawner with no spawn points", NoSpawnPoints,
          "the zones need 1 PropsGrass items, and none are placed and no spawner makes them "
          "(props spawner 'Grass Spawner', which would make them, has no spawn points)"},
-        {"a pile of 2,147,483,647",
-         [](WholeLevel& l) {
-             l.Objects()[15]["children"][0] =
-                 Json::parse(R"({"template": "templates/zone_pile.json",
-                 "id": "grassSpot", "position": [0, 0, 8], "set": {"MultiplePlaceHolder":
-                 {"kind": "PropsGrass", "resourcesNecessaryNumber": 2147483647}}})");
-         },
+        {"a pile of 2,147,483,647", AHugePile,
          "the zones need 2147483647 PropsGrass items: even at the fastest spawn time its "
          "spawners take 6.8 years to make them"},
     };
