@@ -57,6 +57,9 @@ std::unique_ptr<engine::Runtime> Boot(const AppConfig& config, std::string& erro
         return nullptr;
     }
 
+    // The first scene is read on the loader while the start-up hooks run (the
+    // outbox and the prefs open, the sounds load); its objects are made after them.
+    runtime->Scenes().PrepareAhead(config.startScene);
     // The wallet and other start-up hooks load before the first scene reads them.
     runtime->RunStartupHooks();
     if (!runtime->Scenes().LoadSceneNow(config.startScene, problems) || !problems.empty()) {

@@ -1,8 +1,11 @@
 #include "app/headless.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/autoplay.h"
@@ -33,6 +36,20 @@ bool CanWrite(const std::filesystem::path& path) {
     std::fclose(f);
     if (!existed) std::filesystem::remove(path, ec);
     return true;
+}
+
+// TIDYROW_FIRST_FRAME_FD names a file descriptor the caller (the start-up
+// benchmark) reads: one byte is written to it once the first frame is done, so
+// a start can be timed to its first frame without the run's end.
+void TellFirstFrame() {
+    const char* fd = std::getenv("TIDYROW_FIRST_FRAME_FD");
+    if (!fd || !*fd) return;
+    char* end = nullptr;
+    const long n = std::strtol(fd, &end, 10);
+    if (*end != '\0' || n < 0 || n > 1024) return;
+    const char done = '1';
+    if (::write(static_cast<int>(n), &done, 1) != 1) return;
+    ::close(static_cast<int>(n));
 }
 
 }  // namespace
@@ -98,23 +115,27 @@ int RunHeadless(const AppConfig& given) {
     auto scriptFailed = [&player] { return player && player->Failed(); };
 
     const engine::Time& time = runtime->GetTime();
+    auto frame = [&] {
+        runtime->Frame(config.dt);
+        if (time.FrameCount() == 1) TellFirstFrame();
+    };
     if (config.seconds) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
         while (time.UnscaledElapsed() + kScriptTimeToleranceSeconds < *config.seconds && !over())
-            runtime->Frame(config.dt);
+            frame();
     } else if (autoplay && !config.frames) {
         // As long as the levels take: each level has its own limit of game time.
         runtime->GetLog().Info(
             "headless run: scene {}, autoplay of {} level{} in frames of {} s, seed {}",
             config.startScene, config.levels, config.levels == 1 ? "" : "s", config.dt,
             config.runtime.seed);
-        while (!over()) runtime->Frame(config.dt);
+        while (!over()) frame();
     } else {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (int i = 0; i < frames && !over(); ++i) runtime->Frame(config.dt);
+        for (int i = 0; i < frames && !over(); ++i) frame();
     }
     if (autoplay) {
         autoplay->Stop(config.seconds ? "the run's --seconds ran out before the level was finished"

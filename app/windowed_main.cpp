@@ -39,6 +39,7 @@
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/sdl_haptics.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
@@ -189,6 +190,13 @@ int RunWindowed(const AppConfig& config) {
     // The display's vertical sync paces play where there is one (the swap
     // waits); runs with an end go as fast as they can.
     window.SetVSync(!bounded);
+    // Where the swap does not wait for the display after all (a virtual
+    // display, a driver that ignores the sync), play is held to its refresh.
+    engine::FramePacer pacer(window.RefreshRate());
+    log.Info("display refresh: {}",
+             pacer.RefreshRate() == window.RefreshRate()
+                 ? std::to_string(pacer.RefreshRate()) + " a second"
+                 : "not known, " + std::to_string(pacer.RefreshRate()) + " a second assumed");
     bool pausedDrawn = false, pausedDirty = false;
     Clock::time_point pausedDrawnAt{};
 
@@ -278,14 +286,19 @@ int RunWindowed(const AppConfig& config) {
             break;
         }
         window.Swap();
+        pacer.FrameDrawn(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
         if (!screenshot) {
             // The game asks for a frame rate (300): sleep the rest of a frame
-            // the display's sync did not already take.
+            // the display's sync did not already take. Play whose swap waits
+            // for nothing is held to the display's refresh as well; runs with
+            // an end keep the game's rate.
             const int target = time.TargetFrameRate();
-            if (target > 0)
+            const double frameSeconds =
+                bounded ? (target > 0 ? 1.0 / target : 0.0) : pacer.FrameSeconds(target);
+            if (frameSeconds > 0.0)
                 std::this_thread::sleep_until(frameStart +
-                                              std::chrono::duration<double>(1.0 / target));
+                                              std::chrono::duration<double>(frameSeconds));
         }
     }
 

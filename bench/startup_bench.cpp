@@ -1,12 +1,17 @@
 // Start-up: from starting the game's process to the first plot's first frame,
-// headless. Runs `tidyrow --headless --scene 1 --frames 1` again and again and
-// times each run from the spawn to its exit (so the figure also holds the one
-// frame and the exit: it bounds start-to-first-frame from above). Once on the
-// shipped content as built (its navigation mesh baked beside the plot), once
-// on a copy without the baked file, where the mesh is rebuilt (on the loader
-// thread; a headless run waits for it before the scene goes live).
-// Prints `startup <case> runs=<R> median_ms=<x> min_ms=<y>`, first for the
-// bare process (`--help`: what starting any run costs before the runtime).
+// headless, side by side with the bare process start. Runs `tidyrow --help`
+// (the process and its shared libraries, no runtime) and `tidyrow --headless
+// --scene 1 --frames 1` in turns, again and again, so both meet the same load
+// of the machine. A plot run is timed from its spawn to the byte it writes to
+// TIDYROW_FIRST_FRAME_FD once its first frame is done, and to its exit. Once on
+// the shipped content as built (its navigation mesh baked beside the plot),
+// once on a copy without the baked file, where the mesh is rebuilt (on the
+// loader thread; a headless run waits for it before the scene goes live).
+// Every plot run starts on a fresh data folder, as a first start does.
+// Prints `startup <case> runs=<R> help_ms=<median> first_frame_ms=<median>
+// (min <x>) exit_ms=<median> ratio=<first frame / help>`. An executable named
+// on the command line is timed instead of this build's (it must tell its first
+// frame the same way).
 //
 // Then a scene switch as the game makes it: from the loading scene to the first
 // plot with LoadSceneAsync, frames running all along (a millisecond apart, as a
@@ -41,47 +46,96 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 25;
 
-// One run's wall time in milliseconds; negative when it failed.
-double RunOnce(const std::vector<std::string>& args) {
+struct RunTimes {
+    double firstFrameMs = -1.0;  // negative: the run does not tell (or failed)
+    double exitMs = -1.0;        // negative: the run failed
+};
+
+// One run's times from its spawn; its first frame is told through a pipe.
+RunTimes RunOnce(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int told[2];
+    if (pipe(told) != 0) return {};
+    constexpr int kChildFd = 3;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back("TIDYROW_FIRST_FRAME_FD=" + std::to_string(kChildFd));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The read end first: it may be the very number the write end goes to.
+    posix_spawn_file_actions_addclose(&actions, told[0]);
+    posix_spawn_file_actions_adddup2(&actions, told[1], kChildFd);
+    if (told[1] != kChildFd) posix_spawn_file_actions_addclose(&actions, told[1]);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1.0;
+    close(told[1]);
+    RunTimes times;
+    if (spawned != 0) {
+        close(told[0]);
+        return times;
+    }
+    char byte = 0;
+    if (read(told[0], &byte, 1) == 1)
+        times.firstFrameMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    close(told[0]);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1.0;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return {};
+    times.exitMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return times;
 }
 
-bool Measure(const char* name, const std::vector<std::string>& args) {
-    RunOnce(args);  // the first run warms the file cache
-    std::vector<double> times;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The executable timed: this build's, or the one named on the command line
+// (another build of the game, to compare with).
+std::string g_exe = TIDYROW_EXE;
+
+std::vector<std::string> PlotRun(const fs::path& contentDir, const fs::path& dataDir) {
+    return {g_exe, "--headless",    "--scene",           "1",          "--frames",
+            "1",   "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
+}
+
+// The bare process start and the plot's start in turns, each plot run on a fresh data folder.
+bool Measure(const char* name, const fs::path& contentDir, const fs::path& dataRoot) {
+    const std::vector<std::string> help = {g_exe, "--help"};
+    RunOnce(help);  // the first runs warm the file cache
+    RunOnce(PlotRun(contentDir, dataRoot / "warm"));
+    std::vector<double> helpMs, firstFrameMs, exitMs;
     for (int i = 0; i < kRuns; ++i) {
-        const double ms = RunOnce(args);
-        if (ms < 0.0) {
+        const RunTimes bare = RunOnce(help);
+        const RunTimes plot = RunOnce(PlotRun(contentDir, dataRoot / std::to_string(i)));
+        if (bare.exitMs < 0.0 || plot.exitMs < 0.0 || plot.firstFrameMs < 0.0) {
             std::printf("startup %s failed: the game did not run\n", name);
             return false;
         }
-        times.push_back(ms);
+        helpMs.push_back(bare.exitMs);
+        firstFrameMs.push_back(plot.firstFrameMs);
+        exitMs.push_back(plot.exitMs);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("startup %s runs=%d median_ms=%.1f min_ms=%.1f\n", name, kRuns,
-                times[times.size() / 2], times[0]);
+    const double helpMedian = Median(helpMs);
+    const double firstMedian = Median(firstFrameMs);
+    std::printf(
+        "startup %s runs=%d help_ms=%.1f first_frame_ms=%.1f (min %.1f) exit_ms=%.1f "
+        "ratio=%.2f\n",
+        name, kRuns, helpMedian, firstMedian,
+        *std::min_element(firstFrameMs.begin(), firstFrameMs.end()), Median(exitMs),
+        firstMedian / helpMedian);
     std::fflush(stdout);
     return true;
-}
-
-std::vector<std::string> PlotRun(const fs::path& contentDir, const fs::path& dataDir) {
-    return {TIDYROW_EXE, "--headless",    "--scene",           "1",          "--frames",
-            "1",         "--content-dir", contentDir.string(), "--data-dir", dataDir.string()};
 }
 
 bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path& dataDir) {
@@ -130,20 +184,18 @@ bool MeasureSwitch(const char* name, const fs::path& contentDir, const fs::path&
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) g_exe = argv[1];
     const fs::path shipped = fs::path(TIDYROW_CONTENT_DIR);
     bench::BenchFolder folder("startup");
-    // The floor: the same process starting and printing its help (the loader
-    // mapping its shared libraries), no runtime at all.
-    bool ok = Measure("process_only", {TIDYROW_EXE, "--help"});
-    ok = Measure("baked", PlotRun(shipped, folder.Path() / "data-baked")) && ok;
+    bool ok = Measure("baked", shipped, folder.Path() / "data-baked");
     ok = MeasureSwitch("baked", shipped, folder.Path() / "data-switch-baked") && ok;
 
     const fs::path copy = folder.Path() / "content";
     fs::copy(shipped, copy, fs::copy_options::recursive);
     for (const auto& entry : fs::recursive_directory_iterator(copy))
         if (entry.path().extension() == ".navmesh") fs::remove(entry.path());
-    ok = Measure("without_baked_mesh", PlotRun(copy, folder.Path() / "data-rebuilt")) && ok;
+    ok = Measure("without_baked_mesh", copy, folder.Path() / "data-rebuilt") && ok;
     ok = MeasureSwitch("without_baked_mesh", copy, folder.Path() / "data-switch-rebuilt") && ok;
     return ok ? 0 : 1;
 }

@@ -85,7 +85,15 @@ void Audio::PlayMusic(std::shared_ptr<const Sound> sound, float fadeInSeconds, f
         _playedSilently = true;
         return;
     }
-    _output->PlayMusic(*_music, MusicGain(), fadeInSeconds);
+    StartMusicOutput();
+}
+
+void Audio::StartMusicOutput() {
+    // Samples still being read: the output starts the music at the end of the
+    // frame that has them, so no frame waits for the disk.
+    _musicWaitsForSamples = !_music->SamplesReady();
+    if (_musicWaitsForSamples) return;
+    _output->PlayMusic(*_music, MusicGain(), _musicFadeIn);
 }
 
 void Audio::StopMusic(float fadeOutSeconds) {
@@ -96,6 +104,7 @@ void Audio::StopMusic(float fadeOutSeconds) {
             "music",
             {{"action", "stop"}, {"sound", _music->Path()}, {"fade", TraceNumber(fadeOutSeconds)}});
     _music.reset();
+    _musicWaitsForSamples = false;
     if (_output) _output->StopMusic(fadeOutSeconds);
 }
 
@@ -180,10 +189,11 @@ void Audio::SetOutput(AudioOutput* output) {
     _silenceLogged = false;
     ApplyMaster();
     _output->SetMusicGain(MusicGain());
-    if (_music) _output->PlayMusic(*_music, MusicGain(), _musicFadeIn);
+    if (_music) StartMusicOutput();
 }
 
 void Audio::EndFrame() {
+    if (_musicWaitsForSamples && _output && _music->SamplesReady()) StartMusicOutput();
     if (!_playedSilently) return;
     _playedSilently = false;
     if (!_output) LogSilenceOnce();

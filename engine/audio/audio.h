@@ -114,6 +114,7 @@ public:
 
 private:
     void LogSilenceOnce();
+    void StartMusicOutput();
     float MusicGain() const;
     void ApplyMaster();
 
@@ -124,6 +125,7 @@ private:
     bool _muted = false;
     bool _silenceLogged = false;
     bool _playedSilently = false;
+    bool _musicWaitsForSamples = false;  // the output starts it once they are read
     std::shared_ptr<const Sound> _music;
     float _musicVolume = 1.0f;
     float _musicFadeIn = 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,9 +36,18 @@ uint64_t NextId() {
 // The WAVE reader over any source of bytes: `read(at, n, into)` copies n bytes
 // from offset `at` (false when it cannot). Headers are read a few bytes at a
 // time and the samples straight into the sound, so a file is never held twice.
+// Where a WAVE file's samples lie, as its header says.
+struct WavLayout {
+    int rate = 0;
+    int channels = 0;
+    uint64_t dataAt = 0;
+    size_t sampleCount = 0;
+};
+
+// Reads the header chunks up to the data chunk, a few bytes at a time; the
+// samples are read apart (ReadSamples), so a long file can be read elsewhere.
 template <class Read>
-bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samplesOut, int& rateOut,
-              int& channelsOut, std::string& why) {
+bool ParseWavHeader(uint64_t fileSize, const Read& read, WavLayout& out, std::string& why) {
     char header[12];
     if (fileSize < 12 || !read(0, 12, header) || std::memcmp(header, "RIFF", 4) != 0 ||
         std::memcmp(header + 8, "WAVE", 4) != 0) {
@@ -94,17 +104,7 @@ bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samples
                 why = "the sound has no samples";
                 return false;
             }
-            std::vector<int16_t> samples(count);
-            if (!read(body, count * sizeof(int16_t), reinterpret_cast<char*>(samples.data())))
-                break;
-            if constexpr (std::endian::native != std::endian::little)
-                for (int16_t& v : samples) {
-                    const auto u = static_cast<uint16_t>(v);
-                    v = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
-                }
-            samplesOut = std::move(samples);
-            rateOut = rate;
-            channelsOut = channels;
+            out = {rate, channels, body, count};
             return true;
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
@@ -117,13 +117,48 @@ bool ParseWav(uint64_t fileSize, const Read& read, std::vector<int16_t>& samples
     return false;
 }
 
+// The samples straight into `out`, never held twice; false when they cannot be read.
+template <class Read>
+bool ReadSamples(const Read& read, const WavLayout& layout, std::vector<int16_t>& out) {
+    std::vector<int16_t> samples(layout.sampleCount);
+    if (!read(layout.dataAt, layout.sampleCount * sizeof(int16_t),
+              reinterpret_cast<char*>(samples.data())))
+        return false;
+    if constexpr (std::endian::native != std::endian::little)
+        for (int16_t& v : samples) {
+            const auto u = static_cast<uint16_t>(v);
+            v = static_cast<int16_t>(static_cast<uint16_t>(u << 8 | u >> 8));
+        }
+    out = std::move(samples);
+    return true;
+}
+
+// Reads from a file stream at the given offsets.
+struct StreamReader {
+    std::ifstream& in;
+    bool operator()(uint64_t at, size_t n, char* into) const {
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(into, static_cast<std::streamsize>(n)));
+    }
+};
+
 }  // namespace
 
 Sound::Sound() : _id(NextId()) {}
 
+const std::vector<int16_t>& Sound::Samples() const {
+    if (_samplesRead.valid()) _samplesRead.wait();
+    return _samples;
+}
+
+bool Sound::SamplesReady() const {
+    return !_samplesRead.valid() ||
+           _samplesRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 float Sound::Peak() const {
     int peak = 0;
-    for (int16_t s : _samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return static_cast<float>(peak) / 32768.0f;
 }
 
@@ -133,14 +168,22 @@ bool Sound::FromWav(const std::string& bytes, Sound& out, std::string& why) {
         std::memcpy(into, bytes.data() + at, n);
         return true;
     };
-    if (!ParseWav(bytes.size(), read, out._samples, out._sampleRate, out._channels, why))
+    WavLayout layout;
+    if (!ParseWavHeader(bytes.size(), read, layout, why)) return false;
+    if (!ReadSamples(read, layout, out._samples)) {
+        why = "the file cannot be read";
         return false;
+    }
+    out._sampleRate = layout.rate;
+    out._channels = layout.channels;
+    out._sampleCount = layout.sampleCount;
     return true;
 }
 
 std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int sampleRate,
                                           int channels, std::string path) {
     auto s = std::make_shared<Sound>();
+    s->_sampleCount = samples.size();
     s->_samples = std::move(samples);
     s->_sampleRate = sampleRate;
     s->_channels = channels;
@@ -166,23 +209,39 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
              "the sound file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"});
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+    if (!*in) {
         problems.push_back({contentPath, "", "cannot open the sound file"});
         return nullptr;
     }
-    // Read in place: the samples go straight into the sound (a level's music is megabytes).
-    const auto read = [&in](uint64_t at, size_t n, char* into) {
-        in.seekg(static_cast<std::streamoff>(at));
-        return static_cast<bool>(in.read(into, static_cast<std::streamsize>(n)));
-    };
+    const StreamReader read{*in};
     auto sound = std::make_shared<Sound>();
     sound->_path = contentPath;
     std::string why;
-    if (!ParseWav(size, read, sound->_samples, sound->_sampleRate, sound->_channels, why)) {
+    WavLayout layout;
+    if (!ParseWavHeader(size, read, layout, why)) {
         problems.push_back({contentPath, "", why});
         return nullptr;
     }
+    sound->_sampleRate = layout.rate;
+    sound->_channels = layout.channels;
+    sound->_sampleCount = layout.sampleCount;
+    if (layout.sampleCount * sizeof(int16_t) < kReadApartBytes) {
+        if (!ReadSamples(read, layout, sound->_samples)) {
+            problems.push_back({contentPath, "", "the file cannot be read"});
+            return nullptr;
+        }
+        return sound;
+    }
+    // A level's music is megabytes: its samples are read on a thread of their
+    // own while the level goes on loading and starts. The header said where
+    // they lie and the file holds them, so only a disk fault can fail the
+    // read; the sound is then silence of the same length, never a shorter one.
+    Sound* target = sound.get();
+    sound->_samplesRead = std::async(std::launch::async, [target, layout, in = std::move(in)] {
+                              if (!ReadSamples(StreamReader{*in}, layout, target->_samples))
+                                  target->_samples.assign(layout.sampleCount, 0);
+                          }).share();
     return sound;
 }
 

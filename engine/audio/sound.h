@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ class Assets;
 class Sound {
 public:
     static constexpr uintmax_t kMaxFileBytes = 32u << 20;
+    // Samples of at least this many bytes are read on a thread of their own
+    // once the header has been checked, so loading a level never waits for its music.
+    static constexpr size_t kReadApartBytes = 256u << 10;
 
     // The file's path inside content/ ("" for a sound made in code).
     const std::string& Path() const { return _path; }
@@ -28,13 +32,16 @@ public:
     int Channels() const { return _channels; }
     // Sample frames (one sample per channel each).
     size_t FrameCount() const {
-        return _channels > 0 ? _samples.size() / static_cast<size_t>(_channels) : 0;
+        return _channels > 0 ? _sampleCount / static_cast<size_t>(_channels) : 0;
     }
     double DurationSeconds() const {
         return _sampleRate > 0 ? static_cast<double>(FrameCount()) / _sampleRate : 0.0;
     }
-    // Interleaved signed 16-bit samples.
-    const std::vector<int16_t>& Samples() const { return _samples; }
+    // Interleaved signed 16-bit samples. A long file's are read apart from
+    // the load (see kReadApartBytes): this waits for them.
+    const std::vector<int16_t>& Samples() const;
+    // Whether Samples() would return at once.
+    bool SamplesReady() const;
     // The loudest sample, 0..1 of full scale.
     float Peak() const;
     // A number no other Sound of this process has (outputs key their converted copies by it).
@@ -57,7 +64,10 @@ private:
     std::string _path;
     int _sampleRate = 0;
     int _channels = 0;
+    size_t _sampleCount = 0;
     std::vector<int16_t> _samples;
+    // Set while (and after) a long file's samples are read apart.
+    std::shared_future<void> _samplesRead;
     uint64_t _id = 0;
 };
 

@@ -14,10 +14,28 @@ namespace engine {
 
 // [SECTION] Bullet parts
 
+namespace {
+
+// The library's default pools hold 4,096 manifolds and 4,096 pair algorithms
+// (4.4 MB, every page of it written at each start). Ours live for one pair
+// test at a time (trigger overlaps, the mover's depenetration), so a few dozen
+// cover a compound's children; past that the library takes recycled blocks.
+constexpr int kManifoldPoolSize = 32;
+constexpr int kAlgorithmPoolSize = 32;
+
+btDefaultCollisionConstructionInfo SizedPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
+    return info;
+}
+
+}  // namespace
+
 // Contacts are ours, so the broadphase keeps no pair list (the null pair cache):
 // it only answers "what is near this box" and carries the mover's sweeps.
 struct PhysicsWorld::Bullet {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{SizedPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btNullPairCache pairs;
     btDbvtBroadphase broadphase{&pairs};

@@ -99,4 +99,11 @@ void SdlWindow::Swap() {
     SDL_GL_SwapWindow(_window);
 }
 
+int SdlWindow::RefreshRate() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(_window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
     // Waits for vertical sync when true (used when the game sets no frame rate).
     void SetVSync(bool on);
     void Swap();
+    // The refresh rate of the display the window is on, frames a second; 0 when it does not say.
+    int RefreshRate() const;
 
     SDL_Window* Handle() const { return _window; }
 

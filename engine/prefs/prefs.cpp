@@ -1,12 +1,21 @@
 #include "engine/prefs/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <spdlog/fmt/fmt.h>
 
@@ -40,8 +49,85 @@ constexpr const char* kCreateSchema =
     " value NOT NULL CHECK (typeof(value) = CASE type WHEN 'int' THEN 'integer' ELSE 'real' END)"
     ") WITHOUT ROWID";
 
+// A write-ahead log longer than this (a few hundred saves) is folded into the
+// file when the game starts.
+constexpr uintmax_t kFoldLogBytes = 1u << 20;
+
 constexpr const char* kTypeInt = "int";
 constexpr const char* kTypeFloat = "float";
+
+// Why the disk refused, in the player's words where the code says enough: a
+// full disk or a lock is a passing state the player can act on, not damage.
+std::string Reason(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || (db && sqlite3_system_errno(db) == ENOSPC))
+        return "the disk is full";
+    if (sqlite::IsBusyCode(rc)) return "another program has the file locked";
+    return ErrorText(db, rc);
+}
+
+// A refusal that passes: tried again later rather than given up for the session.
+bool IsPassing(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    return sqlite::IsBusyCode(rc) || primary == SQLITE_FULL ||
+           (db && sqlite3_system_errno(db) == ENOSPC);
+}
+
+// No file yet, or the empty one a kill right after creating it leaves.
+bool IsFresh(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (status.type() != std::filesystem::file_type::regular) return false;
+    return std::filesystem::file_size(file, ec) == 0 && !ec &&
+           !std::filesystem::exists(file.string() + "-wal", ec);
+}
+
+// The schema of a new file, in one transaction, so a crash leaves an empty
+// file, not half a schema. The write-ahead log first: its mode is in the file's header.
+bool CreateSchema(sqlite3* db, int& rc) {
+    std::string mode;
+    const bool created =
+        QueryText(db, "PRAGMA journal_mode=WAL", mode, rc) && Exec(db, "BEGIN IMMEDIATE", rc) &&
+        Exec(db, kCreateSchema, rc) &&
+        Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc) &&
+        Exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), rc) &&
+        Exec(db, "COMMIT", rc);
+    if (!created && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return created;
+}
+
+// Syncs the write-ahead log as it stands, through the connection's own
+// handle of it: every save in it is then safe from a power cut.
+bool SyncLog(sqlite3* db, std::string& why) {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods) {
+        why = "the write-ahead log is not open";
+        return false;
+    }
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) why = Reason(nullptr, rc);
+    return rc == SQLITE_OK;
+}
+
+// Folds the write-ahead log into the file, syncing the log and then the file
+// (the connection's synchronous setting must ask for syncs). `empty` also
+// empties the log and syncs that, so the next save starts a log with no older
+// frames a power cut could bring back; another reader makes it wait for later.
+bool FoldLog(sqlite3* db, bool empty, std::string& why) {
+    int logFrames = -1, folded = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(
+        db, "main", empty ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+        &folded);
+    if (rc != SQLITE_OK) {
+        why = Reason(db, rc);
+        return false;
+    }
+    // A reader kept part of it from being folded in: the log is synced as it stands.
+    return (!empty && folded >= logFrames) || SyncLog(db, why);
+}
 
 // The float as the shortest decimal that reads back as it, so the trace shows
 // 0.1 rather than 0.10000000149011612.
@@ -56,15 +142,192 @@ double TraceNumber(float value) {
 
 }  // namespace
 
+// [SECTION] Syncing on a thread of its own
+
+// A connection of its own on a thread of its own: it makes a fresh file, then
+// syncs the write-ahead log after each save the game thread reports, at once
+// (saves made meanwhile join the next sync). It never folds the log into the
+// file: the writer that next started the log over would have to sync the new
+// header itself, on the game thread. Closing folds it, and so does a start
+// that finds it long (killed sessions never closed). A sync the disk refuses is tried again after a
+// pause, 0.25 s doubling up to 8 s, like a refused set. Nothing here logs: the game thread tells
+// the log (and so the trace) between frames.
+class Prefs::DiskSync {
+public:
+    DiskSync(const std::filesystem::path& file, const char* vfs, bool create)
+        : _file(file), _vfs(vfs), _create(create), _thread([this] { Run(); }) {}
+    ~DiskSync() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+        if (_db) sqlite3_close_v2(_db);
+    }
+    DiskSync(const DiskSync&) = delete;
+    DiskSync& operator=(const DiskSync&) = delete;
+
+    // The game thread: `count` saves have reached the operating system.
+    void Saved(uint64_t count) {
+        {
+            std::lock_guard lock(_mutex);
+            _saved = count;
+        }
+        _wake.notify_one();
+    }
+    uint64_t Durable() const { return _durable.load(); }
+
+    bool CreationDone() const { return _ready.load(); }
+    // Waits until the thread has its connection (a fresh file made): Ok, or why not.
+    OpenResult WaitReady(std::string& why) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return _ready.load(); });
+        why = _openWhy;
+        return _openResult;
+    }
+
+    // Waits until the first `count` saves are synced; false once a sync fails meanwhile.
+    bool WaitDurable(uint64_t count) {
+        std::unique_lock lock(_mutex);
+        const uint64_t failuresBefore = _failures;
+        _changed.wait(lock, [&] {
+            return _durable.load() >= count || _failures > failuresBefore ||
+                   (_ready && _openResult != OpenResult::Ok);
+        });
+        return _durable.load() >= count;
+    }
+
+    // A failure to sync not yet told (once for each run of failures).
+    bool TakeUntoldFailure(std::string& why) {
+        if (!_untold.load()) return false;  // asked every frame: no lock for the usual answer
+        std::lock_guard lock(_mutex);
+        if (!_untold) return false;
+        _untold = false;
+        why = _failureWhy;
+        return true;
+    }
+
+private:
+    void Run() {
+        std::string why;
+        const OpenResult result = OpenConnection(why);
+        std::unique_lock lock(_mutex);
+        _openResult = result;
+        _openWhy = why;
+        _ready = true;
+        if (result != OpenResult::Ok && !_create) {
+            _failing = _untold = true;
+            _failureWhy = why;
+        }
+        _changed.notify_all();
+        if (result != OpenResult::Ok) return;
+        auto pause = std::chrono::duration<double>(kFirstRetrySeconds);
+        std::chrono::steady_clock::time_point retryAt{};
+        for (;;) {
+            if (_stop) return;
+            const bool due = std::chrono::steady_clock::now() >= retryAt;
+            if (_saved <= _durable.load() || !due) {
+                // Asleep until a save comes (or the end), or until the retry is due.
+                if (due) {
+                    _wake.wait(lock);
+                } else {
+                    _wake.wait_until(lock, retryAt);
+                }
+                continue;
+            }
+            const uint64_t target = _saved;
+            lock.unlock();
+            const bool synced = SyncLog(_db, why) && SyncFolderOnce(why);
+            lock.lock();
+            if (synced) {
+                _durable = target;
+                _failing = false;
+                pause = std::chrono::duration<double>(kFirstRetrySeconds);
+                retryAt = {};
+            } else {
+                ++_failures;
+                if (!_failing) {
+                    _failing = _untold = true;
+                    _failureWhy = why;
+                }
+                retryAt = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(pause);
+                pause = std::min(pause * 2.0, std::chrono::duration<double>(kLongestRetrySeconds));
+            }
+            _changed.notify_all();
+        }
+    }
+
+    // The log's name in its folder is synced once too, or a power cut could
+    // take the whole file back with it.
+    bool SyncFolderOnce(std::string& why) {
+        if (_folderSynced) return true;
+        const int fd = ::open(_file.parent_path().empty() ? "." : _file.parent_path().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (!synced) why = std::string("cannot sync the folder: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        _folderSynced = synced;
+        return synced;
+    }
+
+    OpenResult OpenConnection(std::string& why) {
+        const int flags = SQLITE_OPEN_READWRITE | (_create ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(_file.c_str(), &_db, flags, _vfs);
+        auto fail = [&](const char* what) {
+            why = std::string(what) + ": " + Reason(_db, rc);
+            const OpenResult r = IsDamageCode(rc)     ? OpenResult::Damaged
+                                 : IsPassing(_db, rc) ? OpenResult::Refused
+                                                      : OpenResult::Unusable;
+            sqlite3_close_v2(_db);
+            _db = nullptr;
+            return r;
+        };
+        if (rc != SQLITE_OK) return fail("cannot open it");
+        sqlite3_extended_result_codes(_db, 1);
+        int64_t objects = 0, applicationId = 0;
+        if (!QueryInt(_db, "SELECT count(*) FROM sqlite_master", objects, rc) ||
+            !QueryInt(_db, "PRAGMA application_id", applicationId, rc))
+            return fail("cannot read the schema");
+        // Another copy may have made it meanwhile: then it is not ours to make.
+        if (_create && objects == 0 && applicationId == 0 && !CreateSchema(_db, rc))
+            return fail("cannot create the prefs table");
+        if (!Exec(_db, "PRAGMA synchronous=FULL", rc)) return fail("cannot set synchronous writes");
+        return OpenResult::Ok;
+    }
+
+    const std::filesystem::path _file;
+    const char* _vfs;
+    const bool _create;
+    sqlite3* _db = nullptr;  // the thread's own; closed once it has ended
+    std::mutex _mutex;
+    std::condition_variable _wake;     // a save to sync, or the end
+    std::condition_variable _changed;  // ready, synced, or failed
+    std::atomic<bool> _ready{false};
+    OpenResult _openResult = OpenResult::Unusable;
+    std::string _openWhy;
+    uint64_t _saved = 0;
+    std::atomic<uint64_t> _durable{0};
+    uint64_t _failures = 0;
+    bool _failing = false;
+    std::atomic<bool> _untold{false};
+    std::string _failureWhy;
+    bool _stop = false;
+    bool _folderSynced = false;
+    std::thread _thread;  // last: it starts once everything above is made
+};
+
 // [SECTION] Opening
 
 Prefs::Prefs(Log& log, Trace& trace, const std::filesystem::path& file, const char* vfs)
-    : _log(log), _trace(trace), _file(file), _vfs(vfs) {
+    : _log(log), _trace(trace), _file(file), _logFile(file.string() + "-wal"), _vfs(vfs) {
     Open();
 }
 
 Prefs::~Prefs() {
-    if (_db && !_waiting.empty() && !SaveNow(kCloseWaitMilliseconds)) {
+    FinishOpening();
+    if (Saving() && !_waiting.empty() && !SaveNow(kCloseWaitMilliseconds)) {
         // The last chance is gone: say exactly what the next start will not find.
         std::string lost;
         for (const std::string& key : _waiting) {
@@ -77,13 +340,63 @@ Prefs::~Prefs() {
         _log.Error("prefs: closing without saving {} to {} ({}); the next start will not have {}",
                    lost, _file.string(), _lastError, _waiting.size() == 1 ? "it" : "them");
     }
+    _sync.reset();
+    if (_db) {
+        // Closing may wait for the disk: whatever the thread had not synced yet is synced here.
+        int rc = 0;
+        std::string why;
+        if (!Exec(_db, "PRAGMA synchronous=FULL", rc) || !FoldLog(_db, false, why))
+            _log.Warn(
+                "prefs: cannot sync {} on closing ({}); a power cut now may lose the last "
+                "changes",
+                _file.string(), why.empty() ? Reason(_db, rc) : why);
+    }
     Close();
 }
 
 void Prefs::Open() {
+    // A fresh file's schema and write-ahead log cost several syncs: they are
+    // made on the prefs' thread while the game goes on starting. Nothing can
+    // be read from a file that is not there, so reads need not wait for it.
+    if (IsFresh(_file)) {
+        StartSync(true);
+        return;
+    }
+    OpenExisting();
+}
+
+bool Prefs::FinishOpening() {
+    if (!_creating) return true;
+    _creating = false;
+    std::string why;
+    const OpenResult made = _sync->WaitReady(why);
+    if (made == OpenResult::Ok) {
+        OpenExisting();
+        return _db != nullptr;
+    }
+    _sync.reset();
+    if (made == OpenResult::Refused) {
+        _openRefused = true;
+        _log.Error(
+            "prefs: cannot make {} yet ({}); playing with defaults and saving once it can be made",
+            _file.string(), why);
+        return false;
+    }
+    // Not damage: a file that is not there cannot be damaged. The folder is out of reach.
+    _log.Error(
+        "prefs: cannot open {} for writing ({}); keeping preferences in memory only, nothing "
+        "will be saved this session",
+        _file.string(), why);
+    return false;
+}
+
+void Prefs::OpenExisting() {
     std::string why;
     const OpenResult result = TryOpen(why);
-    if (result == OpenResult::Ok) return;
+    if (result == OpenResult::Ok) {
+        if (!_sync) StartSync(false);
+        return;
+    }
     Close();
     _values.clear();
 
@@ -101,51 +414,78 @@ void Prefs::Open() {
         _log.Error(
             "prefs: {} is damaged ({}); moved it to {} and started a fresh file with defaults",
             _file.string(), why, movedTo.string());
-        if (TryOpen(why) == OpenResult::Ok) return;
-        Close();
-        _values.clear();
-        _log.Error(
-            "prefs: cannot create a fresh {} ({}); keeping preferences in memory only, nothing "
-            "will be "
-            "saved this session",
-            _file.string(), why);
+        StartSync(true);
         return;
     }
 
     // Not damaged, only out of reach for writing (a read-only folder, a locked
-    // file): the file stays as it is, and whatever it holds is still worth playing with.
+    // file, a full disk): the file stays as it is, and whatever it holds is
+    // still worth playing with.
     LoadReadOnlyCopy();
+    if (result == OpenResult::Refused) {
+        // A passing state: the start does not wait for it, and saving resumes once it is over.
+        _openRefused = true;
+        _log.Error(
+            "prefs: cannot open {} for saving yet ({}); playing with the {} saved values it "
+            "holds, and saving once it can be opened",
+            _file.string(), why, _values.size());
+        return;
+    }
     _log.Error(
         "prefs: cannot open {} for writing ({}); keeping preferences in memory only ({} saved "
-        "values "
-        "read), nothing will be saved this session",
+        "values read), nothing will be saved this session",
         _file.string(), why, _values.size());
 }
 
+// The file refused to open at start: try again. What it holds now comes in,
+// except the keys set since, whose values are the game's latest.
+void Prefs::RetryOpen() {
+    std::map<std::string, Value, std::less<>> mine;
+    for (const std::string& key : _waiting) mine.emplace(key, _values.find(key)->second);
+    std::string why;
+    const OpenResult result = TryOpen(why);
+    if (result == OpenResult::Refused || result == OpenResult::Unusable) {
+        Close();
+        _lastError = why;
+        for (auto& [key, value] : mine) _values[key] = value;
+        return;
+    }
+    _openRefused = false;
+    if (result == OpenResult::Damaged) {
+        // Damaged while another program held it: as at a start, moved aside,
+        // and the game's own values are saved into a fresh file.
+        Close();
+        _values.clear();
+        OpenExisting();
+        FinishOpening();
+    }
+    for (auto& [key, value] : mine) _values[key] = value;
+    if (_db) {
+        if (!_sync) StartSync(false);
+        _log.Info("prefs: {} is open for saving again", _file.string());
+    }
+}
 Prefs::OpenResult Prefs::TryOpen(std::string& why) {
     int rc = sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, _vfs);
-    if (rc != SQLITE_OK) {
-        why = ErrorText(_db, rc);
-        return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
-    }
+    auto fail = [&](const char* what) {
+        why = std::string(what) + ": " + Reason(_db, rc);
+        if (IsDamageCode(rc)) return OpenResult::Damaged;
+        return IsPassing(_db, rc) ? OpenResult::Refused : OpenResult::Unusable;
+    };
+    if (rc != SQLITE_OK) return fail("cannot open it");
     sqlite3_extended_result_codes(_db, 1);
-    // Another copy of the game may hold the file for a moment; opening may wait
-    // for it (no frame runs yet), sets during play never do.
-    sqlite3_busy_timeout(_db, kOpenWaitMilliseconds);
+    // Another program may hold the file: the start does not wait for it (the
+    // file is tried again between frames), and neither does a set.
+    sqlite3_busy_timeout(_db, 0);
     if (sqlite3_db_readonly(_db, "main") == 1) {
         why = "the file is read-only";
         return OpenResult::Unusable;
     }
-    auto fail = [&](const char* what) {
-        why = std::string(what) + ": " + ErrorText(_db, rc);
-        return IsDamageCode(rc) ? OpenResult::Damaged : OpenResult::Unusable;
-    };
 
     // Nothing is written before the file is known to be ours and whole: a
     // damaged file is moved aside exactly as it was found.
     std::string integrity;
-    if (!QueryText(_db, "PRAGMA integrity_check", integrity, rc))
-        return fail("integrity check failed");
+    if (!QueryText(_db, "PRAGMA integrity_check", integrity, rc)) return fail("cannot read it");
     if (integrity != "ok") {
         why = "integrity check failed: " + integrity;
         return OpenResult::Damaged;
@@ -174,32 +514,31 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
         if (const OpenResult r = LoadAll(why); r != OpenResult::Ok) return r;
     }
 
-    // Write-ahead log: a commit is one append and one sync of the log, where a
-    // rollback journal needs at least two syncs, so a set costs less on phone
-    // storage. With synchronous FULL the log is synced at every commit, so a set
-    // is durable once SetInt/SetFloat returns; closing folds the log back in.
+    // Write-ahead log: a commit is one append to the log, which a kill cannot
+    // undo once it has returned. This connection syncs no commit (synchronous
+    // NORMAL) and never folds the log back during play (no automatic
+    // checkpoint); the prefs' thread syncs the log with a connection of its
+    // own, so no frame waits for the disk. NORMAL still syncs the log's header
+    // when it starts over after a fold, which keeps a power cut from replaying
+    // older frames; an empty log has none, so its first header is not synced
+    // here (see WriteWaiting). Sessions that were killed never folded their
+    // log: a long one is folded now, before play, and its emptying synced.
     std::string mode;
     if (!QueryText(_db, "PRAGMA journal_mode=WAL", mode, rc))
         return fail("cannot switch to the write-ahead log");
     if (mode != "wal")
         _log.Warn("prefs: {} runs in journal mode {} (write-ahead log unavailable)", _file.string(),
                   mode);
-    if (!Exec(_db, "PRAGMA synchronous=FULL", rc)) return fail("cannot set synchronous writes");
-
-    if (fresh) {
-        // A new (or empty) file. One transaction, so a crash here leaves an empty file, not half a
-        // schema.
-        const bool created =
-            Exec(_db, "BEGIN IMMEDIATE", rc) && Exec(_db, kCreateSchema, rc) &&
-            Exec(_db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str(), rc) &&
-            Exec(_db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), rc) &&
-            Exec(_db, "COMMIT", rc);
-        if (!created) {
-            const OpenResult r = fail("cannot create the prefs table");
-            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return r;
-        }
+    if (fresh && !CreateSchema(_db, rc)) return fail("cannot create the prefs table");
+    std::error_code ec;
+    if (std::filesystem::file_size(_logFile, ec) > kFoldLogBytes && !ec) {
+        std::string foldWhy;
+        if (Exec(_db, "PRAGMA synchronous=FULL", rc)) FoldLog(_db, true, foldWhy);
     }
+    if (!Exec(_db, "PRAGMA synchronous=NORMAL", rc) ||
+        !Exec(_db, "PRAGMA wal_autocheckpoint=0", rc))
+        return fail("cannot set how writes reach the disk");
+    _headerUnsynced = false;
 
     const bool prepared =
         (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
@@ -209,7 +548,6 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
              _db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
              &_upsert, nullptr)) == SQLITE_OK;
     if (!prepared) return fail("wrong schema");
-    sqlite3_busy_timeout(_db, 0);
     return OpenResult::Ok;
 }
 
@@ -386,10 +724,13 @@ void Prefs::Set(std::string_view key, const Value& value) {
         it->second = value;
     }
     // In memory only: nothing is saved, so nothing is traced as saved.
-    if (!_db) return;
+    if (!Saving()) return;
     if (std::find(_waiting.begin(), _waiting.end(), it->first) == _waiting.end())
         _waiting.push_back(it->first);
     if (_batchDepth > 0) return;
+    // The first set while a fresh file is being made waits for it: a set that
+    // returned is one a kill cannot take back.
+    FinishOpening();
     WriteWaiting();
 }
 
@@ -403,18 +744,28 @@ void Prefs::Batch(const std::function<void()>& sets) {
         const Depth inBatch(_batchDepth);
         sets();
     }
-    if (_batchDepth == 0 && _db && !_waiting.empty()) WriteWaiting();
+    if (_batchDepth > 0 || _waiting.empty() || !Saving()) return;
+    FinishOpening();
+    WriteWaiting();
 }
 
 void Prefs::RetryDue(double nowSeconds) {
-    if (_waiting.empty() || _batchDepth > 0 || !_db) return;
+    if (_creating && _sync->CreationDone()) FinishOpening();
+    std::string why;
+    if (_sync && _sync->TakeUntoldFailure(why))
+        _log.Error(
+            "prefs: cannot sync {} to the disk ({}); the latest changes survive a crash but not a "
+            "power cut until it works again, trying again shortly",
+            _file.string(), why);
+    if (_waiting.empty() || _batchDepth > 0 || _creating || !Saving()) return;
     if (!_retryScheduled) {
         _retryScheduled = true;
         _nextRetrySeconds = nowSeconds + _retryIntervalSeconds;
         return;
     }
     if (nowSeconds < _nextRetrySeconds) return;
-    if (WriteWaiting()) return;
+    if (_openRefused) RetryOpen();
+    if (_db && WriteWaiting()) return;
     _retryIntervalSeconds = std::min(_retryIntervalSeconds * 2.0, kLongestRetrySeconds);
     _retryScheduled = true;
     _nextRetrySeconds = nowSeconds + _retryIntervalSeconds;
@@ -422,7 +773,10 @@ void Prefs::RetryDue(double nowSeconds) {
 
 bool Prefs::SaveNow(int lockWaitMilliseconds) {
     if (_waiting.empty()) return true;
-    if (!_db || _batchDepth > 0) return false;
+    if (_batchDepth > 0) return false;
+    FinishOpening();
+    if (_openRefused) RetryOpen();
+    if (!_db) return false;
     sqlite3_busy_timeout(_db, lockWaitMilliseconds);
     const bool saved = WriteWaiting();
     sqlite3_busy_timeout(_db, 0);
@@ -433,21 +787,34 @@ bool Prefs::WriteWaiting() {
     // One transaction for everything that waits: a batch, or values a passing
     // fault (a full disk, another copy's lock) kept back, so nothing is lost
     // once it clears and a batch never lands in part.
+    if (!_db) return false;  // the file refused to open: tried again with it
+    // An empty log has no older frames a power cut could bring back: its
+    // first header need not be synced on this thread (the prefs' thread syncs it).
+    std::error_code ec;
+    const bool logIsNew = std::filesystem::file_size(_logFile, ec) == 0 || ec;
+    if (logIsNew != _headerUnsynced) {
+        int rc = 0;
+        if (Exec(_db, logIsNew ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", rc))
+            _headerUnsynced = logIsNew;
+    }
     bool ok = StepAndReset(_begin) == SQLITE_DONE;
     for (auto it = _waiting.begin(); ok && it != _waiting.end(); ++it)
         ok = WriteRow(*it, _values.find(*it)->second);
     ok = ok && StepAndReset(_commit) == SQLITE_DONE;
     if (ok) {
+        ++_savedCount;
+        if (_sync) _sync->Saved(_savedCount);
         if (_writeFailureLogged) _log.Info("prefs: saving to {} works again", _file.string());
         _writeFailureLogged = false;
         _retryScheduled = false;
         _retryIntervalSeconds = kFirstRetrySeconds;
-        // On disk now: each line below tells QA a value the next start will find.
+        // The operating system has it now: each line below tells QA a value
+        // the next start will find after a crash or a kill.
         for (const std::string& key : _waiting) TraceSaved(key, _values.find(key)->second);
         _waiting.clear();
         return true;
     }
-    _lastError = sqlite3_errmsg(_db);
+    _lastError = Reason(_db, sqlite3_extended_errcode(_db));
     if (!sqlite3_get_autocommit(_db)) StepAndReset(_rollback);
     if (!_writeFailureLogged) {
         _log.Error(
@@ -456,6 +823,28 @@ bool Prefs::WriteWaiting() {
         _writeFailureLogged = true;
     }
     return false;
+}
+
+bool Prefs::IsPersistent() {
+    FinishOpening();
+    return _db != nullptr || _openRefused;
+}
+
+uint64_t Prefs::DurableCount() const {
+    return _sync ? std::min(_sync->Durable(), _savedCount) : 0;
+}
+
+bool Prefs::WaitUntilDurable() {
+    FinishOpening();
+    if (!_sync) return _savedCount == 0;
+    return _sync->WaitDurable(_savedCount);
+}
+
+void Prefs::StartSync(bool create) {
+    _sync.reset();
+    _sync = std::make_unique<DiskSync>(_file, _vfs, create);
+    _creating = create;
+    if (_savedCount > 0) _sync->Saved(_savedCount);
 }
 
 void Prefs::TraceSaved(const std::string& key, const Value& value) {

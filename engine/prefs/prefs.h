@@ -1,16 +1,21 @@
 // Saved preferences: small typed values (32-bit ints and floats) kept by key in
-// one SQLite file in the player's data folder. A set is written through before
-// it returns, so a crash or power loss keeps every completed set; a set the
-// disk refused (full, or locked by another copy of the game) waits in memory
-// and is tried again at a quiet moment and on close, never blocking a frame on
-// the lock. A damaged file is moved aside and logged, never overwritten, and
-// play goes on with defaults. Each value that reaches the disk is one `pref`
-// trace line, written once it is there.
+// one SQLite file in the player's data folder. A set reaches the operating
+// system before it returns, so a crash or a kill keeps every completed set; a
+// thread of the prefs' own then syncs it to the disk, so no frame waits for the
+// disk and a power cut loses at most what was set in the moment before it (a
+// batch whole or not at all). A set the disk refused (full, or locked by
+// another program) waits in memory and is tried again at a quiet moment and on
+// close, never blocking a frame; a start never waits for a lock either. A
+// damaged file is moved aside and logged, never overwritten, and play goes on
+// with defaults. Each value that is saved is one `pref` trace line, written
+// once the operating system has it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,14 +30,18 @@ class Trace;
 
 class Prefs {
 public:
-    // Opens (or creates) `file`. Never fails: a damaged file is moved aside to
-    // `<file>.damaged-<timestamp>`, and an unusable folder leaves the prefs in
-    // memory only (both logged once); a file that can only be read (a read-only
-    // folder) still gives what it holds, changes since its last checkpoint included.
+    // Opens (or creates) `file`. Never fails and never waits for a lock: a
+    // damaged file is moved aside to `<file>.damaged-<timestamp>`, and an
+    // unusable folder leaves the prefs in memory only (both logged once); a file
+    // that can only be read (a read-only folder) still gives what it holds,
+    // changes since its last checkpoint included. A file another program holds,
+    // or a full disk, gives what it holds too, and is opened for saving once it
+    // can be (tried again like a refused set). A fresh file is made on the
+    // prefs' own thread: its syncs are not the start's.
     // `vfs` names the SQLite file-system layer to use (tests); null for the default.
     Prefs(Log& log, Trace& trace, const std::filesystem::path& file, const char* vfs = nullptr);
     // Saves what still waits (waiting up to kCloseWaitMilliseconds for another
-    // copy's lock) and logs each value that could not be saved.
+    // copy's lock), syncs it to the disk, and logs each value that could not be saved.
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -62,15 +71,23 @@ public:
     // Tries to save what waits at once, waiting up to `lockWaitMilliseconds` for
     // another copy's lock; true when nothing waits any more.
     bool SaveNow(int lockWaitMilliseconds = 0);
-    // How many keys hold a value that is not on disk yet.
+    // How many keys hold a value that is not saved yet.
     size_t WaitingCount() const { return _waiting.size(); }
 
-    // False when the values live in memory only (the file could not be opened or written).
-    bool IsPersistent() const { return _db != nullptr; }
+    // False when the values live in memory only for the session (the folder
+    // cannot be written). Waits for a fresh file to be made.
+    bool IsPersistent();
 
-    // How long opening and closing wait for another copy of the game to let go
-    // of the file; a set during play never waits.
-    static constexpr int kOpenWaitMilliseconds = 1000;
+    // Saves (transactions) the operating system has, and how many of the first
+    // of them a sync has made safe from a power cut. Counted from the open.
+    uint64_t SavedCount() const { return _savedCount; }
+    uint64_t DurableCount() const;
+    // Waits until every save so far is synced; false when the disk refuses the
+    // sync (it is tried again). Closing does this; tests call it to know.
+    bool WaitUntilDurable();
+
+    // How long closing waits for another copy of the game to let go of the
+    // file; a start and a set during play never wait.
     static constexpr int kCloseWaitMilliseconds = 1000;
     static constexpr double kFirstRetrySeconds = 0.25;
     static constexpr double kLongestRetrySeconds = 8.0;
@@ -82,9 +99,17 @@ private:
         int intValue = 0;
         float floatValue = 0.0f;
     };
-    enum class OpenResult { Ok, Damaged, Unusable };
+    // Refused: locked by another program or a full disk, worth trying again.
+    enum class OpenResult { Ok, Damaged, Unusable, Refused };
+    class DiskSync;
 
     void Open();
+    void StartSync(bool create);
+    // Whether sets are to be saved: a file open, being made, or refusing for now.
+    bool Saving() const { return _db || _creating || _openRefused; }
+    void OpenExisting();
+    bool FinishOpening();
+    void RetryOpen();
     OpenResult TryOpen(std::string& why);
     OpenResult LoadAll(std::string& why);
     bool MoveAside(std::filesystem::path& movedTo, std::string& why);
@@ -100,8 +125,19 @@ private:
     Log& _log;
     Trace& _trace;
     std::filesystem::path _file;
+    std::filesystem::path _logFile;  // the write-ahead log beside it
     const char* _vfs = nullptr;
+    // The game thread's connection; null while in memory only, while a fresh
+    // file is being made, and while the file refuses to open.
     sqlite3* _db = nullptr;
+    // Syncs saves to the disk on its own thread (and makes a fresh file).
+    std::unique_ptr<DiskSync> _sync;
+    bool _creating = false;     // a fresh file is being made by _sync
+    bool _openRefused = false;  // locked or full at open: opened once it can be
+    uint64_t _savedCount = 0;
+    bool _headerUnsynced = false;
+    int _logFrames = 0;  // pages in the write-ahead log after the last commit  // synchronous OFF:
+                         // the log is new, its header not synced here
     sqlite3_stmt* _begin = nullptr;
     sqlite3_stmt* _commit = nullptr;
     sqlite3_stmt* _rollback = nullptr;

@@ -18,8 +18,16 @@ fs::path RealFolder(const fs::path& folder) {
     return real;
 }
 
-bool SameFolder(const fs::path& a, const fs::path& b) {
-    return RealFolder(a) == RealFolder(b);
+// Whether any step of `relative` below `folder` is a symbolic link.
+bool PassesThroughALink(const fs::path& folder, const fs::path& relative) {
+    fs::path at = folder;
+    for (const fs::path& step : relative) {
+        at /= step;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec))) return true;
+        if (ec) return false;  // not there: nothing further down to follow
+    }
+    return false;
 }
 
 }  // namespace
@@ -27,11 +35,15 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 Assets::Assets(fs::path contentDir, std::vector<fs::path> shared)
     : _contentDir(std::move(contentDir)) {
     _searchPath.push_back(_contentDir);
+    _realSearchPath.push_back(RealFolder(_contentDir));
     for (fs::path& folder : shared) {
         if (folder.empty()) continue;
-        const bool seen = std::any_of(_searchPath.begin(), _searchPath.end(),
-                                      [&](const fs::path& f) { return SameFolder(f, folder); });
-        if (!seen) _searchPath.push_back(std::move(folder));
+        fs::path real = RealFolder(folder);
+        if (std::find(_realSearchPath.begin(), _realSearchPath.end(), real) !=
+            _realSearchPath.end())
+            continue;
+        _searchPath.push_back(std::move(folder));
+        _realSearchPath.push_back(std::move(real));
     }
 }
 
@@ -59,8 +71,12 @@ std::optional<fs::path> Assets::Resolve(std::string_view contentPath, std::strin
         // content folder's own, so its loader reports the file as missing.
         if (!there && i + 1 < _searchPath.size()) continue;
         if (!there) return _contentDir / normal;
-        // A symbolic link inside a content folder must not lead out of it either.
-        const fs::path base = RealFolder(folder);
+        // A symbolic link inside a content folder must not lead out of it
+        // either. Only a path that passes through a link needs resolving: a
+        // look at each step below the folder costs less than resolving every
+        // step of the whole path for each of the hundreds of assets a level names.
+        if (!PassesThroughALink(folder, normal)) return file;
+        const fs::path& base = _realSearchPath[i];
         const fs::path real = fs::weakly_canonical(file, ec);
         if (!ec) {
             auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());

@@ -88,6 +88,8 @@ private:
     using Key = std::pair<std::type_index, std::string>;
     std::filesystem::path _contentDir;
     std::vector<std::filesystem::path> _searchPath;
+    // Each search folder with its links resolved, worked out once.
+    std::vector<std::filesystem::path> _realSearchPath;
     std::mutex _mutex;
     std::map<Key, std::shared_ptr<const void>> _cache;
 };

@@ -93,6 +93,7 @@ struct SceneManager::Impl {
     bool syncRequested = false;
     int syncIndex = -1;
     std::shared_ptr<AsyncJob> current;  // the async load that will switch
+    std::shared_ptr<AsyncJob> ahead;    // read ahead for the next LoadSceneNow of its scene
     bool switching = false;
 
     std::thread worker;
@@ -295,11 +296,24 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     }
     TemplateLoadSession session;
     const size_t before = problems.size();
-    auto file = Prepare(path, problems, {});
+    std::unique_ptr<SceneFile> file;
+    BakedNavMeshFile bakedNavMesh;
+    if (auto job = std::move(ahead); job && job->path == path) {
+        // Read ahead on the loader: what is left of the reading is waited for here.
+        while (!job->ready.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        file = std::move(job->file);
+        bakedNavMesh = std::move(job->bakedNavMesh);
+        for (Problem& p : job->workerProblems) problems.push_back(std::move(p));
+    } else {
+        if (job) job->cancel.store(true);
+        file = Prepare(path, problems, {});
+        if (file) bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), path);
+    }
     if (!file || problems.size() != before) return false;
     // The latest request wins over loads still on their way.
     Supersede();
-    return Switch(*file, buildIndex, ReadBakedNavMesh(assets.ContentDir(), path), problems);
+    return Switch(*file, buildIndex, std::move(bakedNavMesh), problems);
 }
 
 void SceneManager::Impl::Supersede() {
@@ -432,6 +446,21 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
     m.StartWorker();
     m.wake.notify_one();
     return job;
+}
+
+void SceneManager::PrepareAhead(int buildIndex) {
+    Impl& m = *_impl;
+    Problems problems;
+    if (m.IndexProblem(buildIndex, problems)) return;  // LoadSceneNow will say it
+    auto job = std::make_shared<AsyncJob>(buildIndex, m.scenes[static_cast<size_t>(buildIndex)]);
+    if (m.ahead) m.ahead->cancel.store(true);
+    m.ahead = job;
+    {
+        std::lock_guard lock(m.mutex);
+        m.queue.push_back(std::move(job));
+    }
+    m.StartWorker();
+    m.wake.notify_one();
 }
 
 bool SceneManager::LoadSceneNow(int buildIndex, Problems& problems) {

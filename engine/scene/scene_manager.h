@@ -72,6 +72,10 @@ public:
     // Loads now (start-up, tools and tests; never from inside a frame). False
     // with problems, and nothing changed, on failure.
     bool LoadSceneNow(int buildIndex, Problems& problems);
+    // Starts reading the scene on the loading worker for the next
+    // LoadSceneNow of it, which then waits only for what is left of the
+    // reading: a start reads its first scene while it does the rest of its work.
+    void PrepareAhead(int buildIndex);
     bool LoadSceneFileNow(const std::string& contentPath, Problems& problems);
 
     // Every problem of a scene or template file (content path); empty when good.

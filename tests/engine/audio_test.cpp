@@ -4,8 +4,11 @@
 // scene file names.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,9 +137,11 @@ struct FakeOutput : engine::AudioOutput {
     std::vector<float> effectGains;
     float master = -1.0f, music = -1.0f, fadeIn = -1.0f, fadeOut = -1.0f;
     int musicStarts = 0, musicStops = 0;
+    bool musicSamplesReady = false;  // at the last start
     void PlayEffect(const Sound&, float gain) override { effectGains.push_back(gain); }
-    void PlayMusic(const Sound&, float gain, float fade) override {
+    void PlayMusic(const Sound& sound, float gain, float fade) override {
         ++musicStarts;
+        musicSamplesReady = sound.SamplesReady();
         music = gain;
         fadeIn = fade;
     }
@@ -157,6 +162,37 @@ int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text
     for (const auto& line : lines)
         n += line["message"].get<std::string>().find(text) != std::string::npos;
     return n;
+}
+
+// A level's music is read apart from the load: its length is known at once,
+// its samples arrive whole, and the output starts it only once they are there.
+TEST(SoundFile, ALongFileIsReadApartAndTheMusicStartsOnceItIsIn) {
+    testing_support::TempDir dir;
+    std::vector<int16_t> samples(2 * 100000);  // 400 KB of stereo
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7);
+    {
+        std::ofstream file(dir.Path() / "theme.wav", std::ios::binary);
+        file << Riff(Fmt(1, 2, 44100, 16) + Pcm(samples));
+    }
+    testing_support::TestRuntime rt;
+    FakeOutput out;
+    rt->GetAudio().SetOutput(&out);
+    {
+        engine::Assets assets(dir.Path());
+        engine::Problems problems;
+        auto sound = assets.Get<Sound>("theme.wav", problems);
+        ASSERT_NE(sound, nullptr) << testing::PrintToString(problems);
+        EXPECT_EQ(sound->FrameCount(), 100000u);
+        rt->GetAudio().PlayMusic(sound);
+        for (int frame = 0; frame < 2000 && out.musicStarts == 0; ++frame) {
+            rt.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(out.musicStarts, 1);
+        EXPECT_TRUE(out.musicSamplesReady) << "the output was handed samples still being read";
+        EXPECT_TRUE(sound->Samples() == samples);
+    }
+    rt->GetAudio().SetOutput(nullptr);
 }
 
 TEST(Audio, VolumesFollowASquareLawAndMuteSilencesEverythingButTheTrace) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/platform.h"
 #include "game/foundation/game_wallet.h"
@@ -45,6 +46,38 @@ TEST(PlatformQueries, ADesktopRunIsADevelopmentBuildUnlessItEmulatesAPhone) {
         EXPECT_EQ(rt->GetInput().KeyboardEnabled(), !device);
         EXPECT_GT(rt->GetPlatform().Now().time_since_epoch().count(), 0);
     }
+}
+
+// The window's frames: the game's 300 a second where the display's swap
+// paces them, and no more than the refresh where the swap waits for nothing.
+TEST(FramePacer, CapsAtTheRefreshOnlyWhereTheSwapDoesNotWait) {
+    struct Case {
+        const char* name;
+        int refresh;          // 0: the display does not say
+        double drawnSeconds;  // each frame's work and swap
+        int frames;
+        double expected;  // seconds from frame to frame at a target of 300
+    };
+    const Case cases[] = {
+        {"a virtual display: frames as fast as drawn", 60, 0.004, 40, 1.0 / 60},
+        {"the same, slowed by a busy machine, no refresh known", 0, 0.011, 40, 1.0 / 60},
+        {"a 144 Hz display that ignores the sync", 144, 0.002, 40, 1.0 / 144},
+        {"vertical sync honoured: the swap waits for the refresh", 60, 1.0 / 60, 40, 1.0 / 300},
+        {"frames slower than the refresh need no cap", 60, 0.025, 40, 1.0 / 300},
+        {"too few frames to judge: capped meanwhile", 60, 1.0 / 60, 5, 1.0 / 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::FramePacer pacer(c.refresh);
+        for (int i = 0; i < c.frames; ++i) pacer.FrameDrawn(c.drawnSeconds);
+        EXPECT_DOUBLE_EQ(pacer.FrameSeconds(300), c.expected);
+    }
+    // A swap that stops waiting (the driver drops the sync) is capped within a few frames.
+    engine::FramePacer pacer(60);
+    for (int i = 0; i < 40; ++i) pacer.FrameDrawn(1.0 / 60);
+    for (size_t i = 0; i < engine::FramePacer::kFramesJudged; ++i) pacer.FrameDrawn(0.004);
+    EXPECT_DOUBLE_EQ(pacer.FrameSeconds(300), 1.0 / 60);
+    EXPECT_DOUBLE_EQ(pacer.FrameSeconds(30), 1.0 / 30) << "a lower target still holds";
 }
 
 TEST(Haptics, EveryImpactIsCountedTracedAndPassedToTheRumble) {

@@ -504,6 +504,7 @@ TEST_F(PrefsTest, ASetRefusedByAnotherCopysLockIsSavedOnClose) {
 
 TEST_F(PrefsTest, ARefusedSetIsTriedAgainAtAQuietMomentWithGrowingPauses) {
     auto prefs = Open();
+    ASSERT_TRUE(prefs->IsPersistent());  // the file is made before the other copy comes
     auto other = std::make_unique<LockHolder>(file);
     prefs->SetInt("MONEY", 7);
     prefs->SetFloat("SPEED", 4.5f);
@@ -597,6 +598,75 @@ TEST_F(PrefsTest, AFullDiskKeepsEveryValueUntilItHasRoomAgain) {
     auto reopened = Open();
     EXPECT_EQ(reopened->GetInt("MONEY"), 25);
     EXPECT_EQ(reopened->GetInt("LVL"), 2);
+}
+
+// A start never waits for the file: held by another program (so tightly that
+// it cannot even be read) or on a full disk, the game plays with what the file
+// holds, says why in plain words, and saves once the file can be opened.
+TEST_F(PrefsTest, AStartNeverWaitsForTheFileAndSavesOnceItCan) {
+    testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
+    struct Case {
+        const char* name;
+        const char* said;  // in the error line
+        int other;         // what the other program saved meanwhile
+        std::function<void()> refuse;
+        std::function<void()> allow;
+    };
+    sqlite3* other = nullptr;
+    const Case cases[] = {
+        {"another program's exclusive lock", "locked", 5,
+         [&] {
+             ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other,
+                                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                    "INSERT INTO prefs VALUES ('OTHER', 'int', 5); COMMIT",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         [&] {
+             sqlite3_close(other);
+             other = nullptr;
+         }},
+        {"a full disk", "the disk is full", 0, [&] { disk.SetFull(true); },
+         [&] { disk.SetFull(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.Reset();
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+        {
+            engine::Prefs prefs(log, trace, file, testing_support::FaultyDisk::Name());
+            prefs.SetInt("LVL", 3);
+        }
+        c.refuse();
+        trace.ClearRecords();
+        testing_support::FaultyDisk::ForgetThisThreadsCounts();
+        {
+            engine::Prefs prefs(log, trace, file, testing_support::FaultyDisk::Name());
+            EXPECT_EQ(testing_support::FaultyDisk::SleepsOnThisThread(), 0)
+                << "the start waited for the file";
+            EXPECT_EQ(prefs.GetInt("LVL"), 3) << "what the file holds is played with";
+            const auto errors = ErrorLines();
+            ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+            EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+            EXPECT_EQ(errors[0].find("integrity"), std::string::npos) << errors[0];
+            EXPECT_TRUE(MovedAside().empty()) << "a refusal is not damage";
+
+            prefs.SetInt("MONEY", 120);
+            prefs.RetryDue(0.0);
+            prefs.RetryDue(1.0);
+            EXPECT_EQ(prefs.WaitingCount(), 1u) << "saved while the file still refused";
+            c.allow();
+            prefs.RetryDue(2.0);
+            EXPECT_EQ(prefs.WaitingCount(), 0u);
+            EXPECT_TRUE(prefs.WaitUntilDurable());
+        }
+        auto reopened = Open();
+        EXPECT_EQ(reopened->GetInt("MONEY"), 120);
+        EXPECT_EQ(reopened->GetInt("LVL"), 3);
+        EXPECT_EQ(reopened->GetInt("OTHER"), c.other) << "the other program's change is kept too";
+    }
+    disk.Reset();
 }
 
 // The runtime tries again by itself, between frames.
@@ -705,64 +775,120 @@ TEST_F(PrefsTest, AReadOnlyFolderAfterACrashShowsTheProgressInTheLog) {
     }
 }
 
+// Sessions that are killed never fold their log into the file: the next
+// start folds a long one, so it does not grow from session to session.
+TEST_F(PrefsTest, AStartFoldsTheLongLogKilledSessionsLeft) {
+    std::map<std::string, int> values;
+    for (int n = 0; n < 400; ++n) values["KEY" + std::to_string(n)] = n;  // a page each, 1.6 MB
+    LeaveACrashedSession(file, values);
+    const fs::path log = file.string() + "-wal";
+    ASSERT_GT(fs::file_size(log), 1u << 20);
+    auto prefs = Open();
+    EXPECT_EQ(fs::file_size(log), 0u) << "the log was not folded in";
+    EXPECT_EQ(prefs->GetInt("KEY399", -1), 399);
+    prefs->SetInt("KEY0", 7);
+    prefs.reset();
+    EXPECT_EQ(Open()->GetInt("KEY0", -1), 7);
+    EXPECT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+}
+
 // [SECTION] Power loss: writes that were not synced are gone
 
+// A set reaches the operating system on the game thread and the disk on the
+// prefs' own: the game thread never syncs, and the sync follows each save
+// without waiting for a later one or for the close.
+TEST_F(PrefsTest, ASetNeverSyncsOnTheGameThreadAndItsOwnThreadSyncsItAtOnce) {
+    testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
+    disk.Reset();
+    engine::Prefs prefs(log, trace, file, testing_support::FaultyDisk::Name());
+    ASSERT_TRUE(prefs.IsPersistent());
+    testing_support::FaultyDisk::ForgetThisThreadsCounts();
+    for (int n = 1; n <= 50; ++n) prefs.SetInt("PLAYTIME", n);
+    prefs.Batch([&] {
+        prefs.SetInt("LEVEL", 2);
+        prefs.SetInt("MONEY", 40);
+    });
+    EXPECT_EQ(testing_support::FaultyDisk::SyncsOnThisThread(), 0);
+    EXPECT_EQ(prefs.SavedCount(), 51u);
+    // Nothing else happens: the thread alone makes it all safe.
+    for (int i = 0; i < 5000 && prefs.DurableCount() < prefs.SavedCount(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(prefs.DurableCount(), 51u);
+    disk.CutPowerAfter(0);
+    disk.LosePower(1);
+    disk.Reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("PLAYTIME"), 50);
+    EXPECT_EQ(reopened->GetInt("MONEY"), 40);
+}
+
 // A session of sets and purchases on a disk that loses power after a chosen
-// number of writes: afterwards the file opens whole, holds every value whose
-// pref line was written, and never half a purchase.
+// number of operations: afterwards the file opens whole, holds every value a
+// sync had made safe, and never half a purchase.
 struct PowerRun {
-    std::map<std::string, int> traced;              // last value each key was traced with
+    std::map<std::string, int> durable;             // each key's last value a sync made safe
     std::map<std::string, std::vector<int>> tried;  // values set after that
 };
 
 PowerRun RunUntilThePowerGoes(PrefsTest& t, int sets) {
     PowerRun run;
     t.trace.ClearRecords();
+    testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
+    // The keys' values as of each save, by the number of saves.
+    std::vector<std::map<std::string, int>> asOfSave(1);
     {
         engine::Prefs prefs(t.log, t.trace, t.file, testing_support::FaultyDisk::Name());
-        for (int n = 1; n <= sets && !testing_support::FaultyDisk::Get().PowerIsOff(); ++n) {
+        std::map<std::string, int> current;
+        for (int n = 1; n <= sets && !disk.PowerIsOff(); ++n) {
             if (n % 3 == 0) {
                 // A purchase: the level and the money together.
                 prefs.Batch([&] {
                     prefs.SetInt("LEVEL", n);
                     prefs.SetInt("MONEY", n);
                 });
+                current["LEVEL"] = current["MONEY"] = n;
                 run.tried["LEVEL"].push_back(n);
                 run.tried["MONEY"].push_back(n);
             } else {
                 prefs.SetInt("PLAYTIME", n);
+                current["PLAYTIME"] = n;
                 run.tried["PLAYTIME"].push_back(n);
             }
+            if (prefs.SavedCount() == asOfSave.size()) asOfSave.push_back(current);
+            // Now and then the game pauses long enough for the sync to catch up.
+            if (n % 40 == 0 && !disk.PowerIsOff()) prefs.WaitUntilDurable();
         }
+        run.durable = asOfSave[std::min<size_t>(prefs.DurableCount(), asOfSave.size() - 1)];
     }  // closes on a dead disk
-    for (const auto& line : t.trace.Of("pref")) run.traced[line["key"]] = line["value"];
     return run;
 }
 
-TEST_F(PrefsTest, APowerCutKeepsEverySavedValueAndNoHalfPurchase) {
+TEST_F(PrefsTest, APowerCutKeepsEverySyncedValueAndNoHalfPurchase) {
     testing_support::FaultyDisk& disk = testing_support::FaultyDisk::Get();
-    constexpr int kSets = 400;  // the log outgrows its checkpoint size once
+    constexpr int kSets = 400;
     disk.Reset();
     for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
     RunUntilThePowerGoes(*this, kSets);
     const int64_t operations = disk.Operations();
-    ASSERT_GT(operations, 1000);
+    ASSERT_GT(operations, kSets);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     constexpr int kCuts = 40;
+    int cutsAfterASync = 0;
     for (int cut = 0; cut < kCuts; ++cut) {
         const int64_t at =
             cut < 4 ? cut : std::uniform_int_distribution<int64_t>(1, operations)(rng);
         const bool torn = cut % 2 == 1;
-        SCOPED_TRACE(testing::Message()
-                     << "power cut after " << at << " writes" << (torn ? ", torn sectors" : ""));
+        SCOPED_TRACE(testing::Message() << "power cut after " << at << " operations"
+                                        << (torn ? ", torn sectors" : ""));
         disk.Reset();
         for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
         disk.CutPowerAfter(at);
         const PowerRun run = RunUntilThePowerGoes(*this, kSets);
         disk.LosePower(torn ? rng() | 1u : 0u);
+        cutsAfterASync += !run.durable.empty();
 
         trace.ClearRecords();
         auto prefs = Open();
@@ -772,18 +898,19 @@ TEST_F(PrefsTest, APowerCutKeepsEverySavedValueAndNoHalfPurchase) {
         for (const char* key : {"LEVEL", "MONEY", "PLAYTIME"}) {
             SCOPED_TRACE(key);
             const int value = prefs->GetInt(key, 0);
-            const auto traced = run.traced.find(key);
-            const int floor = traced == run.traced.end() ? 0 : traced->second;
+            const auto durable = run.durable.find(key);
+            const int floor = durable == run.durable.end() ? 0 : durable->second;
             const auto tried = run.tried.find(key);
             const bool triedValue =
                 value == 0 ||
                 (tried != run.tried.end() && std::find(tried->second.begin(), tried->second.end(),
                                                        value) != tried->second.end());
             EXPECT_TRUE(value >= floor && triedValue)
-                << "on disk " << value << ", last traced " << floor;
+                << "on disk " << value << ", last synced " << floor;
         }
         EXPECT_EQ(prefs->GetInt("LEVEL", 0), prefs->GetInt("MONEY", 0)) << "half a purchase";
     }
+    EXPECT_GT(cutsAfterASync, 0) << "no cut came after a sync: the test proved nothing";
     disk.Reset();
 }
 

@@ -249,6 +249,30 @@ TEST_F(SceneManagerTest, FailedOrSupersededAsyncLoadsKeepTheScene) {
     EXPECT_EQ(Scenes().ActiveSceneBuildIndex(), 0);
 }
 
+// A start reads its first scene ahead while it does the rest of its work: the
+// load that follows is the same as one that read the file itself, problems
+// included, and a read ahead of another scene is not used.
+TEST_F(SceneManagerTest, ASceneReadAheadLoadsAsItWouldHaveLoadedAnyway) {
+    engine::Problems problems;
+    Scenes().PrepareAhead(2);
+    ASSERT_TRUE(Scenes().LoadSceneNow(2, problems)) << testing::PrintToString(problems);
+    EXPECT_EQ(Active().Name(), "big");
+    EXPECT_NE(Active().FindById("item2999"), nullptr);
+
+    Scenes().PrepareAhead(3);
+    EXPECT_FALSE(Scenes().LoadSceneNow(3, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/type");
+    EXPECT_EQ(Active().Name(), "big") << "a bad file read ahead changes nothing either";
+
+    problems.clear();
+    Scenes().PrepareAhead(1);
+    ASSERT_TRUE(Scenes().LoadSceneNow(0, problems));
+    EXPECT_EQ(Active().Name(), "loading");
+    ASSERT_TRUE(Scenes().LoadSceneNow(1, problems)) << "the read ahead of 1 was dropped, not kept";
+    EXPECT_EQ(Active().Name(), "plot1");
+}
+
 TEST_F(SceneManagerTest, AnAsyncLoadOfANumberBeyondADoubleFailsOnTheWorkerAndKeepsTheScene) {
     Write("scenes/broken.json", R"({"objects": [{"position": [0, 1e400, 0]}]})");
     engine::Problems problems;

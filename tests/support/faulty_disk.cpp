@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,9 @@ struct File {
     std::string path;
     sqlite3_file* real;  // the default layer's file, allocated right after this struct
 };
+
+thread_local int64_t t_syncs = 0;
+thread_local int64_t t_sleeps = 0;
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
@@ -93,6 +97,7 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 
 int Sync(sqlite3_file* f, int) {
+    ++t_syncs;
     if (!Disk().CountOperation()) return SQLITE_IOERR_FSYNC;
     std::lock_guard lock(Disk().mutex);
     Disk().unsynced.erase(Of(f)->path);
@@ -125,6 +130,14 @@ int DeviceCharacteristics(sqlite3_file* f) {
 }
 int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
     if (Disk().PowerIsOff()) return SQLITE_IOERR_SHMMAP;
+    if (extend) {
+        // A full disk cannot grow the index, as the default layer reports it.
+        std::lock_guard lock(Disk().mutex);
+        if (Disk().full) {
+            errno = ENOSPC;
+            return SQLITE_IOERR_SHMSIZE;
+        }
+    }
     return Of(f)->real->pMethods->xShmMap(Of(f)->real, page, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -176,6 +189,7 @@ int Randomness(sqlite3_vfs*, int n, char* out) {
     return g_real->xRandomness(g_real, n, out);
 }
 int Sleep(sqlite3_vfs*, int micro) {
+    ++t_sleeps;
     return g_real->xSleep(g_real, micro);
 }
 int CurrentTime(sqlite3_vfs*, double* out) {
@@ -278,6 +292,18 @@ bool FaultyDisk::PowerIsOff() const {
 int64_t FaultyDisk::Operations() const {
     std::lock_guard lock(const_cast<std::mutex&>(mutex));
     return operations;
+}
+
+int64_t FaultyDisk::SyncsOnThisThread() {
+    return t_syncs;
+}
+
+int64_t FaultyDisk::SleepsOnThisThread() {
+    return t_sleeps;
+}
+
+void FaultyDisk::ForgetThisThreadsCounts() {
+    t_syncs = t_sleeps = 0;
 }
 
 bool FaultyDisk::CountOperation() {

@@ -2,9 +2,11 @@
 // it can refuse writes as a full disk does, and it keeps, for every file, what
 // was written since the file's last sync, so a power cut can take those
 // writes back, wholly or sector by sector as a real disk may leave them.
-// Syncs cost nothing here (nothing is forced to the real disk). The shared
-// memory index of a write-ahead log is not modelled: SQLite rebuilds it from
-// the log when the first connection opens after a crash.
+// Syncs cost nothing here (nothing is forced to the real disk); each thread's
+// syncs and lock waits are counted, to show which thread waits for the disk.
+// The shared memory index of a write-ahead log is not modelled beyond a full
+// disk refusing to make it: SQLite rebuilds it from the log when the first
+// connection opens after a crash.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,11 @@ public:
     bool PowerIsOff() const;
     // Writes, truncates and syncs done since Reset (to plan where to cut).
     int64_t Operations() const;
+    // Syncs, and sleeps of a connection waiting for a lock, made by the calling
+    // thread since it last asked to forget them.
+    static int64_t SyncsOnThisThread();
+    static int64_t SleepsOnThisThread();
+    static void ForgetThisThreadsCounts();
     // What the disk holds after the cut: every write since its file's last sync
     // is taken back; with `tornSeed` non-zero each touched 512-byte sector keeps
     // its new or its old bytes at random instead, and the file its new or old length.
