@@ -134,6 +134,7 @@ void AutoplayView::Clear() {
     _progress = nullptr;
     _levelEnd = nullptr;
     _moneyText = nullptr;
+    _header = nullptr;
     _trash.clear();
     _placedProps.clear();
     _placeHolders.clear();
@@ -181,8 +182,8 @@ bool AutoplayView::Gather(std::string& whyNot) {
     }
     _senseRadius = SenseRadiusOf(*_sense);
     _levelEnd = scene.FindFirst<Tidyrow::Scripts::LevelFinisher::HeroAnimEnd>(true);
-    if (auto* header = scene.FindFirst<Tidyrow::Scripts::Wallet::HeaderView>(true))
-        _moneyText = header->moneyText;
+    _header = scene.FindFirst<Tidyrow::Scripts::Wallet::HeaderView>(true);
+    if (_header) _moneyText = _header->moneyText;
 
     _trash = scene.FindAll<Trash>(true);
     _placedProps = scene.FindAll<Prop>(true);
@@ -360,7 +361,9 @@ int AutoplayView::TrashLeft() const {
 // [SECTION] The HUD
 
 int AutoplayView::Money() const {
-    if (_moneyText) {
+    // A counter still counting a sale up is on its way to the wallet's sum: a
+    // player waits the moment it takes, the autoplay reads where it is going.
+    if (_moneyText && !(_header && _header->Counting())) {
         const int shown = FirstNumber(_moneyText->GetText());
         if (shown >= 0) return shown;
     }

@@ -23,6 +23,10 @@ class SceneObject;
 class Text;
 }  // namespace engine
 
+namespace Tidyrow::Scripts::Wallet {
+class HeaderView;
+}  // namespace Tidyrow::Scripts::Wallet
+
 namespace CodeBase::Hero {
 class HeroMove;
 }
@@ -188,6 +192,7 @@ private:
     Tidyrow::Scripts::Observer::LevelProgress* _progress = nullptr;
     Tidyrow::Scripts::LevelFinisher::HeroAnimEnd* _levelEnd = nullptr;
     engine::Text* _moneyText = nullptr;
+    const Tidyrow::Scripts::Wallet::HeaderView* _header = nullptr;
 
     std::vector<Trash*> _trash;
     std::vector<Prop*> _placedProps;  // props the level places itself

@@ -255,7 +255,9 @@ InputScriptPlayer::InputScriptPlayer(engine::Runtime& runtime, InputScript scrip
 
 void InputScriptPlayer::ApplyDue() {
     if (_failed) return;
-    const double now = _runtime.GetTime().Elapsed();
+    // The player's clock, not the game's: a script goes on while the game is
+    // paused (its settings panel open), as fingers would. Unpaused, the two agree.
+    const double now = _runtime.GetTime().UnscaledElapsed();
     // A walk that arrives ends the frame's events: the game gets a frame to
     // answer the arrival (a pick-up, a trigger) before the next event runs.
     if (_walk) {

@@ -2,6 +2,7 @@
 // docs/running-headless.md describes every option.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "app/app_config.h"
 #include "app/bake.h"
 #include "app/headless.h"
+#include "engine/core/settings.h"
 #include "engine/core/time.h"
+#include "engine/graphics/render_quality.h"
 
 namespace {
 
@@ -121,23 +124,32 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_flag("--device", config.runtime.device,
                  "Emulate a phone: no keyboard, not a development build");
-    // Sound settings: each one given is applied and saved for the next runs.
+    // Settings: each one given holds for this run only; the player's saved
+    // settings (the in-game settings panel) stay as they are.
     bool mute = false, unmute = false;
     float volume = 1.0f, effectsVolume = 1.0f, musicVolume = 1.0f;
-    auto* muteFlag = cli.add_flag("--mute", mute, "Turn the sound off (saved for the next runs)");
+    std::string quality;
+    auto* muteFlag = cli.add_flag("--mute", mute, "Sound and music off for this run (not saved)");
     auto* unmuteFlag =
-        cli.add_flag("--unmute", unmute, "Turn the sound back on (saved)")->excludes(muteFlag);
-    auto* volumeOption = cli.add_option("--volume", volume, "Master volume, 0 to 1 (saved)")
-                             ->type_name("V")
-                             ->check(CLI::Range(0.0f, 1.0f));
+        cli.add_flag("--unmute", unmute, "Sound and music on for this run (not saved)")
+            ->excludes(muteFlag);
+    auto* volumeOption =
+        cli.add_option("--volume", volume, "Master volume for this run, 0 to 1 (not saved)")
+            ->type_name("V")
+            ->check(CLI::Range(0.0f, 1.0f));
     auto* effectsOption = cli.add_option("--effects-volume", effectsVolume,
-                                         "Volume of the sound effects, 0 to 1 (saved)")
+                                         "Volume of the sound effects for this run, 0 to 1")
                               ->type_name("V")
                               ->check(CLI::Range(0.0f, 1.0f));
     auto* musicOption =
-        cli.add_option("--music-volume", musicVolume, "Volume of the music, 0 to 1 (saved)")
+        cli.add_option("--music-volume", musicVolume, "Volume of the music for this run, 0 to 1")
             ->type_name("V")
             ->check(CLI::Range(0.0f, 1.0f));
+    auto* qualityOption =
+        cli.add_option("--quality", quality,
+                       "Graphics quality for this run: low, medium or high (not saved)")
+            ->type_name("LEVEL")
+            ->check(CLI::IsMember({"low", "medium", "high"}));
     auto* screenshotOption =
         cli.add_option("--screenshot", config.screenshotFile,
                        "Windowed: render --frames frames (default 30), then write a PNG to FILE")
@@ -243,11 +255,23 @@ int main(int argc, char** argv) {
         config.screenWidth = screenSize[0];
         config.screenHeight = screenSize[1];
     }
-    if (muteFlag->count()) config.runtime.audio.muted = true;
-    if (unmuteFlag->count()) config.runtime.audio.muted = false;
-    if (volumeOption->count()) config.runtime.audio.masterVolume = volume;
-    if (effectsOption->count()) config.runtime.audio.effectsVolume = effectsVolume;
-    if (musicOption->count()) config.runtime.audio.musicVolume = musicVolume;
+    engine::SettingsOverrides& given = config.runtime.settings;
+    if (muteFlag->count()) given.audio.muted = true;
+    if (unmuteFlag->count()) given.audio.muted = false;
+    if (volumeOption->count()) given.audio.masterVolume = volume;
+    if (effectsOption->count()) given.audio.effectsVolume = effectsVolume;
+    if (musicOption->count()) given.audio.musicVolume = musicVolume;
+    if (qualityOption->count()) {
+        given.quality = engine::ParseQualityLevel(quality);
+    } else if (const char* asked = std::getenv("TIDYROW_QUALITY"); asked && *asked) {
+        // The environment's word for machines where a flag is awkward to add (CI).
+        given.quality = engine::ParseQualityLevel(asked);
+        if (!given.quality)
+            std::fprintf(stderr,
+                         "tidyrow: TIDYROW_QUALITY=%s is not a quality (low, medium, high); "
+                         "ignored\n",
+                         asked);
+    }
     if (secondsOption->count()) config.seconds = seconds;
 
     if (check->parsed() && play) {

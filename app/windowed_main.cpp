@@ -2,7 +2,10 @@
 // frame loop. Each turn pumps the SDL events, runs one runtime frame (which
 // reads the input right after the clock advances and draws between the
 // animation update and the scene change) and shows the picture. Esc or losing
-// the focus pauses: the runtime's frames stop and a small panel offers Resume.
+// the focus asks the game to pause: a level opens its settings panel, which
+// stops game time while the interface goes on; a scene with no such panel (the
+// loading screen) gets the loop's own pause, whose frames stop and whose small
+// panel offers Resume.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +39,7 @@
 #include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
@@ -58,6 +62,8 @@ constexpr int kDefaultScreenshotFrames = 30;
 // in SDL's event wait in between, so a paused window costs next to nothing.
 constexpr auto kPausedRedraw = std::chrono::milliseconds(250);
 constexpr int kPausedWaitMs = 500;
+// While the game is paused behind its settings panel, a frame at least this often.
+constexpr int kGamePausedWaitMs = 50;
 // Where a scripted joystick is drawn: this far up the picture, in the middle.
 constexpr float kScriptStickHeight = 0.2f;
 
@@ -106,21 +112,25 @@ int RunWindowed(const AppConfig& config) {
              glRenderer);
 
     const bool screenshot = !config.screenshotFile.empty();
-    // What the machine can hold at play speed, unless TIDYROW_QUALITY names a
-    // level; a screenshot shows the game at its best, as speed does not matter there.
-    engine::QualityLevel level =
-        screenshot ? engine::QualityLevel::High : engine::DefaultQualityLevel(glRenderer);
-    if (const char* asked = std::getenv("TIDYROW_QUALITY"); asked && *asked) {
-        if (const auto parsed = engine::ParseQualityLevel(asked)) {
-            level = *parsed;
-        } else {
-            log.Warn("TIDYROW_QUALITY={} is not a quality (low, medium, high); {} is used", asked,
-                     engine::QualityLevelName(level));
-        }
-    }
-    renderer.SetQuality(engine::RenderQuality::For(level));
-    log.Info("render quality: {}{}", engine::QualityLevelName(level),
-             engine::IsSoftwareRenderer(glRenderer) ? " (software renderer)" : "");
+    // The player's choice (the settings panel, or --quality for the run), else
+    // what the machine can hold at play speed; a screenshot shows the game at
+    // its best, as speed does not matter there.
+    engine::Settings& settings = runtime->GetSettings();
+    settings.SetMachineQuality(screenshot ? engine::QualityLevel::High
+                                          : engine::DefaultQualityLevel(glRenderer));
+    uint64_t qualityApplied = 0;
+    auto applyQuality = [&] {
+        if (qualityApplied == settings.Version()) return;
+        const bool first = qualityApplied == 0;
+        qualityApplied = settings.Version();
+        const engine::QualityLevel level = settings.Quality();
+        if (!first && renderer.Quality().level == level) return;
+        renderer.SetQuality(engine::RenderQuality::For(level));
+        log.Info("render quality: {}{}{}", engine::QualityLevelName(level),
+                 settings.QualityChosen() ? "" : " (this machine's)",
+                 engine::IsSoftwareRenderer(glRenderer) ? " (software renderer)" : "");
+    };
+    applyQuality();
 
     engine::SdlInput input(window, config.runtime.device);
     engine::SdlHaptics haptics(runtime->GetHaptics(), input);
@@ -209,7 +219,13 @@ int RunWindowed(const AppConfig& config) {
         if (events.quit) break;
         // The player may not come back: what lives in memory is saved now.
         if (events.focusLost) runtime->SuspendApplication();
-        if (!screenshot) {
+        // A level pauses itself, with its own panel: the loop's pause is for scenes without one.
+        const bool gamePauses = !runtime->OnPauseRequest.Empty();
+        if (!screenshot && gamePauses && !paused) {
+            if (events.pauseToggled) runtime->OnPauseRequest.Raise(!runtime->Paused());
+            if (events.focusLost && !bounded && !runtime->Paused())
+                runtime->OnPauseRequest.Raise(true);
+        } else if (!screenshot) {
             const bool wasPaused = paused;
             if (events.pauseToggled) paused = !paused;
             if (events.focusLost && !bounded) paused = true;
@@ -251,6 +267,7 @@ int RunWindowed(const AppConfig& config) {
         last = now;
         runtime->Frame(realSeconds);
         ++framesRun;
+        applyQuality();
         if (autoplay && autoplay->Done() && !autoplayReported) {
             autoplayReported = true;
             for (const LevelResult& result : autoplay->Results())
@@ -288,6 +305,9 @@ int RunWindowed(const AppConfig& config) {
         window.Swap();
         pacer.FrameDrawn(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
+        // Paused by the game, nothing moves but the interface: wait for the
+        // player's next touch (or the panel's own fade) instead of drawing flat out.
+        if (runtime->Paused() && !bounded) SDL_WaitEventTimeout(nullptr, kGamePausedWaitMs);
         if (!screenshot) {
             // The game asks for a frame rate (300): sleep the rest of a frame
             // the display's sync did not already take. Play whose swap waits

@@ -80,9 +80,9 @@ void BM_AudioLoadPlotMusic(benchmark::State& state) {
     for (auto _ : state) {
         engine::Assets assets(content);
         engine::Problems problems;
-        auto music = assets.Get<engine::Sound>("sounds/music_plot.wav", problems);
+        auto music = assets.Get<engine::Sound>("sounds/music_plot1.wav", problems);
         if (!music) {
-            state.SkipWithError("the build has not made content/sounds/music_plot.wav");
+            state.SkipWithError("the build has not made content/sounds/music_plot1.wav");
             return;
         }
         benchmark::DoNotOptimize(music.get());

@@ -176,9 +176,7 @@ void BM_CarryLoop(benchmark::State& state) {
         for (int frame = 0; frame < kFrames; ++frame) {
             const size_t carried = stack->Carried().size();
             const int money = GameWallet::Money();
-            const uint64_t before = bench::AllocationCount();
-            runtime.Frame(kFrameSeconds);
-            const uint64_t allocs = bench::AllocationCount() - before;
+            const uint64_t allocs = bench::CountAllocations([&] { runtime.Frame(kFrameSeconds); });
             if (stack->Carried().size() > carried) {
                 ++pickUpFrames, pickUpAllocs += allocs;
             } else if (stack->Carried().size() < carried) {

@@ -5,7 +5,7 @@
 // the same way for every engine it is compared with, so the scene is fixed to
 // the metre; see docs/benchmarks.md ("Contacts").
 //
-// Prints, for N = 100, 1,000 and 10,000:
+// Prints, for N = 100, 1,000 and 10,000 (or the counts given as arguments):
 //   contacts N=<N> frames=<F> ms_per_frame=<x> enters=<count>
 // and apart from it the scene's build time, what the frames did (volumes moved,
 // overlap tests, heap allocations, all per timed frame), and the time of a
@@ -95,9 +95,18 @@ protected:
         const float speed = glm::length(horizontal);
         if (speed > 7.5f) horizontal *= 7.5f / speed;
         _verticalSpeed -= 9.8f * dt;
-        mover->Move((horizontal + Vec3(0.0f, _verticalSpeed, 0.0f)) * dt);
+        const engine::CollisionFlags flags =
+            mover->Move((horizontal + Vec3(0.0f, _verticalSpeed, 0.0f)) * dt);
         if (mover->IsGrounded()) _verticalSpeed = 0.0f;
+        if (engine::HasFlag(flags, engine::CollisionFlags::Sides)) ++wallFrames;
+        const Vec3 moved = GetTransform().Position() - position;
+        walkedMetres += std::sqrt(moved.x * moved.x + moved.z * moved.z);
     }
+
+public:
+    // What the walk did, to hold engines (and builds) to the same path.
+    double walkedMetres = 0.0;
+    int wallFrames = 0;
 
 private:
     float _verticalSpeed = 0.0f;
@@ -119,6 +128,7 @@ Vec3 OnCircle(float radius, float degrees, float y) {
 
 struct Scene {
     Hero hero;
+    const CarrotWalker* walker = nullptr;
     std::vector<Item*> items;
 };
 
@@ -156,7 +166,9 @@ Scene Build(engine::Runtime& runtime, int n) {
     mover.SetRadius(0.4f);
     mover.SetHeight(1.8f);
     mover.SetLayer(kHeroCapsuleLayer);
-    hero.AddComponent<CarrotWalker>().mover = &mover;
+    CarrotWalker& walker = hero.AddComponent<CarrotWalker>();
+    walker.mover = &mover;
+    built.walker = &walker;
     engine::SceneObject& sense = scene.CreateObject("HeroTrigger", &hero);
     sense.GetTransform().SetLocalPosition(Vec3(0.0f, 0.25f, 0.0f));
     auto& trigger = sense.AddComponent<engine::SphereCollider>();
@@ -253,7 +265,7 @@ void Run(int n, const fs::path& dataDir) {
         capsuleEnters += item->capsuleEnters;
         steps += item->frames;
     }
-    std::printf("contacts N=%d frames=%d ms_per_frame=%.4f enters=%d\n", n, kTimedFrames, frameMs,
+    std::printf("contacts N=%d frames=%d ms_per_frame=%.6f enters=%d\n", n, kTimedFrames, frameMs,
                 enters);
     std::printf(
         "  N=%d build_ms=%.1f leaves=%d capsule_enters=%d item_steps_per_frame=%.1f "
@@ -262,22 +274,38 @@ void Run(int n, const fs::path& dataDir) {
         static_cast<double>(steps) / (kWarmUpFrames + kTimedFrames),
         static_cast<double>(moved) / kTimedFrames, static_cast<double>(pairTests) / kTimedFrames,
         static_cast<double>(allocations) / kTimedFrames);
+    const Vec3 end = scene.hero.capsule->WorldCenter();
+    std::printf("  N=%d hero_walked_m=%.4f hero_wall_frames=%d hero_end=(%.4f,%.4f,%.4f)\n", n,
+                scene.walker->walkedMetres, scene.walker->wallFrames, end.x, end.y, end.z);
 
     // The same scene going on, with the items' per-frame steps (and reports) switched off.
     for (Item* item : scene.items) item->SetEnabled(false);
     const double withoutStepsMs = TimeFrames(
         runtime, [] {}, [] {});
-    std::printf("  N=%d without_item_steps_ms_per_frame=%.4f\n", n, withoutStepsMs);
+    std::printf("  N=%d without_item_steps_ms_per_frame=%.6f\n", n, withoutStepsMs);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
+// The sizes to run are the arguments (100, 1000 and 10000 without any).
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || n < 1 || n > 1000000) {
+            std::fprintf(stderr, "contacts_bench: '%s' is not a count of items (1 to 1000000)\n",
+                         argv[i]);
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(n));
+    }
+    if (sizes.empty()) sizes = {100, 1000, 10000};
     std::string folder = "tidyrow-contacts-bench-";
     folder += std::to_string(::getpid());
     const fs::path dataDir = fs::temp_directory_path() / folder;
-    for (int n : {100, 1000, 10000}) Run(n, dataDir);
+    for (int n : sizes) Run(n, dataDir);
     std::error_code ec;
     fs::remove_all(dataDir, ec);
     return 0;

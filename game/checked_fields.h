@@ -30,6 +30,23 @@ void AddNonNegative(engine::Fields<T>& f, std::string_view name, M C::*member) {
      }).Writes(member);
 }
 
+// Adds the integer `member` as a field that must lie in [min, max] (a pool's size).
+template <class T, class C>
+void AddIntInRange(engine::Fields<T>& f, std::string_view name, int C::*member, int min, int max) {
+    static_assert(std::is_base_of_v<C, T>);
+    f.AddCustom(name, "integer " + std::to_string(min) + ".." + std::to_string(max),
+                [member, min, max](T& c, const engine::Json& v, engine::LoadContext& ctx) {
+                    C& owner = c;
+                    int value = owner.*member;
+                    engine::FieldTraits<int>::Read(value, v, ctx);
+                    if (value < min || value > max)
+                        return ctx.Error("must be " + std::to_string(min) + " to " +
+                                         std::to_string(max) + ", not " + v.dump());
+                    owner.*member = value;
+                })
+        .Writes(member);
+}
+
 // The sum, held at the ends of the 32-bit range instead of wrapping round.
 constexpr int SaturatingAdd(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <dlfcn.h>
+
 #include <benchmark/benchmark.h>
 
 namespace bench {
@@ -12,6 +14,14 @@ bool gSteadyStateAllocated = false;
 
 void MarkSteadyStateAllocated() {
     gSteadyStateAllocated = true;
+}
+
+void TraceWindow(bool open) {
+    using Window = void (*)(int);
+    // Looked up once: the tracer is there from the start or not at all.
+    static const Window window =
+        reinterpret_cast<Window>(::dlsym(RTLD_DEFAULT, "alloc_trace_window"));
+    if (window) window(open ? 1 : 0);
 }
 
 int RunBenchmarks(int argc, char** argv, const char* program) {

@@ -7,7 +7,6 @@
 #include "engine/audio/sound.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/prefs/prefs.h"
 #include "engine/scene/assets.h"
 
 namespace engine {
@@ -62,6 +61,7 @@ void Audio::PlayEffect(const Sound& sound, float volume) {
         _playedSilently = true;
         return;
     }
+    if (_effectsMuted) return;
     _output->PlayEffect(sound, Curve(Volume(AudioBus::Effects)) * volume);
 }
 
@@ -121,42 +121,23 @@ void Audio::SetMuted(bool muted) {
     if (_output) ApplyMaster();
 }
 
+void Audio::SetMusicMuted(bool muted) {
+    _musicMuted = muted;
+    if (_output) _output->SetMusicGain(MusicGain());
+}
+
 float Audio::EffectGain(float volume) const {
-    if (_muted) return 0.0f;
+    if (_muted || _effectsMuted) return 0.0f;
     return Curve(Volume(AudioBus::Master)) * Curve(Volume(AudioBus::Effects)) * volume;
 }
 
 float Audio::MusicGain() const {
+    if (_musicMuted) return 0.0f;
     return Curve(Volume(AudioBus::Music)) * _musicVolume;
 }
 
 void Audio::ApplyMaster() {
     _output->SetMasterGain(_muted ? 0.0f : Curve(Volume(AudioBus::Master)));
-}
-
-void Audio::UseSettings(Prefs& prefs, const AudioSettings& given) {
-    struct Slider {
-        AudioBus bus;
-        const char* key;
-        const std::optional<float>& given;
-    };
-    const Slider sliders[] = {{AudioBus::Master, kMasterVolumeKey, given.masterVolume},
-                              {AudioBus::Effects, kEffectsVolumeKey, given.effectsVolume},
-                              {AudioBus::Music, kMusicVolumeKey, given.musicVolume}};
-    for (const Slider& s : sliders) {
-        if (s.given) {
-            SetVolume(s.bus, *s.given);
-            prefs.SetFloat(s.key, Volume(s.bus));
-        } else {
-            SetVolume(s.bus, prefs.GetFloat(s.key, Volume(s.bus)));
-        }
-    }
-    if (given.muted) {
-        SetMuted(*given.muted);
-        prefs.SetInt(kMutedKey, *given.muted ? 1 : 0);
-    } else {
-        SetMuted(prefs.GetInt(kMutedKey, _muted ? 1 : 0) != 0);
-    }
 }
 
 const Sound* Audio::Cue(std::string_view contentPath, Assets& assets, bool optional) {
@@ -206,9 +187,11 @@ void Audio::ReportSilence(const std::string& why) {
 }
 
 void Audio::LogSilenceOnce() {
-    // Checked here first: building the reason's string on every silent play would allocate.
     if (_silenceLogged) return;
-    ReportSilence("no sound output in this run (headless, or no sound device)");
+    _silenceLogged = true;
+    // Written as made at start-up: the first silent play comes in a frame of
+    // play (a pick-up), and formatting the line there would allocate.
+    _log.Write(LogLevel::Info, _silenceLine);
 }
 
 }  // namespace engine

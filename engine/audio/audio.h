@@ -1,5 +1,6 @@
 // The game's sound: one-shot effects and one music track at a time (with fade
-// in and out), under master, effects and music volumes and a mute. Every
+// in and out), under master, effects and music volumes, a mute of everything
+// and one of each of effects and music (the player's settings). Every
 // effect started is a `sound` trace line and every music change a `music`
 // line, heard or not. The sound itself goes to an AudioOutput the platform
 // layer attaches (the windowed game's mixer); without one (headless runs, the
@@ -18,7 +19,6 @@ namespace engine {
 
 class Assets;
 class Log;
-class Prefs;
 class Sound;
 class Trace;
 struct SoundRef;
@@ -38,8 +38,8 @@ public:
     virtual void SetMasterGain(float gain) = 0;
 };
 
-// Settings a run was started with (the command line); unset ones keep what the
-// player saved last time, or the defaults.
+// Sound settings a run was started with (the command line): they hold for the
+// run; unset ones keep what the player saved, or the defaults.
 struct AudioSettings {
     std::optional<bool> muted;
     std::optional<float> masterVolume;
@@ -53,11 +53,6 @@ public:
     static constexpr float kDefaultMasterVolume = 1.0f;
     static constexpr float kDefaultEffectsVolume = 1.0f;
     static constexpr float kDefaultMusicVolume = 0.7f;
-    // The saved settings' keys: apart from the game's progress keys.
-    static constexpr const char* kMutedKey = "settings.audio.muted";
-    static constexpr const char* kMasterVolumeKey = "settings.audio.master";
-    static constexpr const char* kEffectsVolumeKey = "settings.audio.effects";
-    static constexpr const char* kMusicVolumeKey = "settings.audio.music";
     // What a button press plays when the content has it.
     static constexpr const char* kButtonPressSound = "sounds/button.wav";
 
@@ -84,13 +79,17 @@ public:
     // so 0.5 sounds about half as loud.
     float Volume(AudioBus bus) const { return _volumes[static_cast<int>(bus)]; }
     void SetVolume(AudioBus bus, float volume);
+    // Everything silent (effects and music).
     bool Muted() const { return _muted; }
     void SetMuted(bool muted);
+    // The effects alone silent (the player's "sound off"); started effects are still traced.
+    bool EffectsMuted() const { return _effectsMuted; }
+    void SetEffectsMuted(bool muted) { _effectsMuted = muted; }
+    // The music alone silent (the player's "music off"); it keeps its place and comes back.
+    bool MusicMuted() const { return _musicMuted; }
+    void SetMusicMuted(bool muted);
     // The gain an effect of `volume` gets now (0 while muted).
     float EffectGain(float volume = 1.0f) const;
-
-    // Reads the saved settings, then applies and saves the ones `given`.
-    void UseSettings(Prefs& prefs, const AudioSettings& given);
 
     // A fixed cue of the game (a feedback sound, the button press), loaded once
     // through `assets` and kept for the run; null when the content has no such
@@ -123,7 +122,12 @@ private:
     AudioOutput* _output = nullptr;
     std::array<float, 3> _volumes{kDefaultMasterVolume, kDefaultEffectsVolume, kDefaultMusicVolume};
     bool _muted = false;
+    bool _effectsMuted = false;
+    bool _musicMuted = false;
     bool _silenceLogged = false;
+    const std::string _silenceLine =
+        "audio: no sound output in this run (headless, or no sound device); the game plays on "
+        "without sound";
     bool _playedSilently = false;
     bool _musicWaitsForSamples = false;  // the output starts it once they are read
     std::shared_ptr<const Sound> _music;

@@ -38,8 +38,11 @@ protected:
     // Once, in the first frame in which the behaviour is enabled and active,
     // before its first Update.
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Every frame, while enabled and active. The base steps do nothing: their
+    // first call marks the behaviour as having none, and the runtime leaves it
+    // out of that step's list from then on (an override never calls them).
+    virtual void Update() { _hasNoUpdate = true; }
+    virtual void LateUpdate() { _hasNoLateUpdate = true; }
     // A contact with `other` began or ended (one of the two is a trigger).
     virtual void OnTriggerEnter(Collider& other) {}
     virtual void OnTriggerExit(Collider& other) {}
@@ -50,7 +53,10 @@ private:
     friend class Component;
     bool _started = false;
     bool _queuedForStart = false;
+    bool _hasNoUpdate = false;
+    bool _hasNoLateUpdate = false;
     int _updateSlot = -1;         // index in the runtime's update list
+    int _lateUpdateSlot = -1;     // index in the runtime's after-frame list
     RoutineHandleList _routines;  // routines this behaviour started
 };
 

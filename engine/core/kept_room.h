@@ -22,12 +22,10 @@ public:
         Fit(list, 0);
     }
     // The same promise kept in several lists that hold the same items.
-    template <class T>
-    void Keep(std::vector<T>& a, std::vector<T>& b, std::vector<T>& c, std::ptrdiff_t change) {
+    template <class... Lists>
+    void KeepIn(std::ptrdiff_t change, Lists&... lists) {
         Change(change);
-        Fit(a, 0);
-        Fit(b, 0);
-        Fit(c, 0);
+        (Fit(lists, 0), ...);
     }
     // Appends `item`, growing the list first when that would eat into the promised room.
     template <class T>

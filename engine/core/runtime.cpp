@@ -60,7 +60,8 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _haptics = std::make_unique<Haptics>(*_trace);
     _prefs = std::make_unique<Prefs>(*_log, *_trace, _options.dataDir / "prefs.sqlite");
     _audio = std::make_unique<Audio>(*_log, *_trace);
-    _audio->UseSettings(*_prefs, _options.audio);
+    _settings = std::make_unique<Settings>(*_prefs, *_audio, *_haptics, *_trace);
+    _settings->Load(_options.settings);
     _routines = std::make_unique<Routines>(_time);
     _tweens = std::make_unique<Tweens>(*this);
     _physics = std::make_unique<PhysicsWorld>(*this);
@@ -73,6 +74,7 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _startQueue.reserve(kReservedBehaviours);
     _startBatch.reserve(kReservedBehaviours);
     _updateList.reserve(kReservedBehaviours);
+    _lateUpdateList.reserve(kReservedBehaviours);
 
     _keptScene = std::make_unique<Scene>(*this, "KeptAlive", -1);
     _keptScene->GoLive();
@@ -104,6 +106,13 @@ void Runtime::Shutdown() {
     _prefs.reset();
     _log->Flush();
     _trace->CloseFile();
+}
+
+void Runtime::SetPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    _time.SetTimeScale(paused ? 0.0f : 1.0f);
+    if (_trace->Active()) _trace->Record("pause", {{"paused", paused}});
 }
 
 void Runtime::SwapActiveScene(std::unique_ptr<Scene> scene) {
@@ -193,18 +202,31 @@ void Runtime::BehaviourLive(Behaviour& b) {
         }
         return;
     }
-    if (b._updateSlot < 0) {
+    if (b._updateSlot < 0 && !b._hasNoUpdate) {
         b._updateSlot = static_cast<int>(_updateList.size());
         _behaviourRoom.Push(_updateList, &b);
     }
+    if (b._lateUpdateSlot < 0 && !b._hasNoLateUpdate) {
+        b._lateUpdateSlot = static_cast<int>(_lateUpdateList.size());
+        _behaviourRoom.Push(_lateUpdateList, &b);
+    }
 }
 
+namespace {
+
+// Takes a behaviour out of a step list, leaving a hole that the end of the frame closes.
+void LeaveStepList(std::vector<Behaviour*>& list, int& slot, bool& holes) {
+    if (slot < 0) return;
+    list[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    holes = true;
+}
+
+}  // namespace
+
 void Runtime::BehaviourDead(Behaviour& b) {
-    if (b._updateSlot >= 0) {
-        _updateList[static_cast<size_t>(b._updateSlot)] = nullptr;
-        b._updateSlot = -1;
-        _updateListHasHoles = true;
-    }
+    LeaveStepList(_updateList, b._updateSlot, _updateListHasHoles);
+    LeaveStepList(_lateUpdateList, b._lateUpdateSlot, _updateListHasHoles);
 }
 
 void Runtime::ForgetScene(Scene& scene) {
@@ -234,25 +256,46 @@ void Runtime::RunStarts() {
 
 void Runtime::RunUpdates() {
     const size_t count = _updateList.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Behaviour* b = _updateList[i]) b->Update();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = _updateList[i];
+        if (!b) continue;
+        b->Update();
+        // The base's empty step, which did nothing else: not called again. (An
+        // entry cleared by the step is a behaviour gone dead, perhaps destroyed.)
+        if (_updateList[i] == b && b->_hasNoUpdate)
+            LeaveStepList(_updateList, b->_updateSlot, _updateListHasHoles);
+    }
 }
 
 void Runtime::RunLateUpdates() {
-    const size_t count = _updateList.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Behaviour* b = _updateList[i]) b->LateUpdate();
+    const size_t count = _lateUpdateList.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = _lateUpdateList[i];
+        if (!b) continue;
+        b->LateUpdate();
+        if (_lateUpdateList[i] == b && b->_hasNoLateUpdate)
+            LeaveStepList(_lateUpdateList, b->_lateUpdateSlot, _updateListHasHoles);
+    }
 }
+
+namespace {
+
+void CloseHoles(std::vector<Behaviour*>& list, int Behaviour::*slot) {
+    size_t j = 0;
+    for (Behaviour* b : list) {
+        if (!b) continue;
+        b->*slot = static_cast<int>(j);
+        list[j++] = b;
+    }
+    list.resize(j);
+}
+
+}  // namespace
 
 void Runtime::CompactUpdateList() {
     if (!_updateListHasHoles) return;
-    size_t j = 0;
-    for (Behaviour* b : _updateList) {
-        if (!b) continue;
-        b->_updateSlot = static_cast<int>(j);
-        _updateList[j++] = b;
-    }
-    _updateList.resize(j);
+    CloseHoles(_updateList, &Behaviour::_updateSlot);
+    CloseHoles(_lateUpdateList, &Behaviour::_lateUpdateSlot);
     _updateListHasHoles = false;
 }
 

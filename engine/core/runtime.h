@@ -14,6 +14,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/kept_room.h"
+#include "engine/core/settings.h"
 #include "engine/core/static_registration.h"
 #include "engine/core/time.h"
 
@@ -58,9 +59,9 @@ struct RuntimeOptions {
     // them, waiting for the worker if need be, so a headless run's trace never
     // depends on how fast the machine reads files.
     bool reproducibleLoads = false;
-    // Volumes and mute given on the command line (saved for the next runs);
-    // unset ones keep the player's saved settings.
-    AudioSettings audio;
+    // Settings given on the command line (volumes, mute, quality): they hold
+    // for the run and are not saved; unset ones keep the player's saved settings.
+    SettingsOverrides settings;
 };
 
 // Called once before the first scene (for example to load saved money).
@@ -92,6 +93,8 @@ public:
     Input& GetInput() { return *_input; }
     Haptics& GetHaptics() { return *_haptics; }
     Audio& GetAudio() { return *_audio; }
+    // The player's settings (sound, music, haptics, quality), applied to the services.
+    Settings& GetSettings() { return *_settings; }
     Platform& GetPlatform() { return *_platform; }
     // The live cameras, renderers and lights the windowed renderer draws.
     GraphicsRegistry& Graphics() { return *_graphics; }
@@ -128,6 +131,17 @@ public:
     Event<> OnApplicationSuspend;
     void SuspendApplication() { OnApplicationSuspend.Raise(); }
 
+    // The game is paused: scaled time stands still (movement, routines and
+    // tweens of game time), while the interface, unscaled tweens and delayed
+    // calls go on. A `pause` trace line marks each change.
+    bool Paused() const { return _paused; }
+    void SetPaused(bool paused);
+    // The platform asks the game to pause (true: Esc, the window losing the
+    // focus) or to go on (false: Esc again). The game answers by opening its
+    // pause panel and calling SetPaused; with no handler the windowed loop
+    // shows a pause panel of its own.
+    Event<bool> OnPauseRequest;
+
     // Ends the run: raises OnApplicationSuspend, unloads the scenes, saves what the prefs still
     // hold (or logs what could not be saved) and closes the trace file, so the caller can then ask
     // GetTrace().WriteFailed() whether the trace is whole. No frame may run after it; calling it
@@ -145,7 +159,7 @@ public:
     // Room in the start and update lists for behaviours of a pool's
     // switched-off copies (see KeptRoom).
     void KeepBehaviourRoom(std::ptrdiff_t change) {
-        _behaviourRoom.Keep(_startQueue, _startBatch, _updateList, change);
+        _behaviourRoom.KeepIn(change, _startQueue, _startBatch, _updateList, _lateUpdateList);
     }
     // [internal] held while creation, activation or deactivation callbacks run.
     struct ActivationScope {
@@ -174,6 +188,7 @@ private:
     std::unique_ptr<Input> _input;
     std::unique_ptr<Haptics> _haptics;
     std::unique_ptr<Audio> _audio;
+    std::unique_ptr<Settings> _settings;
     std::unique_ptr<Prefs> _prefs;
     std::unique_ptr<Routines> _routines;
     std::unique_ptr<Tweens> _tweens;
@@ -188,12 +203,16 @@ private:
     static constexpr size_t kReservedBehaviours = 1024;
     std::vector<Behaviour*> _startQueue;
     std::vector<Behaviour*> _startBatch;
-    std::vector<Behaviour*> _updateList;  // nullptr where a behaviour went dead
+    // Behaviours whose per-frame (after-frame) step runs, in the order they went
+    // live; nullptr where one went dead or turned out to have no such step.
+    std::vector<Behaviour*> _updateList;
+    std::vector<Behaviour*> _lateUpdateList;
     KeptRoom _behaviourRoom;
     bool _updateListHasHoles = false;
     bool _sceneJustLoaded = false;  // the next frame runs its Start calls before contacts
     bool _startupHooksRan = false;
     bool _shutDown = false;
+    bool _paused = false;
     int _activationDepth = 0;  // activation or deactivation walks in progress
     std::vector<std::shared_ptr<void>> _owned;
 };

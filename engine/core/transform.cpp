@@ -10,18 +10,8 @@
 
 namespace engine {
 
-void Transform::SetLocalPosition(Vec3 p) {
-    _localPosition = p;
-    MarkWorldDirty();
-}
-
 void Transform::SetLocalRotation(Quat r) {
     _localRotation = glm::normalize(r);
-    MarkWorldDirty();
-}
-
-void Transform::SetLocalScale(Vec3 s) {
-    _localScale = s;
     MarkWorldDirty();
 }
 
@@ -34,9 +24,24 @@ void Transform::SetLocalPose(Vec3 position, Quat rotation, Vec3 scale) {
 
 const Mat4& Transform::LocalToWorld() const {
     if (_worldDirty) {
-        Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                     glm::scale(Mat4(1.0f), _localScale);
-        _world = _parent ? _parent->LocalToWorld() * local : local;
+        // Translation, rotation and scale written straight into the matrix, and
+        // the parent's applied as the affine map it is: the same sums, in the same
+        // order, as multiplying the full matrices out, without their terms of 0
+        // and 1.
+        const glm::mat3 r = glm::mat3_cast(_localRotation);
+        const Vec4 x(r[0] * _localScale.x, 0.0f);
+        const Vec4 y(r[1] * _localScale.y, 0.0f);
+        const Vec4 z(r[2] * _localScale.z, 0.0f);
+        if (_parent) {
+            const Mat4& p = _parent->LocalToWorld();
+            _world[0] = p[0] * x.x + p[1] * x.y + p[2] * x.z;
+            _world[1] = p[0] * y.x + p[1] * y.y + p[2] * y.z;
+            _world[2] = p[0] * z.x + p[1] * z.y + p[2] * z.z;
+            _world[3] =
+                p[0] * _localPosition.x + p[1] * _localPosition.y + p[2] * _localPosition.z + p[3];
+        } else {
+            _world = Mat4(x, y, z, Vec4(_localPosition, 1.0f));
+        }
         _worldDirty = false;
     }
     return _world;
@@ -120,8 +125,7 @@ void Transform::RemoveWatcher(TransformWatcher* watcher) {
     std::erase(_watchers, watcher);
 }
 
-void Transform::MarkWorldDirty() {
-    _worldDirty = true;
+void Transform::TellWatchersAndChildren() {
     // By index: a watcher may add or remove watchers while it is told.
     for (size_t i = 0; i < _watchers.size(); ++i) _watchers[i]->OnTransformChanged();
     for (Transform* child : _children) child->MarkWorldDirty();

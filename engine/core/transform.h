@@ -27,11 +27,17 @@ public:
     SceneObject& Object() const { return *_owner; }
 
     Vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vec3 p);
+    void SetLocalPosition(Vec3 p) {
+        _localPosition = p;
+        MarkWorldDirty();
+    }
     Quat LocalRotation() const { return _localRotation; }
     void SetLocalRotation(Quat r);
     Vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vec3 s);
+    void SetLocalScale(Vec3 s) {
+        _localScale = s;
+        MarkWorldDirty();
+    }
     // Degrees.
     Vec3 LocalEulerAngles() const { return ToEulerDegrees(_localRotation); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerDegrees(degrees)); }
@@ -82,7 +88,13 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    void MarkWorldDirty();
+    // Inline for the common case, a transform nobody watches with no children
+    // (a tween's every frame).
+    void MarkWorldDirty() {
+        _worldDirty = true;
+        if (!_watchers.empty() || !_children.empty()) TellWatchersAndChildren();
+    }
+    void TellWatchersAndChildren();
 
     SceneObject* _owner;
     Transform* _parent = nullptr;

@@ -33,7 +33,9 @@ void ParticleBurst::Play() {
     ++_playCount;
     // A few bursts a frame are plenty: more would only pile onto the same spot.
     if (_pendingPlays < 8) ++_pendingPlays;
-    GetRuntime().GetTrace().Record("particles", {{"object", Object().Name()}});
+    // The record is built only for a trace that is written: its fields allocate.
+    Trace& trace = GetRuntime().GetTrace();
+    if (trace.Active()) trace.Record("particles", {{"object", Object().Name()}});
 }
 
 void ParticleBurst::OnEnable() {

@@ -59,7 +59,11 @@ struct Navigation::Rebuild {
 
 // [SECTION] Navigation
 
-Navigation::Navigation(Runtime& runtime) : _runtime(runtime) {}
+Navigation::Navigation(Runtime& runtime) : _runtime(runtime) {
+    // A level's agents (the guest, the hero's at the level's end) join without
+    // growing the list in their frame.
+    _agents.reserve(kReservedAgents);
+}
 
 Navigation::~Navigation() = default;
 

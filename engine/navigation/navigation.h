@@ -128,6 +128,7 @@ private:
     NavMeshSource _source = NavMeshSource::None;
     std::optional<BakedNavMeshFile> _bakedFile;  // handed over for the next Build
     std::shared_ptr<Rebuild> _rebuild;           // shared with the loader thread
+    static constexpr size_t kReservedAgents = 16;
     std::vector<NavAgent*> _agents;  // nullptr where an agent left; compacted after Update
     size_t _agentCount = 0;
     bool _agentsHaveHoles = false;

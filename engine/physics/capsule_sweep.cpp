@@ -31,7 +31,15 @@ const D3 kUp(0.0, 1.0, 0.0);
 
 using Form = PreparedSolid::Form;
 using Facet = PreparedSolid::Facet;
-using Minkowski = PreparedSolid;
+
+// The prepared solid placed in a capsule's frame: its centre relative to the
+// capsule's, and the two radii together. Only a view, so a query copies
+// nothing of the shape.
+struct Minkowski {
+    const PreparedSolid& shape;
+    D3 c;           // the zonotope's centre, the capsule's centre being the origin
+    double radius;  // the solid's rounding plus the capsule's radius
+};
 
 bool Vertical(const D3& unit) {
     return glm::length(glm::cross(unit, kUp)) < kVerticalSine;
@@ -42,12 +50,12 @@ D3 UnitOr(const D3& v, const D3& fallback) {
     return length > 0.0 ? v / length : fallback;
 }
 
-int Facets(const Minkowski& m, std::array<Facet, 6>& out);
+int Facets(const PreparedSolid& m, std::array<Facet, 6>& out);
 
 // Everything but where the capsule stands: `c` is the solid's own centre and
 // `radius` its rounding until a query moves them to the capsule's frame.
-Minkowski Shape(float halfSegment, const RoundedSolid& solid) {
-    Minkowski m;
+PreparedSolid Shape(float halfSegment, const RoundedSolid& solid) {
+    PreparedSolid m;
     m.c = D3(solid.center);
     m.radius = std::max(static_cast<double>(solid.rounding), 0.0);
     const double h = std::max(static_cast<double>(halfSegment), 0.0);
@@ -109,18 +117,11 @@ Minkowski Shape(float halfSegment, const RoundedSolid& solid) {
 
 // The prepared solid seen from a capsule of `radius` centred at `centre`.
 Minkowski At(const PreparedSolid& prepared, Vec3 centre, float radius) {
-    Minkowski m = prepared;
-    m.c = prepared.c - D3(centre);
-    m.radius = static_cast<double>(radius) + prepared.radius;
-    return m;
-}
-
-Minkowski Make(const UprightCapsule& capsule, const RoundedSolid& solid) {
-    return At(Shape(capsule.halfSegment, solid), capsule.center, capsule.radius);
+    return {prepared, prepared.c - D3(centre), static_cast<double>(radius) + prepared.radius};
 }
 
 // The faces of a box form, one per pair of generators that are not parallel.
-int Facets(const Minkowski& m, std::array<Facet, 6>& out) {
+int Facets(const PreparedSolid& m, std::array<Facet, 6>& out) {
     int count = 0;
     for (int j = 0; j < m.n; ++j) {
         for (int k = j + 1; k < m.n; ++k) {
@@ -189,8 +190,8 @@ Closest SegmentSegmentDistance(const D3& p, const D3& q, const D3& c, const D3& 
 }
 
 Closest InsideByFacets(const D3& p, const Minkowski& m) {
-    const std::array<Facet, 6>& facets = m.facets;
-    const int count = m.facetCount;
+    const std::array<Facet, 6>& facets = m.shape.facets;
+    const int count = m.shape.facetCount;
     Closest best{-kInfinity, kUp};
     for (int i = 0; i < count; ++i) {
         const double along = glm::dot(facets[static_cast<size_t>(i)].normal, p - m.c);
@@ -208,12 +209,12 @@ Closest BoxDistance(const D3& p, const Minkowski& m) {
     double deepestGap = -kInfinity;
     bool inside = true;
     for (int i = 0; i < 3; ++i) {
-        const double u = glm::dot(v, m.axes[i]);
-        const double gap = std::abs(u) - m.half[i];
+        const double u = glm::dot(v, m.shape.axes[i]);
+        const double gap = std::abs(u) - m.shape.half[i];
         const double side = u >= 0.0 ? 1.0 : -1.0;
         if (gap > 0.0) {
             inside = false;
-            outside += m.axes[i] * (gap * side);
+            outside += m.shape.axes[i] * (gap * side);
         }
         if (gap > deepestGap) {
             deepestGap = gap;
@@ -224,8 +225,8 @@ Closest BoxDistance(const D3& p, const Minkowski& m) {
         const double length = glm::length(outside);
         return {length, outside / length};
     }
-    const double u = glm::dot(v, m.axes[deepest]);
-    return {deepestGap, m.axes[deepest] * (u >= 0.0 ? 1.0 : -1.0)};
+    const double u = glm::dot(v, m.shape.axes[deepest]);
+    return {deepestGap, m.shape.axes[deepest] * (u >= 0.0 ? 1.0 : -1.0)};
 }
 
 // The box swept along the capsule's segment: the least over s in [-h, h] of the
@@ -234,18 +235,18 @@ Closest BoxDistance(const D3& p, const Minkowski& m) {
 Closest SweptBoxDistance(const D3& p, const Minkowski& m) {
     D3 u0, v;
     for (int i = 0; i < 3; ++i) {
-        u0[i] = glm::dot(p - m.c, m.axes[i]);
-        v[i] = m.axes[i].y;
+        u0[i] = glm::dot(p - m.c, m.shape.axes[i]);
+        v[i] = m.shape.axes[i].y;
     }
     std::array<double, 8> cuts{};
     int count = 0;
-    cuts[static_cast<size_t>(count++)] = -m.h;
-    cuts[static_cast<size_t>(count++)] = m.h;
+    cuts[static_cast<size_t>(count++)] = -m.shape.h;
+    cuts[static_cast<size_t>(count++)] = m.shape.h;
     for (int i = 0; i < 3; ++i) {
         if (std::abs(v[i]) < 1e-12) continue;
         for (double side : {-1.0, 1.0}) {
-            const double s = (u0[i] - side * m.half[i]) / v[i];
-            if (s > -m.h && s < m.h) cuts[static_cast<size_t>(count++)] = s;
+            const double s = (u0[i] - side * m.shape.half[i]) / v[i];
+            if (s > -m.shape.h && s < m.shape.h) cuts[static_cast<size_t>(count++)] = s;
         }
     }
     std::sort(cuts.begin(), cuts.begin() + count);
@@ -253,7 +254,8 @@ Closest SweptBoxDistance(const D3& p, const Minkowski& m) {
         double sum = 0.0;
         for (int i = 0; i < 3; ++i) {
             const double u = u0[i] - s * v[i];
-            over[i] = u > m.half[i] ? u - m.half[i] : (u < -m.half[i] ? u + m.half[i] : 0.0);
+            over[i] = u > m.shape.half[i] ? u - m.shape.half[i]
+                                          : (u < -m.shape.half[i] ? u + m.shape.half[i] : 0.0);
             sum += over[i] * over[i];
         }
         return sum;
@@ -267,8 +269,8 @@ Closest SweptBoxDistance(const D3& p, const Minkowski& m) {
         double a2 = 0.0, a1 = 0.0;
         for (int i = 0; i < 3; ++i) {
             const double u = u0[i] - mid * v[i];
-            if (std::abs(u) <= m.half[i]) continue;
-            const double k0 = u0[i] - (u > 0.0 ? m.half[i] : -m.half[i]);
+            if (std::abs(u) <= m.shape.half[i]) continue;
+            const double k0 = u0[i] - (u > 0.0 ? m.shape.half[i] : -m.shape.half[i]);
             a2 += v[i] * v[i];
             a1 -= 2.0 * k0 * v[i];
         }
@@ -288,7 +290,8 @@ Closest SweptBoxDistance(const D3& p, const Minkowski& m) {
         }
     }
     if (bestSquared > 0.0) {
-        const D3 out = m.axes[0] * bestOver.x + m.axes[1] * bestOver.y + m.axes[2] * bestOver.z;
+        const D3 out = m.shape.axes[0] * bestOver.x + m.shape.axes[1] * bestOver.y +
+                       m.shape.axes[2] * bestOver.z;
         const double length = glm::length(out);
         return {length, out / length};
     }
@@ -296,13 +299,13 @@ Closest SweptBoxDistance(const D3& p, const Minkowski& m) {
 }
 
 Closest Distance(const D3& p, const Minkowski& m) {
-    switch (m.form) {
+    switch (m.shape.form) {
         case Form::Point:
             return PointDistance(p, m.c);
         case Form::Segment:
-            return SegmentDistance(p, m.c, m.g[0]);
+            return SegmentDistance(p, m.c, m.shape.g[0]);
         case Form::Parallelogram:
-            return SegmentSegmentDistance(p, m.g[1], m.c, m.g[0]);
+            return SegmentSegmentDistance(p, m.shape.g[1], m.c, m.shape.g[0]);
         case Form::Box:
             return BoxDistance(p, m);
         case Form::SweptBox:
@@ -358,23 +361,56 @@ void RayCapsule(const D3& o, const D3& d, double length, const D3& a, const D3& 
 // Every edge of the zonotope as a capsule of the radius: for each generator,
 // the segments along it through each corner of the others (some run inside;
 // they can only be met after the surface is).
+// An edge whose axis lies further from the ray's start than the ray's length
+// and the radius together cannot be met, and is not cast against: a capsule
+// resting on a big box would otherwise cast against all of its far edges.
 void CastEdges(const Minkowski& m, const D3& o, const D3& d, double length, RayHit& best) {
-    for (int k = 0; k < m.n; ++k) {
-        const int others = m.n - 1;
+    const double reach = (length + m.radius) * (1.0 + 1e-9) + 1e-9;
+    const PreparedSolid& s = m.shape;
+    if (s.form == Form::Box) {
+        // A box's edges run along its axes, so the start's distance to an edge
+        // is at least its distance along each of the two other axes from the
+        // edge's faces: most edges are ruled out from three projections. (The
+        // axes are square to a float's precision: a micrometre of slack.)
+        D3 u;
+        for (int i = 0; i < 3; ++i) u[i] = glm::dot(o - m.c, s.axes[static_cast<size_t>(i)]);
+        const double far = reach + 1e-6 * (1.0 + s.half.x + s.half.y + s.half.z);
+        auto beyond = [&](int axis, bool positive) {
+            return std::abs(u[axis] - (positive ? s.half[axis] : -s.half[axis])) > far;
+        };
+        for (int k = 0; k < 3; ++k) {
+            const int a = k == 0 ? 1 : 0, b = k == 2 ? 1 : 2;  // the two other axes, in order
+            for (int mask = 0; mask < 4; ++mask) {
+                if (beyond(a, mask & 1) || beyond(b, mask & 2)) continue;
+                const D3 center =
+                    m.c + ((mask & 1) ? s.g[a] : -s.g[a]) + ((mask & 2) ? s.g[b] : -s.g[b]);
+                RayCapsule(o, d, length, center - s.g[k], center + s.g[k], m.radius, best);
+            }
+        }
+        return;
+    }
+    for (int k = 0; k < m.shape.n; ++k) {
+        const D3& g = m.shape.g[k];
+        const double gg = glm::dot(g, g);
+        const int others = m.shape.n - 1;
         for (int mask = 0; mask < (1 << others); ++mask) {
             D3 center = m.c;
-            for (int l = 0, bit = 0; l < m.n; ++l) {
+            for (int l = 0, bit = 0; l < m.shape.n; ++l) {
                 if (l == k) continue;
-                center += ((mask >> bit++) & 1) ? m.g[l] : -m.g[l];
+                center += ((mask >> bit++) & 1) ? m.shape.g[l] : -m.shape.g[l];
             }
-            RayCapsule(o, d, length, center - m.g[k], center + m.g[k], m.radius, best);
+            const D3 toStart = o - center;
+            const double t = gg > 0.0 ? std::clamp(glm::dot(toStart, g) / gg, -1.0, 1.0) : 0.0;
+            const D3 away = toStart - g * t;
+            if (glm::dot(away, away) > reach * reach) continue;
+            RayCapsule(o, d, length, center - g, center + g, m.radius, best);
         }
     }
 }
 
 bool CastBox(const Minkowski& m, const D3& o, const D3& d, double length, RayHit& hit) {
-    const std::array<Facet, 6>& facets = m.facets;
-    const int count = m.facetCount;
+    const std::array<Facet, 6>& facets = m.shape.facets;
+    const int count = m.shape.facetCount;
     // Clip the ray by every face slab pushed out by the radius (a polytope
     // holding the rounded one).
     double tIn = -kInfinity, tOut = kInfinity;
@@ -432,7 +468,7 @@ bool CastBox(const Minkowski& m, const D3& o, const D3& d, double length, RayHit
 }
 
 bool CastParallelogram(const Minkowski& m, const D3& o, const D3& d, double length, RayHit& hit) {
-    const D3 normal = glm::normalize(glm::cross(m.g[0], m.g[1]));
+    const D3 normal = glm::normalize(glm::cross(m.shape.g[0], m.shape.g[1]));
     const double along = glm::dot(normal, o - m.c);
     const double rate = glm::dot(normal, d);
     const double side = along >= 0.0 ? 1.0 : -1.0;
@@ -440,9 +476,10 @@ bool CastParallelogram(const Minkowski& m, const D3& o, const D3& d, double leng
         const double t = (side * m.radius - along) / rate;
         if (t >= 0.0 && t <= length) {
             const D3 under = o + d * t - normal * (side * m.radius) - m.c;
-            const double g00 = glm::dot(m.g[0], m.g[0]), g01 = glm::dot(m.g[0], m.g[1]),
-                         g11 = glm::dot(m.g[1], m.g[1]);
-            const double r0 = glm::dot(m.g[0], under), r1 = glm::dot(m.g[1], under);
+            const double g00 = glm::dot(m.shape.g[0], m.shape.g[0]),
+                         g01 = glm::dot(m.shape.g[0], m.shape.g[1]),
+                         g11 = glm::dot(m.shape.g[1], m.shape.g[1]);
+            const double r0 = glm::dot(m.shape.g[0], under), r1 = glm::dot(m.shape.g[1], under);
             const double det = g00 * g11 - g01 * g01;
             const double s0 = (r0 * g11 - r1 * g01) / det, s1 = (r1 * g00 - r0 * g01) / det;
             if (std::abs(s0) <= 1.0 + kFaceSlack && std::abs(s1) <= 1.0 + kFaceSlack) {
@@ -460,19 +497,20 @@ bool CastParallelogram(const Minkowski& m, const D3& o, const D3& d, double leng
 
 bool Cast(const Minkowski& m, const D3& d, double length, RayHit& hit) {
     const D3 o(0.0);
-    if (m.form == Form::Box || m.form == Form::SweptBox) return CastBox(m, o, d, length, hit);
+    if (m.shape.form == Form::Box || m.shape.form == Form::SweptBox)
+        return CastBox(m, o, d, length, hit);
     const Closest start = Distance(o, m);
     if (start.distance <= m.radius) {
         hit = {0.0, start.normal};
         return true;
     }
     RayHit best;
-    switch (m.form) {
+    switch (m.shape.form) {
         case Form::Point:
             RaySphere(o, d, length, m.c, m.radius, best);
             break;
         case Form::Segment:
-            RayCapsule(o, d, length, m.c - m.g[0], m.c + m.g[0], m.radius, best);
+            RayCapsule(o, d, length, m.c - m.shape.g[0], m.c + m.shape.g[0], m.radius, best);
             break;
         case Form::Parallelogram:
             return CastParallelogram(m, o, d, length, hit);
@@ -520,7 +558,8 @@ void PrepareSolid(const RoundedSolid& solid, float capsuleHalfSegment, PreparedS
 
 bool SweepCapsule(const UprightCapsule& capsule, Vec3 direction, float length,
                   const RoundedSolid& solid, CapsuleContact& contact) {
-    return SweepFrom(Make(capsule, solid), direction, length, contact);
+    const PreparedSolid shape = Shape(capsule.halfSegment, solid);
+    return SweepFrom(At(shape, capsule.center, capsule.radius), direction, length, contact);
 }
 
 bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 direction,
@@ -530,7 +569,8 @@ bool SweepCapsule(const PreparedSolid& solid, Vec3 centre, float radius, Vec3 di
 
 bool CapsuleOverlap(const UprightCapsule& capsule, const RoundedSolid& solid, float& depth,
                     Vec3& out) {
-    return OverlapFrom(Make(capsule, solid), depth, out);
+    const PreparedSolid shape = Shape(capsule.halfSegment, solid);
+    return OverlapFrom(At(shape, capsule.center, capsule.radius), depth, out);
 }
 
 bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float& depth,
@@ -539,7 +579,8 @@ bool CapsuleOverlap(const PreparedSolid& solid, Vec3 centre, float radius, float
 }
 
 float CapsuleGap(const UprightCapsule& capsule, const RoundedSolid& solid, Vec3& normal) {
-    return GapFrom(Make(capsule, solid), normal);
+    const PreparedSolid shape = Shape(capsule.halfSegment, solid);
+    return GapFrom(At(shape, capsule.center, capsule.radius), normal);
 }
 
 float CapsuleGap(const PreparedSolid& solid, Vec3 centre, float radius, Vec3& normal) {

@@ -98,6 +98,7 @@ struct CharacterMover::Pass {
     float walkableCos;  // normals with at least this much y are ground
     bool exact;         // exact queries for boxes, spheres and capsules
     std::vector<NearbySolid>& nearby;
+    std::vector<NearbySolid>& before;  // the previous gather's list
 
     // Solid colliders of other bodies whose layers pair with the mover's.
     bool Blocks(const btCollisionObject* object) const {
@@ -142,32 +143,50 @@ struct CharacterMover::Pass {
         return false;
     }
 
-    struct GatherCallback : btBroadphaseAabbCallback {
-        explicit GatherCallback(const Pass& pass) : pass(pass) {}
-        bool process(const btBroadphaseProxy* proxy) override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!pass.Blocks(object)) return true;
-            NearbySolid entry;
-            entry.object = object;
-            RoundedSolid shape;
-            entry.exact = pass.exact && ExactShape(*ColliderOf(object)->_proxy,
-                                                   object->getWorldTransform(), shape);
-            if (entry.exact) PrepareSolid(shape, pass.halfSegment, entry.solid);
-            entry.aabbMin = FromBt(proxy->m_aabbMin);
-            entry.aabbMax = FromBt(proxy->m_aabbMax);
-            pass.nearby.push_back(entry);
-            return true;
-        }
-        const Pass& pass;
-    };
+    // The previous gather's entry for `object`, when it was made for the pose
+    // and size the solid has now and for this mover's capsule.
+    const NearbySolid* Prepared(const btCollisionObject* object, uint64_t poseStamp) const {
+        for (const NearbySolid& kept : before)
+            if (kept.object == object && kept.poseStamp == poseStamp &&
+                kept.halfSegment == halfSegment && kept.exact == exact)
+                return &kept;
+        return nullptr;
+    }
 
-    // Every solid the skinned capsule at `centre` could meet within `reach` metres.
+    // Every solid the skinned capsule at `centre` could meet within `reach`
+    // metres: the solids whose bounds meet that box, out of what the world
+    // keeps around the mover.
     void Gather(Vec3 centre, float reach) const {
+        std::swap(nearby, before);
         nearby.clear();
         const Vec3 half =
             Vec3(skinnedRadius, halfSegment + skinnedRadius, skinnedRadius) + Vec3(reach);
-        GatherCallback gather(*this);
-        bullet.getBroadphase()->aabbTest(ToBt(centre - half), ToBt(centre + half), gather);
+        const Vec3 min = centre - half;
+        const Vec3 max = centre + half;
+        for (Collider* c : world.Near(mover._proxy->nearSolids, min, max)) {
+            const btCollisionObject* object = &c->_proxy->object;
+            if (!Blocks(object)) continue;
+            const ColliderProxy& solid = *c->_proxy;
+            const Vec3 solidMin = solid.BoundsMin();
+            const Vec3 solidMax = solid.BoundsMax();
+            if (solidMin.x > max.x || solidMax.x < min.x || solidMin.y > max.y ||
+                solidMax.y < min.y || solidMin.z > max.z || solidMax.z < min.z)
+                continue;
+            // Copied whole when kept: a fresh entry is cleared first, which costs
+            // as much again.
+            const NearbySolid* kept = Prepared(object, solid.poseStamp);
+            NearbySolid& entry = kept ? nearby.emplace_back(*kept) : nearby.emplace_back();
+            if (!kept) {
+                entry.object = object;
+                entry.poseStamp = solid.poseStamp;
+                entry.halfSegment = halfSegment;
+                RoundedSolid shape;
+                entry.exact = exact && ExactShape(solid, object->getWorldTransform(), shape);
+                if (entry.exact) PrepareSolid(shape, halfSegment, entry.solid);
+            }
+            entry.aabbMin = solidMin;
+            entry.aabbMax = solidMax;
+        }
     }
 
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
@@ -508,7 +527,10 @@ ColliderShape CharacterMover::WorldShape(Vec3 absScale) const {
 
 void CharacterMover::OnEnable() {
     Collider::OnEnable();
-    if (_proxy && _proxy->nearby.capacity() == 0) _proxy->nearby.reserve(kNearbyReserved);
+    if (_proxy && _proxy->nearby.capacity() == 0) {
+        _proxy->nearby.reserve(kNearbyReserved);
+        _proxy->nearbyBefore.reserve(kNearbyReserved);
+    }
     // What it stood on in another life says nothing about this one.
     _hasStood = false;
     // This object is a body now: colliders under it pair differently. Walked
@@ -556,7 +578,8 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
                     skin,
                     std::cos(slope * kDegToRad),
                     world.ExactMoverQueries(),
-                    proxy.nearby};
+                    proxy.nearby,
+                    proxy.nearbyBefore};
 
     const Vec3 across(step.x, 0.0f, step.z);
     const float rise = std::max(step.y, 0.0f);

@@ -142,6 +142,11 @@ public:
     ColliderShape WorldShape(Vec3 absScale) const override;
     static void Describe(Fields<SphereCollider>& f);
 
+protected:
+    // A sphere is the same turned any way: its pose needs no rotation worked
+    // out up its parents.
+    Quat WorldRotation() const override { return Quat(1, 0, 0, 0); }
+
 private:
     float _radius = 0.5f;
 };

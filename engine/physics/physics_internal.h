@@ -3,6 +3,7 @@
 // the mover share. Nothing outside engine/physics includes this.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
 // A solid collider near a moving character mover, gathered once per move.
 struct NearbySolid {
     const btCollisionObject* object = nullptr;
+    // What `solid` was worked out for: the solid's pose stamp and the mover's
+    // half segment. While both stay, a later move takes it as it is.
+    uint64_t poseStamp = 0;
+    float halfSegment = 0.0f;
     PreparedSolid
         solid;  // its shape as Bullet models it, ready for the mover's capsule, when `exact`
     bool exact = false;  // false: swept and tested with Bullet's general algorithms
@@ -72,11 +77,24 @@ struct ColliderProxy {
     // The mover's capsule grown by its skin width: what it sweeps with, so the
     // real capsule keeps exactly the skin from whatever it meets, at any angle.
     std::unique_ptr<ResizableCapsule> skinned;
-    // The mover's working list of solids near it; kept so moves do not allocate.
+    // Stamped anew (unique in its world) whenever the pose or the size is set,
+    // so what is worked out from them can be kept until either changes.
+    uint64_t poseStamp = 0;
+    // The mover's working list of solids near it, and the one of its previous
+    // gather (whose prepared solids are taken again while they stand still);
+    // kept so moves do not allocate.
     std::vector<NearbySolid> nearby;
+    std::vector<NearbySolid> nearbyBefore;
+    // Its kept lists of what lies around it (PhysicsWorld::Near): for its
+    // contacts, and for the mover's solids.
+    int nearContacts = -1;
+    int nearSolids = -1;
     bool warnedOversize = false;
 
     explicit ColliderProxy(Collider& owner) { object.setUserPointer(&owner); }
+    // Its bounds in the broadphase (while in the world).
+    Vec3 BoundsMin() const { return FromBt(object.getBroadphaseHandle()->m_aabbMin); }
+    Vec3 BoundsMax() const { return FromBt(object.getBroadphaseHandle()->m_aabbMax); }
     // Builds the shape the first time, then resizes it in place when `wanted` differs.
     void Fit(const ColliderShape& wanted);
     btConvexShape* Convex() const { return shape.get(); }

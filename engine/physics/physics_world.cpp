@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "engine/core/behaviour.h"
@@ -88,6 +89,17 @@ constexpr size_t kContactsReserved = 4;
 // (and at least a quarter of the world) have settled for this many steps.
 constexpr size_t kRebuildMinJoins = 256;
 constexpr int kRebuildQuietSteps = 3;
+// Room around a box whose neighbours are kept (PhysicsWorld::Near): a volume
+// moving at a walk stays inside it for several steps.
+constexpr float kNearRoomMetres = 0.5f;
+// Room made in each kept list; a crowded spot grows it once.
+constexpr size_t kNearListReserved = 128;
+
+// Boxes that touch meet, as the broadphase counts them.
+bool BoxesMeet(Vec3 minA, Vec3 maxA, Vec3 minB, Vec3 maxB) {
+    return minA.x <= maxB.x && maxA.x >= minB.x && minA.y <= maxB.y && maxA.y >= minB.y &&
+           minA.z <= maxB.z && maxA.z >= minB.z;
+}
 
 }  // namespace
 
@@ -106,6 +118,12 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime)
     // moved volume would grow in the middle of a frame.
     for (btDbvt& tree : _bullet->broadphase.m_sets)
         tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
+    // The broadphase would look for the pairs of a volume at each of its moves,
+    // only for the null pair cache to drop them: deferred, a move only updates
+    // the tree. Its deferred pass is then switched off around the step's
+    // settling (see Step), so that no pass ever looks for pairs.
+    _bullet->broadphase.m_deferedcollide = true;
+    for (NearList& list : _nearLists) list.colliders.reserve(kNearListReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -178,6 +196,7 @@ void PhysicsWorld::Join(Collider& c) {
     PlaceProxy(c);
     _bullet->world.addCollisionObject(&c._proxy->object);
     c._poseSynced = true;
+    NearListsSee(c);
     ++_joinsSinceRebuild;
     _quietSteps = 0;
     // Its contacts are found at the next Step, like those of a collider that moved.
@@ -205,6 +224,7 @@ void PhysicsWorld::KeepRoom(std::ptrdiff_t change) {
 
 void PhysicsWorld::Leave(Collider& c) {
     if (c._world != this) return;
+    NearListsForget(c);
     _bullet->world.removeCollisionObject(&c._proxy->object);
 
     // Out of its contacts without a report, on both sides.
@@ -257,13 +277,19 @@ void PhysicsWorld::Step() {
         ++_stats.movedVolumes;
     }
     _moved.clear();
-    // Lets the broadphase settle volumes that stopped moving into its static tree.
+    // Lets the broadphase settle volumes that stopped moving into its static
+    // tree, without its pass over the pairs of the moving ones.
+    _bullet->broadphase.m_deferedcollide = false;
     _bullet->broadphase.calculateOverlappingPairs(&_bullet->dispatcher);
+    _bullet->broadphase.m_deferedcollide = true;
     if (_joinsSinceRebuild >= std::max(kRebuildMinJoins, _joined.size() / 4) &&
         ++_quietSteps >= kRebuildQuietSteps) {
         _bullet->broadphase.optimize();
         _joinsSinceRebuild = 0;
     }
+    // A list nobody asked for since the last step goes to whoever moves next.
+    for (NearList& list : _nearLists)
+        if (list.user && list.usedInStep + 1 < _stepNumber) FreeNearList(list);
     _stepping = false;
 
     DispatchReports();
@@ -280,6 +306,7 @@ void PhysicsWorld::PlaceProxy(Collider& c) {
     proxy.Fit(c.WorldShape(glm::abs(t.LossyScale())));
     proxy.object.setWorldTransform(
         btTransform(ToBt(c.WorldRotation()), ToBt(t.TransformPoint(c._center))));
+    proxy.poseStamp = ++_poseStamps;
 
     const ColliderShape& s = proxy.size;
     const float longest = s.kind == ColliderShape::Kind::Box
@@ -298,6 +325,7 @@ void PhysicsWorld::SyncPose(Collider& c) {
     PlaceProxy(c);
     _bullet->world.updateSingleAabb(&c._proxy->object);
     c._poseSynced = true;
+    NearListsSee(c);
 }
 
 bool PhysicsWorld::CanTouch(const Collider& a, const Collider& b) const {
@@ -338,13 +366,14 @@ void PhysicsWorld::UpdateContacts(Collider& c) {
     // Pairs with a collider already settled in this step were decided there.
     auto settled = [&](const Collider* other) { return other->_checkedInStep == _stepNumber; };
 
-    _candidates.clear();
     _touching.clear();
-    const btBroadphaseProxy* handle = c._proxy->object.getBroadphaseHandle();
-    NearbyCollector collect(_candidates);
-    _bullet->broadphase.aabbTest(handle->m_aabbMin, handle->m_aabbMax, collect);
-    for (Collider* other : _candidates) {
-        if (other == &c || settled(other) || !CanTouch(c, *other)) continue;
+    const Vec3 min = c._proxy->BoundsMin();
+    const Vec3 max = c._proxy->BoundsMax();
+    for (Collider* other : Near(c._proxy->nearContacts, min, max)) {
+        if (other == &c || settled(other) ||
+            !BoxesMeet(min, max, other->_proxy->BoundsMin(), other->_proxy->BoundsMax()) ||
+            !CanTouch(c, *other))
+            continue;
         if (Overlap(c, *other)) _touching.push_back(other);
     }
 
@@ -374,6 +403,74 @@ void PhysicsWorld::AddContact(Collider& a, Collider& b) {
 void PhysicsWorld::RemoveContact(Collider& a, Collider& b) {
     std::erase(a._contacts, &b);
     std::erase(b._contacts, &a);
+}
+
+// [SECTION] What lies near a moving volume
+
+const std::vector<Collider*>& PhysicsWorld::Near(int& slot, Vec3 min, Vec3 max) {
+    NearList* list = nullptr;
+    if (slot >= 0 && _nearLists[static_cast<size_t>(slot)].user == &slot) {
+        list = &_nearLists[static_cast<size_t>(slot)];
+        if (list->valid && list->min.x <= min.x && list->min.y <= min.y && list->min.z <= min.z &&
+            list->max.x >= max.x && list->max.y >= max.y && list->max.z >= max.z) {
+            list->usedInStep = _stepNumber;
+            return list->colliders;
+        }
+    } else {
+        for (int i = 0; i < kNearLists && !list; ++i) {
+            if (_nearLists[static_cast<size_t>(i)].user) continue;
+            list = &_nearLists[static_cast<size_t>(i)];
+            list->user = &slot;
+            slot = i;
+            _nearListsInUse |= 1u << i;
+        }
+    }
+    // All lists taken: looked up afresh, kept by nobody.
+    std::vector<Collider*>& out = list ? list->colliders : _candidates;
+    const Vec3 room(kNearRoomMetres);
+    out.clear();
+    NearbyCollector collect(out);
+    _bullet->broadphase.aabbTest(ToBt(min - room), ToBt(max + room), collect);
+    if (list) {
+        list->min = min - room;
+        list->max = max + room;
+        list->valid = true;
+        list->usedInStep = _stepNumber;
+    }
+    return out;
+}
+
+void PhysicsWorld::NearListsSee(const Collider& c) {
+    if (_nearListsInUse == 0) return;
+    const Vec3 min = c._proxy->BoundsMin();
+    const Vec3 max = c._proxy->BoundsMax();
+    for (uint32_t bits = _nearListsInUse; bits; bits &= bits - 1) {
+        NearList& list = _nearLists[static_cast<size_t>(std::countr_zero(bits))];
+        if (!list.valid || !BoxesMeet(min, max, list.min, list.max)) continue;
+        if (std::find(list.colliders.begin(), list.colliders.end(), &c) == list.colliders.end())
+            list.valid = false;
+    }
+}
+
+void PhysicsWorld::NearListsForget(const Collider& c) {
+    if (_nearListsInUse == 0) return;
+    const ColliderProxy& proxy = *c._proxy;
+    for (uint32_t bits = _nearListsInUse; bits; bits &= bits - 1) {
+        NearList& list = _nearLists[static_cast<size_t>(std::countr_zero(bits))];
+        if (list.user == &proxy.nearContacts || list.user == &proxy.nearSolids) {
+            FreeNearList(list);
+        } else if (list.valid && std::find(list.colliders.begin(), list.colliders.end(), &c) !=
+                                     list.colliders.end()) {
+            list.valid = false;
+        }
+    }
+}
+
+void PhysicsWorld::FreeNearList(NearList& list) {
+    list.user = nullptr;
+    list.valid = false;
+    list.colliders.clear();
+    _nearListsInUse &= ~(1u << (&list - _nearLists.data()));
 }
 
 // [SECTION] Reports

@@ -88,10 +88,28 @@ public:
     // [internal] Brings moved colliders to their poses without touching contacts
     // (the mover sweeps against where things are now).
     void SyncPoses();
+    // [internal] The colliders whose bounds may meet the box [min, max] (the
+    // caller's own among them), for a volume that looks around itself every
+    // step. They are gathered with room to spare into one of a few kept lists,
+    // which is taken again while the box stays inside that room and no other
+    // collider has come into it since; more than meets the box may be listed.
+    // `slot` is the caller's own name for its list (-1 at first). The list
+    // stays valid until the next call.
+    const std::vector<Collider*>& Near(int& slot, Vec3 min, Vec3 max);
 
 private:
     friend class CharacterMover;
     struct Bullet;
+    // A kept list of what lay around a box (see Near).
+    struct NearList {
+        const int* user = nullptr;  // the slot that names it; null while free
+        Vec3 min{0.0f};             // the box gathered, room included
+        Vec3 max{0.0f};
+        std::vector<Collider*> colliders;
+        bool valid = false;
+        uint32_t usedInStep = 0;
+    };
+    static constexpr int kNearLists = 16;
     struct ContactReport {
         Collider* a = nullptr;  // the earlier-joined of the two; null once either left the world
         Collider* b = nullptr;
@@ -110,6 +128,12 @@ private:
     void DispatchReports();
     void DeliverReport(size_t index);
     void MarkLayerMoved(int layer);
+    // A collider has a new pose or joined: kept lists it now reaches into without
+    // being on them must be gathered again.
+    void NearListsSee(const Collider& collider);
+    // A collider leaves: no kept list may name it, and its own lists are freed.
+    void NearListsForget(const Collider& collider);
+    void FreeNearList(NearList& list);
 
     Runtime& _runtime;
     std::unique_ptr<Bullet> _bullet;
@@ -121,6 +145,8 @@ private:
     std::vector<Collider*> _candidates;
     std::vector<Collider*> _touching;
     std::vector<ContactReport> _reports;
+    std::array<NearList, kNearLists> _nearLists;
+    uint32_t _nearListsInUse = 0;  // bit i: _nearLists[i] has a user
     KeptRoom _joinRoom;
     size_t _dispatchIndex = 0;
     bool _stepping = false;
@@ -128,6 +154,7 @@ private:
     bool _exactMoverQueries = true;
     uint32_t _stepNumber = 0;
     uint64_t _nextSerial = 0;
+    uint64_t _poseStamps = 0;       // the last pose stamp handed to a collider's proxy
     size_t _joinsSinceRebuild = 0;  // joins since the broadphase tree was last rebuilt
     int _quietSteps = 0;            // steps since the last join
     PhysicsStepStats _stats;

@@ -19,8 +19,13 @@ const char* HapticName(HapticImpact impact) {
 void Haptics::Play(HapticImpact impact) {
     ++_counts[static_cast<int>(impact)];
     // The record is built only for a trace that is written: playing stays free of allocations.
-    if (_trace.Active()) _trace.Record("haptic", {{"impact", HapticName(impact)}});
-    if (onPlay) onPlay(impact);
+    if (_trace.Active()) {
+        if (_enabled)
+            _trace.Record("haptic", {{"impact", HapticName(impact)}});
+        else
+            _trace.Record("haptic", {{"impact", HapticName(impact)}, {"felt", false}});
+    }
+    if (_enabled && onPlay) onPlay(impact);
 }
 
 }  // namespace engine

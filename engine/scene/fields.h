@@ -67,6 +67,9 @@ public:
     virtual Assets& GetAssets() = 0;
     // The path of the file being read, inside content/.
     virtual const std::string& File() const = 0;
+    // The scene being built, inside content/: the outermost file, the same
+    // inside every template it uses (a file read alone is its own scene).
+    virtual const std::string& ScenePath() const { return File(); }
 
     // Where inside the field's value the reader stands ("/2/icon" for the icon
     // of a list's third record): a JSON pointer suffix the loader appends.

@@ -151,6 +151,11 @@ public:
         if (_writerFile) return *_writerFile;
         return _scope ? _scope->file->path : _fixedFile;
     }
+    const std::string& ScenePath() const override {
+        const Scope* outermost = _scope;
+        while (outermost && outermost->parent) outermost = outermost->parent;
+        return outermost ? outermost->file->path : File();
+    }
     void AddProblem(Problem problem) override { _b._problems.push_back(std::move(problem)); }
 
 private:

@@ -55,6 +55,8 @@ TemplatePool::Copy TemplatePool::Build() {
     SceneObject& root = builder.BuildTemplate(*_template, nullptr);
     builder.ResolveReferences();
     for (const Problem& p : problems) _runtime.GetLog().Error("template pool: {}", p.ToString());
+    if (_rootChildRoom > 0)
+        root.GetTransform().ReserveChildren(root.GetTransform().ChildCount() + _rootChildRoom);
     // What switching the copy on would allocate the first time, made now.
     std::vector<Collider*> colliders;
     root.GetComponentsInChildren<Collider>(colliders, true);
@@ -71,6 +73,12 @@ TemplatePool::Copy TemplatePool::Build() {
         _room.lights = CountIn<Light>(root);
     }
     return {&root, builder.RootActive()};
+}
+
+void TemplatePool::ReserveRootChildren(size_t extra) {
+    _rootChildRoom = extra;
+    for (const Copy& copy : _spare)
+        copy.root->GetTransform().ReserveChildren(copy.root->GetTransform().ChildCount() + extra);
 }
 
 void TemplatePool::Prewarm(size_t count) {

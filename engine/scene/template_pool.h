@@ -39,6 +39,9 @@ public:
     // A copy under `parent` with the template root's local pose, as
     // Instantiate under a parent makes it.
     SceneObject& TakeWithLocalPose(Transform& parent);
+    // Room for `extra` more children under the root of every copy, spare or
+    // made later: for what the game parents under a copy once it is taken.
+    void ReserveRootChildren(size_t extra);
 
     size_t Spare() const { return _spare.size(); }
     // Copies made because none was spare (each one allocated in its frame).
@@ -65,6 +68,7 @@ private:
     std::shared_ptr<const Template> _template;
     std::vector<Copy> _spare;
     size_t _misses = 0;
+    size_t _rootChildRoom = 0;
     Room _room;
     bool _roomCounted = false;
 };

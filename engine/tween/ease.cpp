@@ -30,6 +30,25 @@ float InOutPower(float t, int n) {
     return t < 0.5f ? Pow(2.0f, n - 1) * Pow(t, n) : 1.0f - Pow(2.0f - 2.0f * t, n) / 2.0f;
 }
 
+// sin(x·π/2) for x in [0, 1]: its series up to x^13, whose first left-out
+// term is under 1e-9 there, in doubles so that the float it becomes is the
+// nearest. The library's sinf and cosf reduce their argument first, which costs
+// several times more, and the sine curves run for every sine tween every frame.
+double SinQuarterTurn(double x) {
+    constexpr double c0 = 1.5707963267948966, c1 = -0.6459640975062462;
+    constexpr double c2 = 0.07969262624616703, c3 = -0.004681754135318687;
+    constexpr double c4 = 0.00016044118478735975, c5 = -3.598843235212084e-06;
+    constexpr double c6 = 5.692172921967924e-08;
+    // Paired terms (Estrin's scheme): a shorter chain of dependent steps than
+    // Horner's, which a tween's write waits on.
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    const double x8 = x4 * x4;
+    const double low = (c0 + c1 * x2) + x4 * (c2 + c3 * x2);
+    const double high = (c4 + c5 * x2) + x4 * c6;
+    return x * (low + x8 * high);
+}
+
 float OutBounce(float t) {
     // Four parabolic arcs, each lower than the one before.
     constexpr float n = 7.5625f;
@@ -59,12 +78,18 @@ float Evaluate(Ease ease, float t) {
         case Ease::Linear:
             return t;
 
-        case Ease::InSine:
-            return 1.0f - std::cos(t * kPi / 2.0f);
+        // 1 - cos(tπ/2) and (1 - cos(tπ))/2, written as squared sines, which
+        // also keeps them exact near 0.
+        case Ease::InSine: {
+            const double s = SinQuarterTurn(t / 2.0);
+            return static_cast<float>(2.0 * s * s);
+        }
         case Ease::OutSine:
-            return std::sin(t * kPi / 2.0f);
-        case Ease::InOutSine:
-            return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+            return static_cast<float>(SinQuarterTurn(t));
+        case Ease::InOutSine: {
+            const double s = SinQuarterTurn(t);
+            return static_cast<float>(s * s);
+        }
 
         case Ease::InQuad:
             return InPower(t, 2);

@@ -168,6 +168,9 @@ TweenRef Tweens::Make(Kind kind, ObjectHandle owner, float seconds) {
     s.kind = kind;
     s.owner = owner;
     s.duration = seconds;
+    // A round's fraction is a product, not a quotient, in every frame after: a
+    // division is the slowest step on the way to the tween's write.
+    s.perSecond = seconds > 0.0f ? 1.0 / static_cast<double>(seconds) : 0.0;
     s.madeInFrame = _runtime.GetTime().FrameCount();
     const TweenHandle handle{index, generation};
     _order.push_back(handle);
@@ -319,7 +322,7 @@ void Tweens::Complete(uint32_t index) {
         const Slot& s = _slots[index];
         // A yoyo with an even number of rounds ends where it began.
         const bool endsAtStart = s.loopType == LoopType::Yoyo && s.loops > 0 && s.loops % 2 == 0;
-        Write(index, *owner, endsAtStart ? 0.0f : 1.0f);
+        Write(_slots[index], *owner, endsAtStart ? 0.0f : 1.0f);
         if (!Find(handle)) return;  // the setter ended it
     }
     // Free the slot before calling back: a callback may start a tween on the
@@ -367,52 +370,13 @@ void Tweens::Advance() {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         const TweenHandle handle = _order[i];
-        Slot* s = Find(handle);
-        if (s && s->madeInFrame != frame) {
-            SceneObject* owner = Owner(*s);
-            if (!owner) {
-                // Its object is gone (a scene unloaded): drop it without a write or a call.
-                Release(handle.index);
-            } else {
-                s->clock += s->unscaled ? realStep : scaledStep;
-                const double running = s->clock - s->delay;
-                if (running >= 0.0) {
-                    const double round = s->duration;
-                    if (round <= 0.0 && s->loops != -1) {
-                        Complete(handle.index);
-                    } else if (round <= 0.0) {
-                        // Endless rounds of no length: one round per frame.
-                        ++s->roundsDone;
-                        if (s->kind == Kind::Call) {
-                            MakeRoundCall(handle.index);
-                        } else {
-                            Write(handle.index, *owner, 1.0f);
-                        }
-                    } else {
-                        const double rounds = (running + kDueSlackSeconds) / round;
-                        if (s->loops != -1 && rounds >= s->loops) {
-                            Complete(handle.index);
-                        } else {
-                            const auto done = static_cast<int64_t>(std::floor(rounds));
-                            const bool newRound = done > s->roundsDone;
-                            s->roundsDone = done;
-                            const float fraction = std::clamp(
-                                static_cast<float>((running - done * round) / round), 0.0f, 1.0f);
-                            const float eased = Evaluate(s->ease, fraction);
-                            const bool backwards = s->loopType == LoopType::Yoyo && done % 2 == 1;
-                            if (s->kind == Kind::Call) {
-                                if (newRound) MakeRoundCall(handle.index);
-                            } else {
-                                Write(handle.index, *owner, backwards ? 1.0f - eased : eased);
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        // Every handle in the order names a slot (slots are never taken away);
+        // a cleared entry names slot 0 with generation 0, which no slot has.
+        if (!Live(handle)) continue;
+        if (_slots[handle.index].madeInFrame != frame) Step(handle.index, scaledStep, realStep);
         // Squeeze ended entries out, leaving no duplicate behind for a callback
         // that looks over the list in the middle of this pass.
-        if (Find(handle)) {
+        if (Live(handle)) {
             if (kept != i) _order[i] = TweenHandle{};
             _order[kept++] = handle;
         }
@@ -421,26 +385,71 @@ void Tweens::Advance() {
     _order.resize(kept);
 }
 
+void Tweens::Step(uint32_t index, double scaledStep, double realStep) {
+    Slot& s = _slots[index];
+    SceneObject* owner = Owner(s);
+    if (!owner) {
+        // Its object is gone (a scene unloaded): drop it without a write or a call.
+        Release(index);
+        return;
+    }
+    s.clock += s.unscaled ? realStep : scaledStep;
+    const double running = s.clock - s.delay;
+    if (running < 0.0) return;
+    const double round = s.duration;
+    if (round <= 0.0) {
+        if (s.loops != -1) return Complete(index);
+        // Endless rounds of no length: one round per frame.
+        ++s.roundsDone;
+        if (s.kind == Kind::Call) return MakeRoundCall(index);
+        return Write(s, *owner, 1.0f);
+    }
+    const double rounds = (running + kDueSlackSeconds) * s.perSecond;
+    if (s.loops != -1 && rounds >= s.loops) return Complete(index);
+    // Never negative here, so the cast is the floor.
+    const auto done = static_cast<int64_t>(rounds);
+    const bool newRound = done > s.roundsDone;
+    s.roundsDone = done;
+    if (s.kind == Kind::Call) {
+        if (newRound) MakeRoundCall(index);
+        return;
+    }
+    const float fraction =
+        std::clamp(static_cast<float>((running - done * round) * s.perSecond), 0.0f, 1.0f);
+    const float eased = Evaluate(s.ease, fraction);
+    const bool backwards = s.loopType == LoopType::Yoyo && (done & 1) == 1;
+    Write(s, *owner, backwards ? 1.0f - eased : eased);
+}
+
 // [SECTION] Writing values
 
-void Tweens::Write(uint32_t index, SceneObject& owner, float progress) {
-    Slot& s = _slots[index];
+void Tweens::Write(Slot& s, SceneObject& owner, float progress) {
+    // Positions and scales are nearly every tween a level runs: written here,
+    // the rest out of line, so this stays small enough to run inline.
     Transform& transform = owner.GetTransform();
     switch (s.kind) {
-        case Kind::Move:
-            transform.SetPosition(Lerp(s.fromVector, s.toVector, progress));
-            break;
         case Kind::LocalMove:
             transform.SetLocalPosition(Lerp(s.fromVector, s.toVector, progress));
-            break;
+            return;
+        case Kind::Scale:
+            transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress));
+            return;
+        case Kind::Move:
+            transform.SetPosition(Lerp(s.fromVector, s.toVector, progress));
+            return;
+        default:
+            WriteOther(s, owner, progress);
+    }
+}
+
+void Tweens::WriteOther(Slot& s, SceneObject& owner, float progress) {
+    Transform& transform = owner.GetTransform();
+    switch (s.kind) {
         case Kind::Rotate:
             transform.SetRotation(Slerp(s.fromRotation, s.toRotation, progress));
             break;
         case Kind::LocalRotate:
             transform.SetLocalRotation(Slerp(s.fromRotation, s.toRotation, progress));
-            break;
-        case Kind::Scale:
-            transform.SetLocalScale(Lerp(s.fromVector, s.toVector, progress));
             break;
         case Kind::Progress:
             s.bar->SetValue(Lerp(s.fromValue, s.toValue, progress));
@@ -453,7 +462,7 @@ void Tweens::Write(uint32_t index, SceneObject& owner, float progress) {
             }
             break;
         case Kind::Float: {
-            const TweenHandle handle{index, s.generation};
+            const TweenHandle handle{static_cast<uint32_t>(&s - _slots.data()), s.generation};
             const float value = Lerp(s.fromValue, s.toValue, progress);
             // Held outside the pool while it runs: the setter may grow the pool or kill itself.
             std::function<void(float)> setter = std::move(s.setter);
@@ -461,6 +470,9 @@ void Tweens::Write(uint32_t index, SceneObject& owner, float progress) {
             if (Slot* again = Find(handle)) again->setter = std::move(setter);
             break;
         }
+        case Kind::Move:
+        case Kind::LocalMove:
+        case Kind::Scale:
         case Kind::Call:
             break;
     }

@@ -153,7 +153,8 @@ private:
         int loops = 1;           // -1: endless
         int64_t roundsDone = 0;  // rounds finished so far (looping tweens)
         uint64_t madeInFrame = 0;
-        float duration = 0.0f;  // seconds of one round
+        float duration = 0.0f;   // seconds of one round
+        double perSecond = 0.0;  // rounds per second: 1 / duration, 0 for no duration
         float delay = 0.0f;
         double clock = 0.0;  // seconds run on the tween's clock, delay included
 
@@ -181,9 +182,19 @@ private:
     Slot* Find(TweenHandle handle);
     const Slot* Find(TweenHandle handle) const;
     SceneObject* Owner(const Slot& slot) const;
+    // Whether a handle taken from the order still names its live tween.
+    bool Live(TweenHandle handle) const {
+        const Slot& s = _slots[handle.index];
+        return s.live && s.generation == handle.generation;
+    }
+    // Moves one live tween on by its clock's frame time: writes, completes or
+    // drops it.
+    void Step(uint32_t index, double scaledStep, double realStep);
     // Writes the value at `progress` (0 start .. 1 target, eased) through the
-    // owner; may run the float setter, which may change the pool.
-    void Write(uint32_t index, SceneObject& owner, float progress);
+    // owner; may run the float setter, which may change the pool (`s` may
+    // dangle afterwards).
+    void Write(Slot& s, SceneObject& owner, float progress);
+    [[gnu::noinline]] void WriteOther(Slot& s, SceneObject& owner, float progress);
     // The shake's rotation offset (Euler degrees) at a time fraction 0..1.
     Vec3 ShakeOffset(const Slot& slot, float fraction) const;
     // Final write, then the calls; the slot is freed before they run.

@@ -6,11 +6,11 @@ namespace Tidyrow::Scripts::Collectables {
 
 void Collectable::Collect() {
     _collected = true;
-    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::PickUp);
 }
 
 void Collectable::Use(Environment::PlaceHolder&) {
-    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::HandOver);
     _isUsable = false;
 }
 

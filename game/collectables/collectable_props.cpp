@@ -50,8 +50,7 @@ void CollectableProps::Collect() {
     DecorPropsList::DecorObjectsWithIndex entry = std::move(entries[r]);
     entries.erase(entries.begin() + r);
     index = entry.index;
-    changeModel = entry.decorObj;
-    if (changeModel) {
+    if (entry.decorObj) {
         myDecoration = &list->MakeDecoration(entry, GetTransform());
         engine::Transform& decoration = myDecoration->GetTransform();
         if (auto* onHand = myDecoration->GetComponent<CollectableOnHandScale>()) {
@@ -66,6 +65,8 @@ void CollectableProps::Collect() {
         }
         OpenBox();
     }
+    // Moved, not copied: the entry is off the list, and a copy of its path allocates.
+    changeModel = std::move(entry.decorObj);
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active())
         trace.Record("decoration_opened", {{"item", game::TraceName(Object())}, {"index", index}});
@@ -73,9 +74,11 @@ void CollectableProps::Collect() {
 }
 
 void CollectableProps::OpenBox() {
-    const engine::Vec3 s = GetTransform().LocalScale();
+    // Kept on the box, so that the callback holds only `this` and fits a
+    // std::function without a heap block.
+    _closedScale = GetTransform().LocalScale();
     engine::Tweens& tweens = GetRuntime().GetTweens();
-    tweens.Scale(GetTransform(), engine::Vec3(0.0f), kOpenHalfSeconds).OnComplete([this, s] {
+    tweens.Scale(GetTransform(), engine::Vec3(0.0f), kOpenHalfSeconds).OnComplete([this] {
         if (auto* mesh = Object().GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
         if (engine::ParticleBurst* particles = CollectParticles()) {
             engine::Transform& p = particles->Object().GetTransform();
@@ -84,7 +87,7 @@ void CollectableProps::OpenBox() {
             particles->Play();
         }
         if (myDecoration) myDecoration->SetActive(true);
-        GetRuntime().GetTweens().Scale(GetTransform(), s, kOpenHalfSeconds);
+        GetRuntime().GetTweens().Scale(GetTransform(), _closedScale, kOpenHalfSeconds);
     });
 }
 

@@ -35,7 +35,8 @@ private:
     void DisableCollectable(Environment::PlaceHolder& placeHolder);
     void OpenBox();
 
-    engine::Vec3 _tempScale{1.0f};  // a plain prop's local scale while carried
+    engine::Vec3 _tempScale{1.0f};    // a plain prop's local scale while carried
+    engine::Vec3 _closedScale{1.0f};  // a box's scale before it opened, which it grows back to
 };
 
 }  // namespace Tidyrow::Scripts::Collectables

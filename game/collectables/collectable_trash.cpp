@@ -6,6 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/place_holder.h"
+#include "game/foundation/feedback.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/trace_names.h"
 #include "game/progress/level_progress.h"
@@ -66,6 +67,8 @@ void CollectableTrash::Sell(engine::Vec3 finalPos) {
         if (trace.Active())
             trace.Record("sold", {{"item", game::TraceName(Object())}, {"price", price}});
         GameWallet::SetMoney(game::SaturatingAdd(GameWallet::Money(), price));
+        game::PlayFeedback(GetRuntime(), game::FeedbackMoment::Sale);
+        OnSold.Raise(price);
     });
 }
 

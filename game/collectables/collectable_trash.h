@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/fields.h"
@@ -11,6 +12,10 @@ namespace Tidyrow::Scripts::Collectables {
 // picked up, and at the bin flies in and is paid for when it lands.
 class CollectableTrash : public Collectable {
 public:
+    // A piece landed in the bin and was paid for, with its price (after the
+    // money changed): what shows the sale (the "+N", the coin) listens.
+    static inline engine::Event<int> OnSold;
+
     engine::SceneObject* defaultView = nullptr;  // lying on the ground
     engine::SceneObject* pickUpView = nullptr;   // while carried
     float scaleAnimationTime = 0.0f;             // seconds of each half of the pick-up animation

@@ -103,7 +103,7 @@ void DirtPlaceHolder::Place(ICollectable& collectable) {
         tweens.DelayedCall(
             Object(), cleanTime, [material] { material->SetTexture(DetailAlbedoMap, ""); }, true);
     }
-    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::DirtCleaned);
 }
 
 }  // namespace Tidyrow::Scripts::Environment

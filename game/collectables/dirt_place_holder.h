@@ -28,6 +28,7 @@ public:
     static constexpr std::string_view DetailAlbedoMap = engine::Material::kDetailTexture;
 
     int ResourcesNecessaryNumber() const { return resourcesNecessaryNumber; }
+    int DeliveriesTaken() const override { return resourcesNecessaryNumber; }
 
     static void Describe(engine::Fields<DirtPlaceHolder>& f);
 

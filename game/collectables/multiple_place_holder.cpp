@@ -30,7 +30,7 @@ void MultiplePlaceHolder::Place(ICollectable&) {
     tweens.Scale(view, viewScale, animationTime).SetEase(aniamtionType);
     tweens.Scale(observer->GetTransform(), engine::Vec3(0.0f), animationTime);
     _particleSystem->Play();
-    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Light);
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::PlaceholderFilled);
     Object().SetActive(false);
 }
 

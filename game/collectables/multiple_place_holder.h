@@ -18,6 +18,7 @@ public:
     int resourcesNecessaryNumber = 0;
 
     int ResourcesNecessaryNumber() const { return resourcesNecessaryNumber; }
+    int DeliveriesTaken() const override { return resourcesNecessaryNumber; }
 
     static void Describe(engine::Fields<MultiplePlaceHolder>& f) {
         DescribePlaceHolder(f, true);

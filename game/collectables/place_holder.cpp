@@ -1,5 +1,7 @@
 #include "game/collectables/place_holder.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
@@ -27,6 +29,13 @@ bool PlaceHolder::IsTriggerVolumeEntry(const engine::Component& sibling,
 }
 
 void PlaceHolder::Awake() {
+    // Delivered props are parented here in their hand-over frame; the bin (Any)
+    // keeps some room for props sold into it.
+    constexpr int kBinRoom = 16;
+    constexpr int kMostRoom = 4096;
+    const int taken = type == CollectableTypes::Any ? kBinRoom : DeliveriesTaken();
+    GetTransform().ReserveChildren(GetTransform().ChildCount() +
+                                   static_cast<size_t>(std::clamp(taken, 0, kMostRoom)));
     if (!HasTriggerVolume(Object()))
         GetRuntime().GetLog().Error(
             "placeholder '{}' has no trigger volume: the hero can hand it nothing",

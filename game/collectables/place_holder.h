@@ -98,8 +98,12 @@ protected:
     // A collider entry of a scene file that makes a switched-on trigger volume.
     static bool IsTriggerVolumeEntry(const engine::Component& sibling, const engine::Json& entry);
 
-    // Says in the log when the hero could never reach this placeholder.
+    // Says in the log when the hero could never reach this placeholder, and
+    // makes room under it for the props it will take.
     void Awake() override;
+    // How many delivered props end up under this node: one for a spot, the
+    // count for a pile or a patch.
+    virtual int DeliveriesTaken() const { return 1; }
 
 private:
     Observer::CollectablesObserver* _collectablesObserver = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/physics/collider.h"
 #include "game/collectables/i_collectable.h"
+#include "game/foundation/feedback.h"
 
 namespace Tidyrow::Scripts::Environment {
 
@@ -30,6 +31,7 @@ void SinglePlaceHolder::Place(ICollectable& collectable) {
                     box->SetEnabled(false);
                 if (auto* marker = Object().GetComponent<engine::MeshRenderer>())
                     marker->SetEnabled(false);
+                game::PlayFeedback(GetRuntime(), game::FeedbackMoment::SpotFilled);
             } else {
                 isPlaceHolderUsable = true;
             }

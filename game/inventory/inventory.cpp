@@ -4,10 +4,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tweens.h"
+#include "game/collectables/collectable_trash.h"
 #include "game/collectables/place_holder.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/foundation/trace_names.h"
@@ -37,6 +39,11 @@ void Inventory::Awake() {
         static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
     GetTransform().ReserveChildren(
         static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    // Sold trash stays under the stack (see OnIncreaseItemsAmount). The pieces
+    // report themselves in their Start, in the level's first frame: the room for
+    // those in the scene is made now, while it loads.
+    ReserveForTrash(
+        static_cast<int>(Object().GetScene().FindAll<Collectables::CollectableTrash>(true).size()));
 
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(
         [this](int step) { OnInventoryCapacityUpgrade(step); });
@@ -174,7 +181,13 @@ void Inventory::ClearCollectablesByType(CollectableTypes type) {
 // [SECTION] Events
 
 void Inventory::OnInventoryCapacityUpgrade(int step) {
-    SetCapacity(_stage3 ? 1 : game::SaturatingAdd(inventoryCapacity, step));
+    if (_stage3) {
+        // Bought for the levels after this one: the last stage still carries one.
+        _capacityOutsidePin = game::SaturatingAdd(_capacityOutsidePin, step);
+        SetCapacity(1);
+        return;
+    }
+    SetCapacity(game::SaturatingAdd(inventoryCapacity, step));
 }
 
 void Inventory::OnChangeInventoryCapacity(int) {
@@ -182,6 +195,7 @@ void Inventory::OnChangeInventoryCapacity(int) {
         Object(), kClearDelaySeconds,
         [this] {
             // The last stage carries one item at a time, whatever was asked or bought.
+            if (!_stage3) _capacityOutsidePin = inventoryCapacity;
             SetCapacity(1);
             _stage3 = true;
             ClearAllCurrentCollectables();
@@ -197,8 +211,11 @@ void Inventory::OnIncreaseItemsAmount(int count, CollectableTypes type) {
     // Each piece reports itself before the first frame: make room for all of
     // them then, in steps of 32 so that the reports do not regrow it each time.
     _levelTrash = game::SaturatingAdd(_levelTrash, count);
-    const int wanted =
-        std::min(game::SaturatingAdd(inventoryCapacity, _levelTrash), kReservedItems);
+    ReserveForTrash(_levelTrash);
+}
+
+void Inventory::ReserveForTrash(int trash) {
+    const int wanted = std::min(game::SaturatingAdd(inventoryCapacity, trash), kReservedItems);
     GetTransform().ReserveChildren(static_cast<size_t>((wanted + 31) / 32 * 32));
 }
 

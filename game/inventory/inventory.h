@@ -69,6 +69,9 @@ public:
     }
 
     int InventoryCapacity() const { return inventoryCapacity; }
+    // The capacity the hero has outside the last stage's pin to 1: the saved
+    // capacity, with what was bought in this level. A purchase adds to it.
+    int CapacityOutsidePin() const { return _stage3 ? _capacityOutsidePin : inventoryCapacity; }
     bool CheckForFreeSpace() const;
     // Takes the item when the mixing rule allows; returns whether it did. The
     // caller checks the capacity first.
@@ -101,11 +104,14 @@ private:
     void OnInventoryCapacityUpgrade(int step);
     void OnChangeInventoryCapacity(int value);
     void OnIncreaseItemsAmount(int count, CollectableTypes type);
+    // Room under the stack for a full stack and `trash` sold pieces.
+    void ReserveForTrash(int trash);
 
     float _currentHeight = 0.0f;
     std::vector<ICollectable*> _currentCollectablesList;
     bool _stage3 = false;
-    int _levelTrash = 0;  // the level's pieces of trash, as they report themselves
+    int _capacityOutsidePin = 0;  // while pinned: what the stack holds again after the level
+    int _levelTrash = 0;          // the level's pieces of trash, as they report themselves
 
     engine::Subscription _onInventoryCapacityUpgrade;
     engine::Subscription _onLevelFinished;

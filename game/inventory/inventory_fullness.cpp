@@ -5,6 +5,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
+#include "game/foundation/feedback.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/inventory/inventory.h"
 #include "game/upgrades/upgrade_main.h"
@@ -73,7 +74,11 @@ void InventoryFullness::SetText() {
 void InventoryFullness::ShowFullBadge(bool full) {
     engine::SceneObject& badge = inventoryFullImage->Object();
     badge.SetActive(full);
+    const bool becameFull = full && !_shownFull;
+    _shownFull = full;
     if (!full) return;
+    // In the last stage every pick-up fills the stack of one: the badge says so, quietly.
+    if (becameFull && !_stage3) game::PlayFeedback(GetRuntime(), game::FeedbackMoment::FullBadge);
     engine::Tweens& tweens = GetRuntime().GetTweens();
     // A shake started while another runs would take the tilted pose as its
     // rest and end there: finish the old one on its rest pose first.

@@ -67,7 +67,8 @@ private:
     void SetText();
     void ShowFullBadge(bool full);
 
-    bool _stage3 = false;  // the last stage: the stack holds one item, whatever is bought
+    bool _stage3 = false;     // the last stage: the stack holds one item, whatever is bought
+    bool _shownFull = false;  // the badge is up: its sound plays only as it comes up
     engine::TweenHandle _shake;
     engine::Subscription _onInventoryFullnessChanged;
     engine::Subscription _onInventoryCapacityUpgrade;

@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/scene_manager.h"
+#include "game/foundation/feedback.h"
 
 namespace Tidyrow::Scripts::LevelFinisher {
 
@@ -90,6 +91,9 @@ void FinalOffers::NextOffer() {
     _currentOfferNumber += 1;
     if (_currentOfferNumber > offersCount) nextOffer->SetActive(false);
     DisplayInfo();
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::NewOffer);
+    _valuePunch = game::Punch(GetRuntime(), offerValueText->Object().GetTransform(), _valuePunch,
+                              kOfferPunchSwell, kOfferPunchSeconds);
 }
 
 void FinalOffers::GetRandomOffer() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/scene/fields.h"
+#include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 
 namespace Tidyrow::Scripts::LevelFinisher {
@@ -23,6 +24,10 @@ public:
     // The amount on show; shared by every win screen and kept across scene loads.
     static inline int _currentOfferValue = 0;
 
+    // A new offer swells its amount for a moment.
+    static constexpr float kOfferPunchSwell = 1.25f;
+    static constexpr float kOfferPunchSeconds = 0.15f;
+
     // Bound to the next-offer control.
     void NextOffer();
 
@@ -37,6 +42,7 @@ private:
     void DisplayInfo();
 
     int _currentOfferNumber = 1;
+    engine::TweenHandle _valuePunch;
     bool _fileSetMinOffer =
         false;  // while loading: both bounds given, so a reversed pair is reported
     bool _fileSetMaxOffer = false;

@@ -14,6 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "game/analytics/analytics_reports.h"
 #include "game/checked_fields.h"
+#include "game/foundation/feedback.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/progress/level_progress.h"
@@ -125,6 +126,8 @@ void HeroAnimEnd::WinDecision() {
                 "HeroAnimEnd: the build list holds no level to go on to; the win screen opens "
                 "instead");
         levelWinCanvas->SetActive(true);
+        game::PlayFeedback(runtime, game::FeedbackMoment::WinScreen);
+        OnWinScreenShown.Raise();
         return;
     }
     int level = prefs.GetInt(PrefsConstants::CurrentLevel, 1);

@@ -19,6 +19,9 @@ namespace Tidyrow::Scripts::LevelFinisher {
 // on the hero or on the level end's own object.
 class HeroAnimEnd : public engine::Behaviour {
 public:
+    // The win screen has just opened (what makes it a moment listens: the dim, the confetti).
+    static inline engine::Event<> OnWinScreenShown;
+
     engine::SceneObject* levelWinCanvas = nullptr;  // inactive during play
     engine::Transform* playerTargetPosition = nullptr;
     engine::NavAgent* navMeshAgent = nullptr;

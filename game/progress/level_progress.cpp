@@ -107,7 +107,7 @@ void LevelProgress::LevelTrashPartEnded(CollectableTypes type) {
     if (_useItemsCount >= _maxItems && !_stage3Success) {
         Stage(3, "3 STAGE SUCCESSFULLY ENDED", "ZONE_3_DONE");
         _stage3Success = true;
-        game::PlayFeedback(GetRuntime(), engine::HapticImpact::Heavy);
+        game::PlayFeedback(GetRuntime(), game::FeedbackMoment::LevelEnd);
         OnLevelFinished.Raise();
         LevelEnvironment::OnEnvironmentActivate.Raise(true);
     }
@@ -119,6 +119,12 @@ void LevelProgress::Stage(int stage, const char* message, const char* eventName)
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active()) trace.Record("stage", {{"stage", stage}, {"event", eventName}});
     Menu::SendCustomLevelEvent(GetRuntime(), message, eventName);
+    // The last stage is the level's end, which has its own cheer.
+    if (stage < 3) {
+        game::PlayFeedback(GetRuntime(), game::FeedbackMoment::StageReached);
+        _barPunch = game::Punch(GetRuntime(), trashProgressSlider->Object().GetTransform(),
+                                _barPunch, kStagePunchSwell, kStagePunchSeconds);
+    }
 }
 
 void LevelProgress::DisplayProgress() {

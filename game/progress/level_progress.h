@@ -5,6 +5,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/scene/fields.h"
+#include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"
 #include "game/collectables/collectable_types.h"
@@ -41,6 +42,9 @@ public:
 
     // The done image's scale once the bar is full.
     static constexpr float kDoneImageScale = 0.43f;
+    // A stage reached swells the bar for a moment, so it shows with the sound off.
+    static constexpr float kStagePunchSwell = 1.12f;
+    static constexpr float kStagePunchSeconds = 0.18f;
 
     static void Describe(engine::Fields<LevelProgress>& f) {
         f.Add("trashProgressSlider", &LevelProgress::trashProgressSlider)
@@ -98,6 +102,7 @@ private:
     bool _stage3Success = false;
     bool _noRequirementLogged = false;
     bool _unknownKindLogged = false;
+    engine::TweenHandle _barPunch;
 
     engine::Subscription _onIncreaseItemsAmount;
     engine::Subscription _onItemCollect;

@@ -81,7 +81,15 @@ void PropsSpawner::Awake() {
             std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
         const size_t perPoint =
             isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
-        _pool->Prewarm(2 * perPoint * spawnPoints.size());
+        size_t copies = 2 * perPoint * spawnPoints.size();
+        if (isDecor && _decorPropsList) {
+            // Each box draws one decoration from the list, so the level makes as
+            // many boxes as the list holds, however fast the hero takes them;
+            // each opens into its decoration, parented under the box.
+            copies = std::max(copies, _decorPropsList->decorObjectsList.size());
+            _pool->ReserveRootChildren(1);
+        }
+        _pool->Prewarm(copies);
         // A point's list of children takes its props without growing while the level plays.
         for (engine::Transform* point : spawnPoints)
             if (point) point->ReserveChildren(point->ChildCount() + perPoint);

@@ -9,6 +9,7 @@
 #include "engine/core/trace.h"
 #include "engine/prefs/prefs.h"
 #include "engine/tween/tweens.h"
+#include "game/foundation/feedback.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/inventory/inventory.h"
@@ -136,7 +137,8 @@ void UpgradeMain::OnChangeMoney() {
 // game closed or killed right after it keeps both or neither, never an
 // upgrade paid for by money that comes back.
 
-void UpgradeMain::IncreaseUpgradeLevel(std::string_view key, const char* which) {
+void UpgradeMain::IncreaseUpgradeLevel(std::string_view key, const char* which,
+                                       engine::Button& bought) {
     engine::Prefs& prefs = GetRuntime().GetPrefs();
     const int newLevel = game::SaturatingAdd(SavedLevel(key), 1);
     prefs.SetInt(key, newLevel);
@@ -146,6 +148,8 @@ void UpgradeMain::IncreaseUpgradeLevel(std::string_view key, const char* which) 
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active())
         trace.Record("upgrade", {{"which", which}, {"level", newLevel}, {"price", price}});
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::UpgradeBought);
+    _boughtPunch = game::Punch(GetRuntime(), bought.Object().GetTransform(), _boughtPunch);
 }
 
 void UpgradeMain::UpgradePlayerSpeed() {
@@ -156,7 +160,7 @@ void UpgradeMain::UpgradePlayerSpeed() {
         prefs.SetFloat(PrefsConstants::PlayerSpeed,
                        prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) +
                            playerAddSpeedPerUpgrade);
-        IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed");
+        IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed", *speedBtn);
     });
     GetRuntime().GetLog().Info("SPEED UPGRADE success");
 }
@@ -166,12 +170,15 @@ void UpgradeMain::UpgradeInventoryCapacity() {
     engine::Prefs& prefs = GetRuntime().GetPrefs();
     GetRuntime().GetLog().Info("INVENTORY UPGRADE");
     prefs.Batch([&] {
+        // Not the stack's capacity now: in the last stage that is pinned to 1,
+        // and 1 + a step saved for good would shrink the hero's stack.
         const int capacity =
-            prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->InventoryCapacity());
+            prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->CapacityOutsidePin());
         OnInventoryCapacityUpgrade.Raise(inventoryAddCapacityPerUpgrade);
         prefs.SetInt(PrefsConstants::InventoryCapacity,
                      game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));
-        IncreaseUpgradeLevel(PrefsConstants::InventoryCapacityLevel, "capacity");
+        IncreaseUpgradeLevel(PrefsConstants::InventoryCapacityLevel, "capacity",
+                             *inventoryCapacityBtn);
     });
 }
 
@@ -181,7 +188,7 @@ void UpgradeMain::UpgradePropsSpawnTime() {
     GetRuntime().GetLog().Info("PROPS SPAWN TIME DECREASE UPGRADE");
     prefs.Batch([&] {
         OnPlayerSpawnPropsTimeDecrease.Raise(playerSpawnPropsTimeDecrease);
-        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnTimeLevel, "spawn_time");
+        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnTimeLevel, "spawn_time", *propsSpawnBtn);
     });
 }
 
@@ -190,7 +197,7 @@ void UpgradeMain::UpgradePropsCount() {
     engine::Prefs& prefs = GetRuntime().GetPrefs();
     GetRuntime().GetLog().Info("PROPS COUNT INCREASE UPGRADE");
     prefs.Batch([&] {
-        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnCountLevel, "spawn_count");
+        IncreaseUpgradeLevel(PrefsConstants::PropsSpawnCountLevel, "spawn_count", *propsCountBtn);
         // After the save: the spawners read the new level from the saved progress.
         OnPropsCountIncrease.Raise();
     });

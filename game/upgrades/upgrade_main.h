@@ -5,6 +5,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/scene/fields.h"
+#include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"
 
@@ -76,11 +77,12 @@ private:
     void SetButtonState(std::string_view key, engine::Button& button, engine::Text& priceText,
                         engine::ProgressBar& bar);
     void OnChangeMoney();
-    void IncreaseUpgradeLevel(std::string_view key, const char* which);
+    void IncreaseUpgradeLevel(std::string_view key, const char* which, engine::Button& bought);
     // True when the upgrade of `key` is below the top level and affordable.
     bool CanBuy(std::string_view key) const;
 
     engine::Subscription _onChangeMoney;
+    engine::TweenHandle _boughtPunch;
 };
 
 }  // namespace Tidyrow::Scripts::Upgrades

@@ -71,7 +71,7 @@ void GroupDoneChecker::AnimateEnvironmentCompleted() {
 void GroupDoneChecker::EndAnim(engine::SceneObject& element) {
     const float y = element.GetTransform().Position().y;
     MoveY(GetRuntime(), element, y - kRiseHeight, animationTime);
-    game::PlayFeedback(GetRuntime(), engine::HapticImpact::Medium);
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::GroupDone);
 }
 
 }  // namespace Tidyrow::Scripts::Environment

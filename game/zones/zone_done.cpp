@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/tween/tweens.h"
+#include "game/foundation/feedback.h"
 #include "game/foundation/trace_names.h"
 #include "game/inventory/inventory.h"
 
@@ -33,6 +34,7 @@ engine::Routine ZoneDone::CheckIfGroupFilled() {
 void ZoneDone::Finish() {
     engine::Trace& trace = GetRuntime().GetTrace();
     if (trace.Active()) trace.Record("zone_done", {{"zone", game::TraceName(Object())}});
+    game::PlayFeedback(GetRuntime(), game::FeedbackMoment::ZoneDone);
     toDisable->SetActive(false);
     if (toActivate) {
         engine::Transform& shown = toActivate->GetTransform();

@@ -1,6 +1,6 @@
 # The game's sounds end to end: the synthesiser makes the same files on every
-# run (so the build's sounds are the ones the tests heard), the shipped plot
-# names its music, and sound settings given on the command line are saved.
+# run (so the build's sounds are the ones the tests heard) and each shipped
+# plot plays the music named after its scene (settings.cmake has the settings).
 #
 # Run as a script (cmake -DSYNTH=exe -DWORK=dir -DSHIPPED=dir -P audio.cmake)
 # it is the synthesiser's test.
@@ -37,17 +37,50 @@ add_test(NAME synth.makes_the_same_sounds_as_the_build
 # Headless: the music is a trace line, and the silence one log line.
 tidyrow_e2e_test(shipped_plot_plays_its_music
   ARGS --scene 1 --frames 30
-  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot.wav"}]]
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.wav"}]]
   TRACE_COUNT 1 [[{"kind": "log", "message~": "plays on without sound"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])
 
-tidyrow_e2e_test(sound_settings_from_the_command_line_are_saved
-  ARGS --scene 1 --frames 2 --mute --music-volume 0.5
-  TRACE_HAS [[{"kind": "pref", "key": "settings.audio.muted", "type": "int", "value": 1}]]
-            [[{"kind": "pref", "key": "settings.audio.music", "type": "float", "value": 0.5}]])
+tidyrow_e2e_test(second_plot_plays_its_own_music
+  ARGS --scene 2 --frames 30
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.wav"}]])
 
 tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   PLAIN
   ARGS --headless --volume 1.5
   EXIT "1[0-9][0-9]"
   OUTPUT_HAS "--volume")
+
+# A whole game played by the autoplay from the loading screen (both plots, the
+# win screen and its offers between them) is heard at every moment: each
+# sale its coin (50 of 50), each moment of play its own sound, each plot its
+# own music. (The purchase's sound is held by the feedback unit tests: this
+# game's autoplay may buy nothing.)
+tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
+  ARGS --autoplay --levels 2
+  TIMEOUT 300
+  TRACE_COUNT 50 [[{"kind": "sold"}]]
+              50 [[{"kind": "sound", "sound~": "^sounds/coin(_step[1-4])?\\.wav$"}]]
+  TRACE_HAS [[{"kind": "sound", "sound": "sounds/pickup.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/hand_over.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/coin.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/coin_step4.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/placeholder_filled.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/dirt_cleaned.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/zone_done.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/group_done.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/button.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/full.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/win.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
+  TRACE_ORDER [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.wav"}]]
+              [[{"kind": "stage", "stage": 1}]]
+              [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
+              [[{"kind": "stage", "stage": 3}]]
+              [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
+              [[{"kind": "sound", "sound": "sounds/win.wav"}]]
+              [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
+              [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.wav"}]]
+  TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])

@@ -18,13 +18,13 @@ if(NOT TIDYROW_HEADLESS)
       ARGS --scene 1 --frames 30 --seed 1 --data-dir ${CMAKE_CURRENT_BINARY_DIR}/shot-data)
 
     # The loading screen in its second frame, the first that shows the load:
-    # its sky, the title and percentage, the bar and the spinner.
+    # its sky, the logo (its cream card and green rim), the bar and the spinner.
     tidyrow_screenshot_test(screenshot.loading
       SHOT ${CMAKE_CURRENT_BINARY_DIR}/loading-shot.png
       FIXTURE screenshot_loading
       CLEAR ${CMAKE_CURRENT_BINARY_DIR}/loading-shot-data
       ARGS --scene 0 --frames 2 --seed 1 --data-dir ${CMAKE_CURRENT_BINARY_DIR}/loading-shot-data
-      CHECK --colour "#7cc4ee" 0.5 --colour "#ffffff" 0.005 --colour "#3b5d7e" 0.005 --colour "#f2b33d" 0.0005)
+      CHECK --colour "#7cc4ee" 0.5 --colour "#2f8f46" 0.005 --colour "#6cc24a" 0.005 --colour "#3b5d7e" 0.005 --colour "#f2b33d" 0.0005)
 
     # Along a scripted walk to the shed, 1.5 s in (frames of 1/30 s keep the
     # software renderer's work down), with the joystick the script pushes.

@@ -299,33 +299,28 @@ TEST(Audio, MusicStartedBeforeTheOutputAttachesPlaysWhenItDoes) {
     audio.SetOutput(nullptr);
 }
 
-TEST(Audio, SettingsGivenAtStartAreSavedAndTheNextRunKeepsThem) {
-    testing_support::TempDir data;
-    {
-        auto options = testing_support::TestOptions(data.Path());
-        options.audio.muted = true;
-        options.audio.musicVolume = 0.25f;
-        testing_support::TestRuntime rt(options);
-        EXPECT_TRUE(rt->GetAudio().Muted());
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Music), 0.25f);
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), Audio::kDefaultMasterVolume);
-    }
-    {
-        auto options = testing_support::TestOptions(data.Path());
-        options.audio.masterVolume = 0.5f;
-        testing_support::TestRuntime rt(options);
-        EXPECT_TRUE(rt->GetAudio().Muted()) << "not given this time: the saved setting holds";
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Music), 0.25f);
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), 0.5f);
-    }
-    {
-        auto options = testing_support::TestOptions(data.Path());
-        options.audio.muted = false;
-        testing_support::TestRuntime rt(options);
-        EXPECT_FALSE(rt->GetAudio().Muted());
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Master), 0.5f);
-        EXPECT_FLOAT_EQ(rt->GetAudio().Volume(AudioBus::Effects), Audio::kDefaultEffectsVolume);
-    }
+TEST(Audio, TheSettingsSoundAndMusicSilenceTheirOwnBusOnly) {
+    testing_support::TestRuntime rt;
+    Audio& audio = rt->GetAudio();
+    FakeOutput out;
+    audio.SetOutput(&out);
+    audio.PlayMusic(Beep("sounds/theme.wav"));
+    const auto beep = Beep();
+
+    rt->GetSettings().SetSoundOn(false);
+    audio.PlayEffect(*beep);
+    EXPECT_TRUE(out.effectGains.empty()) << "sound off: the effect is not heard";
+    EXPECT_GT(out.music, 0.0f) << "the music plays on";
+    EXPECT_EQ(rt->GetTrace().Of("sound").back()["gain"], 0.0) << "but it is still a moment";
+
+    rt->GetSettings().SetMusicOn(false);
+    EXPECT_FLOAT_EQ(out.music, 0.0f);
+    rt->GetSettings().SetSoundOn(true);
+    rt->GetSettings().SetMusicOn(true);
+    audio.PlayEffect(*beep);
+    EXPECT_EQ(out.effectGains.size(), 1u);
+    EXPECT_FLOAT_EQ(out.music, Audio::kDefaultMusicVolume * Audio::kDefaultMusicVolume);
+    audio.SetOutput(nullptr);
 }
 
 // [SECTION] Sounds in content and scene files

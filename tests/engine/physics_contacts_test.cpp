@@ -1,5 +1,6 @@
 // Trigger contacts: who pairs, when enter and leave are reported, and what a
 // handler may do while reports are being delivered.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -460,6 +461,87 @@ TEST_F(Contacts, WorkPerFrameFollowsWhatMovesNotHowManyThereAre) {
         enters += World().LastStepStats().enters;
     }
     EXPECT_GE(enters, 20);  // it did walk past items
+}
+
+// [SECTION] What a moving volume keeps around it
+
+// A zone that drifts a little every frame keeps what lies around it between
+// steps; whatever comes into that room by another way must still be met.
+struct KeptCase {
+    const char* name;
+    // Brings the hero (outside the zone, 0.7 m from its side) into it.
+    std::function<void(SceneObject& hero)> bringIn;
+};
+
+class KeptNeighbours : public Contacts, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptNeighbours, WhatComesNearADriftingVolumeIsStillMet) {
+    SceneObject& zone = Zone(0);
+    SceneObject& hero = Hero(2.2f);  // its sphere 0.2 m from the zone's side
+    float x = 0.0f;
+    auto drift = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            x += 0.001f;
+            zone.GetTransform().SetPosition(Vec3(x, 0, 0));
+            rt.Frames(1);
+        }
+    };
+    drift(5);
+    EXPECT_TRUE(TakeLog().empty());
+    GetParam().bringIn(hero);
+    drift(2);
+    // Whichever side joined first hears first.
+    Log heard = TakeLog();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (Log{"Hero enter Zone", "Zone enter Hero"}));
+    drift(3);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptNeighbours,
+    ::testing::Values(
+        // From far away, in one jump.
+        KeptCase{"MovedInFromAfar",
+                 [](SceneObject& hero) { hero.GetTransform().SetPosition(Vec3(0.5f, 0, 0)); }},
+        // Switched off while the zone lists it, switched on again inside.
+        KeptCase{"SwitchedOffThenOnInside",
+                 [](SceneObject& hero) {
+                     hero.SetActive(false);
+                     hero.GetTransform().SetPosition(Vec3(0.5f, 0, 0));
+                     hero.SetActive(true);
+                 }},
+        // A second body made inside the zone's room.
+        KeptCase{"JoinedInside",
+                 [](SceneObject& hero) {
+                     SceneObject& other = hero.GetScene().CreateObject("Hero");
+                     other.GetTransform().SetPosition(Vec3(0.5f, 0, 0));
+                     other.AddComponent<StandInBody>();
+                     other.AddComponent<ContactLog>().log = hero.GetComponent<ContactLog>()->log;
+                     auto& sphere = other.AddComponent<SphereCollider>();
+                     sphere.SetRadius(0.5f);
+                 }},
+        // Grown from a size that did not reach into a size that does.
+        KeptCase{"GrownIntoIt",
+                 [](SceneObject& hero) { hero.GetComponent<SphereCollider>()->SetRadius(1.3f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Contacts, AVolumeListedNearAMovingOneMayLeaveForGood) {
+    SceneObject& zone = Zone(0);
+    std::vector<SceneObject*> heroes;
+    for (int i = 0; i < 3; ++i) heroes.push_back(&Hero(2.2f + 0.1f * static_cast<float>(i)));
+    for (int frame = 0; frame < 30; ++frame) {
+        zone.GetTransform().SetPosition(Vec3(0.001f * static_cast<float>(frame), 0, 0));
+        // Each leaves the world in turn while the zone's list still names it.
+        if (frame % 10 == 5) heroes[static_cast<size_t>(frame / 10)]->SetActive(false);
+        rt.Frames(1);
+    }
+    EXPECT_TRUE(TakeLog().empty());
+    heroes[0]->GetTransform().SetPosition(Vec3(0, 0, 0));
+    heroes[0]->SetActive(true);
+    zone.GetTransform().SetPosition(Vec3(0, 0, 0));
+    rt.Frames(1);
+    EXPECT_EQ(TakeLog(), (Log{"Zone enter Hero", "Hero enter Zone"}));
 }
 
 // [SECTION] The mover's capsule

@@ -188,6 +188,31 @@ TEST_F(Mover, IsPushedOutOfAWallThatMovesIntoIt) {
     EXPECT_TRUE(mover->IsGrounded());
 }
 
+// The mover keeps the solids around it between moves: a wall that comes into
+// its way while it walks, from afar or by being made there, still stops it.
+class MoverNewWall : public Mover, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MoverNewWall, StopsAWalkThatWasUnderWay) {
+    const bool madeThere = GetParam();
+    // Slowly, so that it walks on within the room its solids were gathered with.
+    walker->speed = 1.0f;
+    Walk(Vec3(0), 5);
+    Walk(Vec3(1, 0, 0), 20);
+    const float face = Feet().x + mover->Radius() + 0.05f;
+    const Vec3 centre(face + 0.5f, 1.5f, 0);
+    if (madeThere) {
+        Box("Wall", centre, Vec3(1, 3, 20));
+    } else {
+        Box("Wall", Vec3(100, 1.5f, 0), Vec3(1, 3, 20)).GetTransform().SetPosition(centre);
+    }
+    Walk(Vec3(1, 0, 0), 60,
+         [&] { ASSERT_LE(Feet().x, face - mover->Radius() + 1e-4f) << "went into the wall"; });
+    EXPECT_NEAR(Feet().x, face - mover->Radius() - mover->skinWidth, 3e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoverNewWall, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MadeThere" : "MovedThere"; });
+
 // [SECTION] What does not block it
 
 struct PassCase {

@@ -83,6 +83,19 @@ TEST(Ease, KnownValuesInBetween) {
         }
 }
 
+// The sine curves are a polynomial of ours: it must agree with the
+// trigonometry to float precision all along, near the ends included.
+TEST(Ease, SineCurvesAgreeWithTheTrigonometry) {
+    constexpr double kPi = 3.14159265358979323846;
+    for (int i = 0; i <= 1000; ++i) {
+        const float t = static_cast<float>(i) / 1000.0f;
+        const double x = t;
+        EXPECT_NEAR(Evaluate(Ease::InSine, t), 1.0 - std::cos(x * kPi / 2.0), 1e-7) << t;
+        EXPECT_NEAR(Evaluate(Ease::OutSine, t), std::sin(x * kPi / 2.0), 1e-7) << t;
+        EXPECT_NEAR(Evaluate(Ease::InOutSine, t), (1.0 - std::cos(x * kPi)) / 2.0, 1e-7) << t;
+    }
+}
+
 TEST(Ease, OnlyBackAndElasticLeaveTheRangeAndNoCurveJumps) {
     for (const auto& [ease, name] : AllCurves()) {
         const std::string n = name;

@@ -1,6 +1,8 @@
 // The shipped first plot, played headless: the hero walks it under the joystick.
 #include <cmath>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
@@ -91,8 +93,17 @@ TEST_F(FirstPlotTest, TheFenceHoldsTheHeroInEveryDirection) {
 TEST_F(FirstPlotTest, TheHeaderShowsTheMoney) {
     engine::SceneObject* moneyText = rt.Scene().FindById("header/moneyText");
     ASSERT_NE(moneyText, nullptr);
+    const engine::Text& text = *moneyText->GetComponent<engine::Text>();
     Tidyrow::Scripts::Wallet::GameWallet::SetMoney(75);
-    EXPECT_EQ(moneyText->GetComponent<engine::Text>()->GetText(), "75");
+    EXPECT_EQ(text.GetText(), "0") << "a gain waits for the sale's coin to reach the counter";
+    rt.Frames(40);
+    const int midway = std::stoi(text.GetText());
+    EXPECT_GT(midway, 0) << "then counts up";
+    EXPECT_LT(midway, 75);
+    rt.Frames(40);
+    EXPECT_EQ(text.GetText(), "75") << "to the sum";
+    Tidyrow::Scripts::Wallet::GameWallet::SetMoney(15);
+    EXPECT_EQ(text.GetText(), "15") << "spending shows at once";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/progress/level_progress.h"
 #include "game/upgrades/upgrade_detection.h"
 #include "support/carry_plot.h"
 
@@ -164,6 +165,41 @@ TEST_F(UpgradeTest, TheFirstCapacityPurchaseRaisesStackAndGaugeAndSavesIt) {
     EXPECT_EQ(g.fullness->_inventoryMaxCapacity, 35);
     EXPECT_EQ(g.text->GetText(), "0\n / \n35");
     EXPECT_EQ(rt->GetPrefs().GetInt(PrefsConstants::InventoryCapacity), 35);
+}
+
+// The last stage pins the stack to one item; a capacity bought then is for the
+// levels after, so it adds to the stack's own capacity, never to the pin (which
+// once saved 1 + 5 = 6 for good, shrinking a stack of 30).
+TEST_F(UpgradeTest, ACapacityBoughtInTheLastStageAddsToTheStacksOwnNotToThePin) {
+    const struct {
+        const char* what;
+        int saved;  // -1: nothing saved yet
+        int expected;
+    } cases[] = {{"a first purchase", -1, 35}, {"after earlier ones", 40, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRuntime rt;
+        if (c.saved >= 0) rt->GetPrefs().SetInt(PrefsConstants::InventoryCapacity, c.saved);
+        Hero hero = BuildHero(rt);
+        Gauge g = MakeGauge(rt, *hero.inventory);
+        Panel p = MakePanel(rt, *hero.inventory);
+        Tidyrow::Scripts::Observer::LevelProgress::OnChangeInventoryCapacity.Raise(1);
+        rt.Frames(20);
+        ASSERT_EQ(hero.inventory->InventoryCapacity(), 1);
+        GameWallet::SetMoney(60);
+        p.shop->UpgradeInventoryCapacity();
+        EXPECT_EQ(rt->GetPrefs().GetInt(PrefsConstants::InventoryCapacity), c.expected);
+        EXPECT_EQ(hero.inventory->InventoryCapacity(), 1) << "the last stage still carries one";
+        EXPECT_EQ(g.text->GetText(), "0\n / \n1");
+        EXPECT_EQ(hero.inventory->CapacityOutsidePin(), c.expected);
+        // A second purchase in the same stage adds on again.
+        GameWallet::SetMoney(90);
+        p.shop->UpgradeInventoryCapacity();
+        EXPECT_EQ(rt->GetPrefs().GetInt(PrefsConstants::InventoryCapacity), c.expected + 5);
+        // The next level's stack starts from what was saved.
+        Hero next = BuildHero(rt);
+        EXPECT_EQ(next.inventory->InventoryCapacity(), c.expected + 5);
+    }
 }
 
 // Designer values and saved levels that would run past the 32-bit range.

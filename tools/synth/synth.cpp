@@ -217,6 +217,92 @@ std::function<double(double)> Hiss(double decay, double length, uint32_t seed, d
     };
 }
 
+// A plucked string (Karplus-Strong): a burst of noise in a loop one period
+// long, averaged as it goes round, so it rings and mellows like a guitar or a
+// harp. `damping` (0..1) is how much of each round is kept.
+std::function<double(double)> Pluck(double freq, double length, uint32_t seed,
+                                    double damping = 0.996) {
+    struct State {
+        std::vector<double> ring;
+        size_t at = 0;
+    };
+    auto state = std::make_shared<State>();
+    Noise noise;
+    noise.state ^= seed * 2654435761u;
+    state->ring.resize(std::max<size_t>(2, static_cast<size_t>(std::lround(kRate / freq))));
+    double smooth = 0.0;
+    for (double& v : state->ring) {
+        smooth += 0.5 * (noise.Next() - smooth);  // a softer pick than white noise
+        v = smooth;
+    }
+    return [=](double t) {
+        std::vector<double>& ring = state->ring;
+        const size_t n = ring.size();
+        const double out = ring[state->at];
+        ring[state->at] = damping * 0.5 * (ring[state->at] + ring[(state->at + 1) % n]);
+        state->at = (state->at + 1) % n;
+        return Envelope(t, 0.001, 0.0, length, 0.04) * out;
+    };
+}
+
+// A breathy flute or whistle: a sine with a touch of its octave, a slow
+// vibrato and a soft attack.
+std::function<double(double)> Flute(double freq, double length, double vibratoDepth = 0.006) {
+    return [=](double t) {
+        const double in = std::min(1.0, t / 0.05), out = std::min(1.0, (length - t) / 0.08);
+        const double env = t < length ? std::max(0.0, std::min(in, out)) : 0.0;
+        const double vibrato =
+            1.0 + vibratoDepth * std::sin(2 * kPi * 5.2 * t) * std::min(1.0, t / 0.25);
+        const double phase = 2 * kPi * freq * vibrato * t;
+        return env * (std::sin(phase) + 0.18 * std::sin(2 * phase) + 0.05 * std::sin(3 * phase));
+    };
+}
+
+// A glockenspiel bar: a bright sine with the bar's high, quickly fading partials.
+std::function<double(double)> Glock(double freq, double length) {
+    return [=](double t) {
+        const double env = Envelope(t, 0.001, length * 0.4, length, 0.03);
+        return env * (std::sin(2 * kPi * freq * t) +
+                      0.35 * std::exp(-t / 0.08) * std::sin(2 * kPi * freq * 2.76 * t) +
+                      0.15 * std::exp(-t / 0.04) * std::sin(2 * kPi * freq * 5.4 * t));
+    };
+}
+
+// An accordion-like reed: two detuned soft saws with a gentle tremolo.
+std::function<double(double)> Reed(double freq, double length) {
+    return [=](double t) {
+        const double in = std::min(1.0, t / 0.03), out = std::min(1.0, (length - t) / 0.06);
+        const double env = t < length ? std::max(0.0, std::min(in, out)) : 0.0;
+        const double tremolo = 0.85 + 0.15 * std::sin(2 * kPi * 6.0 * t);
+        return env * tremolo * 0.5 *
+               (SoftSaw(2 * kPi * freq * 1.003 * t, freq, 0.5) +
+                SoftSaw(2 * kPi * freq * 0.997 * t, freq, 0.5));
+    };
+}
+
+// Strings: a slow swell of detuned saws, darker than the reed.
+std::function<double(double)> Strings(double freq, double length) {
+    return [=](double t) {
+        const double in = std::min(1.0, t / 0.6), out = std::min(1.0, (length - t) / 0.7);
+        const double env = t < length ? std::max(0.0, std::min(in, out)) : 0.0;
+        double v = 0.0;
+        for (double detune : {0.995, 1.0, 1.005})
+            v += SoftSaw(2 * kPi * freq * detune * t + detune * 40.0, freq, 0.35);
+        return env * v / 3.0;
+    };
+}
+
+// A glide of a sine from `from` to `to` Hz over `length` seconds (the phase
+// follows the gliding frequency), under an envelope.
+std::function<double(double)> Glide(double from, double to, double length, double decay) {
+    return [=](double t) {
+        const double k = std::log(to / from) / length;
+        const double phase =
+            std::fabs(k) < 1e-9 ? 2 * kPi * from * t : 2 * kPi * from * (std::exp(k * t) - 1.0) / k;
+        return Envelope(t, 0.002, decay, length, 0.02) * std::sin(phase);
+    };
+}
+
 // [SECTION] The sounds
 
 // Light: a quick, rising "bip" as an item lands in the hands.
@@ -236,18 +322,74 @@ Buffer PickUp() {
     return b;
 }
 
-// A sale: two bright notes, the second ringing, like a coin.
+// A hand-over: a soft falling "fwip" as the item leaves the stack, and the
+// faint air it moves.
+Buffer HandOver() {
+    Buffer b(0.16, 1);
+    b.Add(0.0, 0.12, 0, [g = Glide(1100.0, 520.0, 0.12, 0.04)](double t) { return 0.8 * g(t); });
+    b.Add(0.0, 0.1, 0, [h = Hiss(0.03, 0.1, 21, 0.15)](double t) { return 0.5 * h(t); });
+    b.LowPass(5000);
+    return b;
+}
+
+// A sale: two bright notes and a ringing top, like a coin; `semitones` lifts
+// the whole coin for the steps of a run of sales.
+Buffer CoinAt(int semitones) {
+    Buffer b(0.55, 1);
+    const double b5 = Note(83 + semitones), e6 = Note(88 + semitones);
+    b.Add(0.0, 0.07, 0, [=](double t) {
+        return Envelope(t, 0.001, 0.2, 0.07, 0.008) * SoftSquare(2 * kPi * b5 * t, b5, 0.45);
+    });
+    b.Add(0.065, 0.47, 0, [=](double t) {
+        return Envelope(t, 0.001, 0.14, 0.47, 0.05) * SoftSquare(2 * kPi * e6 * t, e6, 0.45);
+    });
+    // The metal's shimmer: an inharmonic bell over the second note.
+    b.Add(0.065, 0.45, 0, [=](double t) { return 0.22 * Bell(e6 * 2.0, 0.1, 0.45, 1.41, 1.2)(t); });
+    b.Add(0.065, 0.3, 0, [=](double t) { return 0.12 * Bell(e6 * 3.0, 0.05, 0.3, 2.2, 0.8)(t); });
+    b.LowPass(9000);
+    return b;
+}
 Buffer Coin() {
-    Buffer b(0.5, 1);
-    const double b5 = Note(83), e6 = Note(88);
-    b.Add(0.0, 0.075, 0, [=](double t) {
-        return Envelope(t, 0.002, 0.2, 0.075, 0.008) * SoftSquare(2 * kPi * b5 * t, b5, 0.35);
-    });
-    b.Add(0.07, 0.42, 0, [=](double t) {
-        return Envelope(t, 0.002, 0.12, 0.42, 0.05) * SoftSquare(2 * kPi * e6 * t, e6, 0.35);
-    });
-    b.Add(0.07, 0.4, 0, [=](double t) { return 0.18 * Bell(e6 * 2.0, 0.08, 0.4, 1.41, 1.0)(t); });
+    return CoinAt(0);
+}
+// The run's steps climb a pentatonic scale: a whole tone, a third, a fifth, a sixth.
+Buffer CoinStep1() {
+    return CoinAt(2);
+}
+Buffer CoinStep2() {
+    return CoinAt(4);
+}
+Buffer CoinStep3() {
+    return CoinAt(7);
+}
+Buffer CoinStep4() {
+    return CoinAt(9);
+}
+
+// A placeholder filled: a soft wooden thump as the prop settles, and two
+// mallet notes that say "there".
+Buffer PlaceholderFilled() {
+    Buffer b(0.7, 1);
+    b.Add(0.0, 0.18, 0, [g = Glide(220.0, 120.0, 0.18, 0.05)](double t) { return 0.9 * g(t); });
+    b.Add(0.03, 0.5, 0, [](double t) { return 0.55 * Mallet(Note(79), 0.5)(t); });
+    b.Add(0.11, 0.55, 0, [](double t) { return 0.5 * Mallet(Note(86), 0.55)(t); });
+    b.Room(0.08, 0.2, 0.25);
     b.LowPass(7000);
+    return b;
+}
+
+// A dirt patch cleaned: a swish up, and quick glints of a bright arpeggio.
+Buffer DirtCleaned() {
+    Buffer b(1.0, 1);
+    b.Add(0.0, 0.35, 0, [h = Hiss(0.25, 0.35, 31, 0.5)](double t) {
+        return 0.6 * std::min(1.0, t / 0.25) * h(t);
+    });
+    const int notes[] = {88, 92, 95, 100};
+    for (int i = 0; i < 4; ++i)
+        b.Add(0.12 + 0.06 * i, 0.6, 0,
+              [=](double t) { return 0.45 * Bell(Note(notes[i]), 0.14, 0.6, 2.0, 1.0)(t); });
+    b.Room(0.09, 0.3, 0.35);
+    b.LowPass(10000);
     return b;
 }
 
@@ -265,26 +407,28 @@ Buffer ZoneFinished() {
     return b;
 }
 
-// Heavy: the level is done, a little brass fanfare over a drum and a shimmer.
-Buffer LevelEnd() {
-    Buffer b(2.6, 1);
-    const double beat = 0.13;
-    const int melody[] = {67, 72, 76};
+// Medium: a group rises: a glide up under a warm F major chord of mallets.
+Buffer GroupDone() {
+    Buffer b(1.3, 1);
+    b.Add(0.0, 0.45, 0, [g = Glide(260.0, 700.0, 0.45, 0.3)](double t) { return 0.35 * g(t); });
+    for (int n : {65, 69, 72, 77})
+        b.Add(0.4, 0.85, 0, [=](double t) { return 0.4 * Mallet(Note(n), 0.85)(t); });
+    b.Add(0.4, 0.85, 0, [](double t) { return 0.25 * Bell(Note(89), 0.25, 0.85, 2.0, 1.0)(t); });
+    b.Room(0.12, 0.3, 0.3);
+    b.LowPass(8000);
+    return b;
+}
+
+// A stage reached: three quick brass notes up and a bell that rings on.
+Buffer StageReached() {
+    Buffer b(1.2, 1);
+    const int notes[] = {60, 64, 67};
     for (int i = 0; i < 3; ++i)
-        b.Add(beat * i, beat * 0.95, 0, Brass(Note(melody[i]), beat * 0.95, 0.5));
-    // The held top note and the chord under it.
-    b.Add(beat * 3, 1.6, 0, Brass(Note(79), 1.6, 0.9));
-    for (int n : {60, 64, 67})
-        b.Add(beat * 3, 1.6, 0, [=](double t) { return 0.45 * Brass(Note(n), 1.6, 0.9)(t); });
-    // A soft drum on the first note and on the chord.
-    for (double at : {0.0, beat * 3}) {
-        b.Add(at, 0.5, 0, [](double t) {
-            const double f = 95.0 * (1.0 + 0.6 * std::exp(-t / 0.03));
-            return 1.1 * Envelope(t, 0.002, 0.12, 0.5, 0.05) * std::sin(2 * kPi * f * t);
-        });
-    }
-    b.Add(beat * 3, 1.4, 0, [h = Hiss(0.4, 1.4, 7, 0.6)](double t) { return 0.22 * h(t); });
-    b.Room(0.13, 0.3, 0.3);
+        b.Add(0.09 * i, 0.16, 0,
+              [=](double t) { return 0.6 * Brass(Note(notes[i]), 0.16, 0.3)(t); });
+    b.Add(0.27, 0.5, 0, [](double t) { return 0.7 * Brass(Note(72), 0.5, 0.4)(t); });
+    b.Add(0.27, 0.9, 0, [](double t) { return 0.45 * Bell(Note(84), 0.3, 0.9, 3.5, 1.5)(t); });
+    b.Room(0.1, 0.25, 0.3);
     b.LowPass(7500);
     return b;
 }
@@ -316,39 +460,317 @@ Buffer Upgrade() {
     return b;
 }
 
-// The plot's music bed: four bars of C, Am, F, G at 100 beats a minute, a
-// pad, a plucked bass, a mallet arpeggio and a quiet shaker; it loops without a seam.
-Buffer MusicPlot() {
-    constexpr double kBeat = 0.6;
-    constexpr int kBars = 4;
-    Buffer b(kBars * 4 * kBeat, 2, true);
-    const int chords[kBars][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
-    const int roots[kBars] = {36, 33, 29, 31};
-    for (int bar = 0; bar < kBars; ++bar) {
-        const double start = bar * 4 * kBeat;
+// The stack is full: a friendly "boop-boop" down a third, soft, not a buzzer.
+Buffer Full() {
+    Buffer b(0.35, 1);
+    const double e5 = Note(76), c5 = Note(72);
+    b.Add(0.0, 0.12, 0, [=](double t) {
+        return Envelope(t, 0.003, 0.08, 0.12, 0.02) * SoftSquare(2 * kPi * e5 * t, e5, 0.25);
+    });
+    b.Add(0.13, 0.2, 0, [=](double t) {
+        return Envelope(t, 0.003, 0.1, 0.2, 0.04) * SoftSquare(2 * kPi * c5 * t, c5, 0.25);
+    });
+    b.LowPass(4000);
+    return b;
+}
+
+// Heavy: the level is done: a little brass fanfare over a drum and a shimmer,
+// and a round of hand claps.
+Buffer LevelEnd() {
+    Buffer b(2.6, 1);
+    const double beat = 0.13;
+    const int melody[] = {67, 72, 76};
+    for (int i = 0; i < 3; ++i)
+        b.Add(beat * i, beat * 0.95, 0, Brass(Note(melody[i]), beat * 0.95, 0.5));
+    // The held top note and the chord under it.
+    b.Add(beat * 3, 1.6, 0, Brass(Note(79), 1.6, 0.9));
+    for (int n : {60, 64, 67})
+        b.Add(beat * 3, 1.6, 0, [=](double t) { return 0.45 * Brass(Note(n), 1.6, 0.9)(t); });
+    // A soft drum on the first note and on the chord.
+    for (double at : {0.0, beat * 3}) {
+        b.Add(at, 0.5, 0, [](double t) {
+            const double f = 95.0 * (1.0 + 0.6 * std::exp(-t / 0.03));
+            return 1.1 * Envelope(t, 0.002, 0.12, 0.5, 0.05) * std::sin(2 * kPi * f * t);
+        });
+    }
+    b.Add(beat * 3, 1.4, 0, [h = Hiss(0.4, 1.4, 7, 0.6)](double t) { return 0.22 * h(t); });
+    // Claps: short bursts of bright noise, a little early or late like hands.
+    const double claps[] = {0.52, 0.71, 0.86, 1.04, 1.19, 1.37, 1.5, 1.68};
+    for (int i = 0; i < 8; ++i)
+        b.Add(claps[i], 0.09, 0,
+              [h = Hiss(0.018, 0.09, 40u + i, 0.05)](double t) { return 0.55 * h(t); });
+    b.Room(0.13, 0.3, 0.3);
+    b.LowPass(7500);
+    return b;
+}
+
+// The win screen: a harp sweeps up a C major chord into a warm chord and a bell.
+Buffer Win() {
+    Buffer b(2.2, 1);
+    const int sweep[] = {48, 52, 55, 60, 64, 67, 72, 76, 79, 84};
+    for (int i = 0; i < 10; ++i)
+        b.Add(0.045 * i, 1.6, 0,
+              [p = Pluck(Note(sweep[i]), 1.6, 50u + i)](double t) { return 0.45 * p(t); });
+    for (int n : {60, 64, 67, 72})
+        b.Add(0.45, 1.7, 0, [=](double t) { return 0.22 * Pad(Note(n), 1.7)(t); });
+    b.Add(0.45, 1.6, 0, [](double t) { return 0.35 * Bell(Note(88), 0.5, 1.6, 3.5, 1.2)(t); });
+    b.Room(0.14, 0.3, 0.3);
+    b.LowPass(8000);
+    return b;
+}
+
+// A new offer: a bright "ding-ding" of a little bell, and a rattle of change.
+Buffer Offer() {
+    Buffer b(0.7, 1);
+    b.Add(0.0, 0.5, 0, [](double t) { return 0.6 * Bell(Note(93), 0.14, 0.5, 2.0, 1.4)(t); });
+    b.Add(0.09, 0.55, 0, [](double t) { return 0.6 * Bell(Note(100), 0.16, 0.55, 2.0, 1.4)(t); });
+    for (int i = 0; i < 4; ++i)
+        b.Add(0.05 + 0.035 * i, 0.05, 0,
+              [h = Hiss(0.01, 0.05, 60u + i, 0.02)](double t) { return 0.25 * h(t); });
+    b.Room(0.07, 0.2, 0.25);
+    b.LowPass(10000);
+    return b;
+}
+
+// [SECTION] The music
+//
+// Each plot has a loop of its own, named after the level's scene: a key, a
+// tempo and instruments that suit the place, a few bars of chords with a
+// tune over the second half, running into its start without a seam.
+
+// A note of a tune: where it starts and how long it lasts, in beats.
+struct Tone {
+    double beat;
+    double beats;
+    int note;
+};
+
+// A loop of `bars` bars of `beatsPerBar` beats at `bpm`, in stereo.
+struct Song {
+    double beat;
+    int beatsPerBar;
+    int bars;
+    Buffer b;
+    Song(double bpm, int beatsPerBar_, int bars_)
+        : beat(60.0 / bpm),
+          beatsPerBar(beatsPerBar_),
+          bars(bars_),
+          b(bars_ * beatsPerBar_ * 60.0 / bpm, 2, true) {}
+    double BarStart(int bar) const { return bar * beatsPerBar * beat; }
+    // A tune from the start of `fromBar`, each tone through `voice(freq, seconds)`.
+    template <class Voice>
+    void Tune(int fromBar, const std::vector<Tone>& tones, double level, double pan, Voice voice) {
+        for (const Tone& tone : tones) {
+            const double seconds = tone.beats * beat;
+            b.Add(BarStart(fromBar) + tone.beat * beat, seconds + 0.3, pan,
+                  [=, v = voice(Note(tone.note), seconds)](double t) { return level * v(t); });
+        }
+    }
+};
+
+// The backyard (the first plot): C major at 100 beats a minute, a pad, a
+// plucked bass, a mallet arpeggio and a quiet shaker; a flute joins for the
+// second half.
+Buffer MusicPlot1() {
+    Song s(100, 4, 8);
+    const int chords[8][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
+                              {60, 64, 67}, {57, 60, 64}, {57, 62, 65}, {55, 59, 62}};
+    const int roots[8] = {36, 33, 29, 31, 36, 33, 38, 31};
+    for (int bar = 0; bar < 8; ++bar) {
+        const double start = s.BarStart(bar), beat = s.beat;
         for (int i = 0; i < 3; ++i)
-            b.Add(start, 4 * kBeat, -0.4 + 0.4 * i,
-                  [=](double t) { return 0.16 * Pad(Note(chords[bar][i]), 4 * kBeat)(t); });
-        for (int beat : {0, 2})
-            b.Add(start + beat * kBeat, 1.0, 0.0,
-                  [=](double t) { return 0.45 * Bass(Note(roots[bar]), 1.0)(t); });
-        // Eighth notes up and down the chord, an octave higher.
+            s.b.Add(start, 4 * beat, -0.4 + 0.4 * i,
+                    [=](double t) { return 0.14 * Pad(Note(chords[bar][i]), 4 * beat)(t); });
+        for (int on : {0, 2})
+            s.b.Add(start + on * beat, 1.0, 0.0,
+                    [=](double t) { return 0.45 * Bass(Note(roots[bar]), 1.0)(t); });
         const int pattern[8] = {0, 1, 2, 1, 0, 1, 2, 1};
         for (int e = 0; e < 8; ++e) {
             const int note = chords[bar][pattern[e]] + 12 + (e == 2 || e == 6 ? 12 : 0);
-            const double pan = e % 2 == 0 ? -0.35 : 0.35;
-            b.Add(start + e * kBeat / 2, 0.45, pan,
-                  [=](double t) { return 0.2 * Mallet(Note(note), 0.45)(t); });
+            s.b.Add(start + e * beat / 2, 0.45, e % 2 == 0 ? -0.35 : 0.35,
+                    [=](double t) { return 0.17 * Mallet(Note(note), 0.45)(t); });
         }
         for (int e = 1; e < 8; e += 2)
-            b.Add(start + e * kBeat / 2, 0.12, 0.2,
-                  [h = Hiss(0.03, 0.12, 11u + static_cast<uint32_t>(bar * 8 + e), 0.8)](double t) {
-                      return 0.07 * h(t);
-                  });
+            s.b.Add(start + e * beat / 2, 0.12, 0.2,
+                    [h = Hiss(0.03, 0.12, 11u + static_cast<uint32_t>(bar * 8 + e), 0.8)](
+                        double t) { return 0.07 * h(t); });
     }
-    b.Room(0.3, 0.25, 0.25);
-    b.LowPass(9000);
-    return b;
+    s.Tune(4,
+           {{0, 1, 76},
+            {1, 1, 79},
+            {2, 0.5, 81},
+            {2.5, 0.5, 79},
+            {3, 1, 76},
+            {4, 1, 72},
+            {5, 1, 76},
+            {6, 2, 69},
+            {8, 1, 77},
+            {9, 0.5, 76},
+            {9.5, 0.5, 74},
+            {10, 1, 77},
+            {11, 1, 81},
+            {12, 1.5, 79},
+            {13.5, 0.5, 77},
+            {14, 1, 74},
+            {15, 1, 71}},
+           0.2, 0.1, [](double f, double len) { return Flute(f, len); });
+    s.b.Room(0.3, 0.25, 0.25);
+    s.b.LowPass(9000);
+    return s.b;
+}
+
+// The lakeside cabin: D major at 84 beats a minute, a plucked guitar picking
+// its chords, long bass notes, a soft pad and a bell tune like light on water.
+Buffer MusicPlot2() {
+    Song s(84, 4, 8);
+    const int chords[8][3] = {{62, 66, 69}, {59, 62, 66}, {55, 59, 62}, {57, 61, 64},
+                              {62, 66, 69}, {54, 57, 61}, {55, 59, 62}, {57, 61, 64}};
+    const int roots[8] = {38, 35, 31, 33, 38, 30, 31, 33};
+    for (int bar = 0; bar < 8; ++bar) {
+        const double start = s.BarStart(bar), beat = s.beat;
+        s.b.Add(start, 4 * beat + 0.4, 0.0,
+                [=](double t) { return 0.4 * Bass(Note(roots[bar]), 4 * beat + 0.4)(t); });
+        for (int i = 0; i < 3; ++i)
+            s.b.Add(start, 4 * beat, -0.5 + 0.5 * i,
+                    [=](double t) { return 0.08 * Pad(Note(chords[bar][i] - 12), 4 * beat)(t); });
+        // Fingerpicking: root, fifth, the chord's top an octave up, the third.
+        const int pick[8] = {0, 2, 1, 2, 0, 2, 1, 2};
+        for (int e = 0; e < 8; ++e) {
+            const int note = chords[bar][pick[e]] + (e % 2 == 1 ? 12 : 0);
+            s.b.Add(start + e * beat / 2, 1.2, e % 2 == 0 ? -0.3 : 0.3,
+                    [p = Pluck(Note(note), 1.2, static_cast<uint32_t>(bar * 8 + e + 1))](double t) {
+                        return 0.32 * p(t);
+                    });
+        }
+    }
+    s.Tune(0,
+           {{0, 2, 78},
+            {2, 2, 81},
+            {4, 4, 74},
+            {8, 2, 71},
+            {10, 2, 74},
+            {12, 4, 76},
+            {16, 2, 78},
+            {18, 2, 81},
+            {20, 2, 73},
+            {22, 2, 69},
+            {24, 2, 71},
+            {26, 2, 79},
+            {28, 3, 76},
+            {31, 1, 73}},
+           0.22, -0.15, [](double f, double len) { return Bell(f, 0.6, len + 0.3, 2.0, 0.9); });
+    s.b.Room(0.35, 0.3, 0.3);
+    s.b.LowPass(8000);
+    return s.b;
+}
+
+// The farmyard: G major at 116 beats a minute, a bouncing bass and banjo-like
+// chords on the off-beats, a woodblock, and a whistled tune.
+Buffer MusicPlot3() {
+    Song s(116, 4, 8);
+    const int chords[8][3] = {{55, 59, 62}, {60, 64, 67}, {55, 59, 62}, {57, 62, 66},
+                              {55, 59, 62}, {60, 64, 67}, {57, 62, 66}, {55, 59, 62}};
+    const int roots[8] = {43, 48, 43, 38, 43, 48, 38, 43};
+    for (int bar = 0; bar < 8; ++bar) {
+        const double start = s.BarStart(bar), beat = s.beat;
+        // Boom on the root, then the fifth; chick on the off-beats.
+        for (int on : {0, 2})
+            s.b.Add(start + on * beat, 0.5, 0.0, [=](double t) {
+                return 0.5 * Bass(Note(roots[bar] + (on == 2 ? 7 : 0)), 0.5)(t);
+            });
+        for (int on : {1, 3})
+            for (int i = 0; i < 3; ++i)
+                s.b.Add(start + on * beat + 0.008 * i, 0.35, 0.25,
+                        [p = Pluck(Note(chords[bar][i] + 12), 0.35,
+                                   static_cast<uint32_t>(100 + bar * 16 + on * 3 + i),
+                                   0.985)](double t) { return 0.2 * p(t); });
+        for (int e = 1; e < 8; e += 2)
+            s.b.Add(start + e * beat / 2, 0.06, -0.3, [](double t) {
+                return 0.12 * Envelope(t, 0.001, 0.012, 0.06, 0.01) *
+                       std::sin(2 * kPi * 1900.0 * t);
+            });
+    }
+    s.Tune(0, {{0, 1, 79},      {1, 0.5, 74},    {1.5, 0.5, 71}, {2, 1, 74},    {3, 1, 79},
+               {4, 0.5, 76},    {4.5, 0.5, 79},  {5, 1, 84},     {6, 1, 79},    {7, 1, 76},
+               {8, 1, 74},      {9, 0.5, 71},    {9.5, 0.5, 74}, {10, 1, 79},   {11, 1, 83},
+               {12, 1.5, 81},   {13.5, 0.5, 78}, {14, 2, 74},    {16, 1, 79},   {17, 0.5, 74},
+               {17.5, 0.5, 71}, {18, 1, 74},     {19, 1, 79},    {20, 0.5, 76}, {20.5, 0.5, 79},
+               {21, 1, 84},     {22, 1, 83},     {23, 1, 81},    {24, 1, 78},   {25, 1, 81},
+               {26, 1, 74},     {27, 1, 78},     {28, 3, 79}},
+           0.16, -0.1, [](double f, double len) { return Flute(f, len, 0.009); });
+    s.b.Room(0.2, 0.2, 0.2);
+    s.b.LowPass(9000);
+    return s.b;
+}
+
+// The town square: a waltz in F major (three beats a bar, 150 a minute), an
+// accordion on the second and third beats, the bass on the first, and a
+// glockenspiel tune.
+Buffer MusicPlot4() {
+    Song s(150, 3, 16);
+    const int chords[4][3] = {{57, 60, 65}, {55, 60, 64}, {58, 62, 65}, {55, 60, 64}};
+    const int roots[4] = {41, 36, 34, 36};
+    // Bars of each chord: F F C C | C C F F | Bb Bb F F | C C F F.
+    const int harmony[16] = {0, 0, 1, 1, 1, 1, 0, 0, 2, 2, 0, 0, 3, 3, 0, 0};
+    for (int bar = 0; bar < 16; ++bar) {
+        const double start = s.BarStart(bar), beat = s.beat;
+        const int c = harmony[bar];
+        s.b.Add(start, 0.7, 0.0, [=](double t) {
+            return 0.5 * Bass(Note(roots[c] + (bar % 2 == 1 ? 7 : 0)), 0.7)(t);
+        });
+        for (int on : {1, 2})
+            for (int i = 0; i < 3; ++i)
+                s.b.Add(start + on * beat, beat * 0.7, -0.2 + 0.2 * i,
+                        [=](double t) { return 0.06 * Reed(Note(chords[c][i]), beat * 0.7)(t); });
+    }
+    s.Tune(0, {{0, 2, 77},  {2, 1, 81},  {3, 2, 84},  {5, 1, 81},  {6, 2, 79},  {8, 1, 76},
+               {9, 3, 79},  {12, 2, 76}, {14, 1, 79}, {15, 2, 84}, {17, 1, 82}, {18, 3, 81},
+               {21, 3, 77}, {24, 2, 82}, {26, 1, 81}, {27, 2, 79}, {29, 1, 77}, {30, 3, 81},
+               {33, 3, 77}, {36, 2, 79}, {38, 1, 81}, {39, 2, 79}, {41, 1, 76}, {42, 6, 77}},
+           0.28, 0.2, [](double f, double len) { return Glock(f, std::max(len, 0.8)); });
+    s.b.Room(0.25, 0.25, 0.25);
+    s.b.LowPass(9000);
+    return s.b;
+}
+
+// The hillside villa: A-flat major at 80 beats a minute, slow strings, a harp
+// rippling up each chord and a few bell notes: calm, warm, a view to sit with.
+Buffer MusicPlot5() {
+    Song s(80, 4, 8);
+    const int chords[8][3] = {{56, 60, 63}, {53, 56, 60}, {56, 61, 65}, {55, 58, 63},
+                              {56, 60, 63}, {55, 60, 63}, {56, 61, 65}, {55, 58, 63}};
+    const int roots[8] = {32, 29, 37, 39, 32, 36, 37, 39};
+    for (int bar = 0; bar < 8; ++bar) {
+        const double start = s.BarStart(bar), beat = s.beat;
+        for (int i = 0; i < 3; ++i)
+            s.b.Add(start, 4 * beat + 0.3, -0.5 + 0.5 * i, [=](double t) {
+                return 0.09 * Strings(Note(chords[bar][i]), 4 * beat + 0.3)(t);
+            });
+        s.b.Add(start, 4 * beat, 0.0,
+                [=](double t) { return 0.35 * Bass(Note(roots[bar]), 4 * beat)(t); });
+        // The harp: up the chord over two octaves in triplets, then let ring.
+        for (int k = 0; k < 6; ++k) {
+            const int note = chords[bar][k % 3] + 12 * (k / 3 + 1);
+            s.b.Add(start + k * beat / 3, 2.0, -0.4 + 0.16 * k,
+                    [p = Pluck(Note(note), 2.0, static_cast<uint32_t>(300 + bar * 6 + k), 0.997)](
+                        double t) { return 0.2 * p(t); });
+        }
+    }
+    s.Tune(0,
+           {{2, 2, 75},
+            {6, 2, 72},
+            {10, 2, 77},
+            {14, 2, 75},
+            {18, 1, 80},
+            {19, 1, 79},
+            {20, 2, 75},
+            {22, 2, 72},
+            {26, 2, 77},
+            {30, 2, 79}},
+           0.2, 0.2, [](double f, double len) { return Bell(f, 0.9, len + 0.8, 3.5, 1.0); });
+    s.b.Room(0.4, 0.35, 0.35);
+    s.b.LowPass(7000);
+    return s.b;
 }
 
 // [SECTION] Writing and checking
@@ -360,11 +782,31 @@ struct Recipe {
 };
 
 // Louder for the big moments, quiet for the tick; the music sits under the effects.
+// Each music loop is named after its level's scene (music_<scene>.wav).
 const Recipe kSounds[] = {
-    {"pickup.wav", PickUp, -6.0},          {"coin.wav", Coin, -5.0},
-    {"zone_done.wav", ZoneFinished, -4.0}, {"level_end.wav", LevelEnd, -3.0},
-    {"button.wav", ButtonPress, -10.0},    {"upgrade.wav", Upgrade, -5.0},
-    {"music_plot.wav", MusicPlot, -9.0},
+    {"pickup.wav", PickUp, -6.0},
+    {"hand_over.wav", HandOver, -12.0},
+    {"coin.wav", Coin, -5.0},
+    {"coin_step1.wav", CoinStep1, -5.0},
+    {"coin_step2.wav", CoinStep2, -5.0},
+    {"coin_step3.wav", CoinStep3, -5.5},
+    {"coin_step4.wav", CoinStep4, -6.0},
+    {"placeholder_filled.wav", PlaceholderFilled, -5.0},
+    {"dirt_cleaned.wav", DirtCleaned, -6.0},
+    {"zone_done.wav", ZoneFinished, -4.0},
+    {"group_done.wav", GroupDone, -4.0},
+    {"stage.wav", StageReached, -4.0},
+    {"button.wav", ButtonPress, -10.0},
+    {"upgrade.wav", Upgrade, -5.0},
+    {"full.wav", Full, -9.0},
+    {"level_end.wav", LevelEnd, -3.0},
+    {"win.wav", Win, -4.0},
+    {"offer.wav", Offer, -6.0},
+    {"music_plot1.wav", MusicPlot1, -9.0},
+    {"music_plot2.wav", MusicPlot2, -9.0},
+    {"music_plot3.wav", MusicPlot3, -9.0},
+    {"music_plot4.wav", MusicPlot4, -9.0},
+    {"music_plot5.wav", MusicPlot5, -9.0},
 };
 
 std::vector<int16_t> ToPcm(const Buffer& b, double peakDb) {
@@ -468,6 +910,15 @@ int main(int argc, char** argv) {
                          ec.message().c_str());
             return 1;
         }
+    }
+    // A sound no recipe makes any more (renamed or dropped) would still ship
+    // from a folder that was built before: the folder holds what the recipes make.
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".wav") continue;
+        const bool made = std::any_of(std::begin(kSounds), std::end(kSounds),
+                                      [&](const Recipe& r) { return path.filename() == r.file; });
+        if (!made) fs::remove(path, ec);
     }
     return failures == 0 ? 0 : 1;
 }
