@@ -6,14 +6,14 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 #include "game/collectables/collectable.h"
 #include "game/collectables/place_holder.h"
@@ -749,7 +749,7 @@ void Autoplay::Hold(engine::SceneObject& target, double now) {
 
 void Autoplay::HoldAtShop(Shop& shop, double now) {
     auto* panel = _view.Panel(shop);
-    if (!panel || !panel->Object().ActiveInHierarchy()) {
+    if (!panel || !shop.upgradeView->ActiveInHierarchy()) {
         if (now - _goal.phaseSince > kShopPatienceSeconds) {
             if (++_goal.backOffs > kMostBackOffs) {
                 GiveUp(shop.Object(), "the hero stands on it, and its upgrade panel never shows");

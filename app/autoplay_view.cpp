@@ -7,7 +7,6 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "app/joystick_steering.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/navigation/nav_agent.h"
@@ -15,6 +14,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
 #include "engine/ui/widgets.h"
@@ -371,8 +371,12 @@ int AutoplayView::Money() const {
 }
 
 Tidyrow::Scripts::Upgrades::UpgradeMain* AutoplayView::Panel(const Shop& shop) const {
+    using Tidyrow::Scripts::Upgrades::UpgradeMain;
     if (!shop.upgradeView) return nullptr;
-    return shop.upgradeView->GetComponentInChildren<Tidyrow::Scripts::Upgrades::UpgradeMain>(true);
+    // The pad may show the panel's own object or a window inside it (the shop
+    // then stays awake on the panel, keeping its prices current while hidden).
+    if (auto* panel = shop.upgradeView->GetComponentInChildren<UpgradeMain>(true)) return panel;
+    return shop.upgradeView->GetComponentInParent<UpgradeMain>();
 }
 
 void AutoplayView::Upgrades(const Shop& shop, std::vector<Upgrade>& out) const {

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "app/app_config.h"
-#include "engine/core/runtime.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace app {

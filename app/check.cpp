@@ -4,8 +4,8 @@
 
 #include "app/headless.h"
 #include "app/temporary_data_dir.h"
-#include "engine/core/runtime.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace app {

@@ -14,9 +14,9 @@
 #include "app/scene_dump.h"
 #include "app/temporary_data_dir.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/parse_json.h"
 #include "engine/core/read_file.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
-#include "engine/scene/parse_json.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_file.h"
 #include "engine/ui/widgets.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/scripted_walk.h"
 #include "engine/core/math.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 class Runtime;

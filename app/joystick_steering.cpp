@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/graphics/camera.h"
 #include "engine/input/input.h"
@@ -11,6 +10,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

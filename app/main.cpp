@@ -18,9 +18,9 @@
 #include "app/app_config.h"
 #include "app/bake.h"
 #include "app/headless.h"
-#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
+#include "engine/runtime/settings.h"
 
 namespace {
 

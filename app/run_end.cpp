@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/headless.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

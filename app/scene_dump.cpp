@@ -8,13 +8,13 @@
 #include <typeinfo>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/graphics/camera.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/font_files.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/font_faces.h"

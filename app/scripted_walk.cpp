@@ -7,8 +7,8 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/graphics/camera.h"
@@ -18,7 +18,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/headless.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace app {
 

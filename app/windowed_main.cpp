@@ -38,8 +38,6 @@
 #include "app/scene_dump.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
-#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
@@ -48,6 +46,8 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/runtime.h"
+#include "engine/runtime/settings.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 
 #include "bench/support/bench_folder.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/analytics/analytics_reports.h"
 #include "sdk/brindle/brindle_sdk.h"
 

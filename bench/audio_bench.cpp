@@ -13,10 +13,10 @@
 #include "bench/support/allocation_counter.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
 #ifdef TIDYROW_WINDOWED
 #include "engine/audio/sdl_audio.h"
 #endif

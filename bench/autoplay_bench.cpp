@@ -17,7 +17,7 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 

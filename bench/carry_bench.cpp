@@ -24,11 +24,11 @@
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "game/collectables/collectable_trash.h"
 #include "game/foundation/game_wallet.h"

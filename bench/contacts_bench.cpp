@@ -26,11 +26,11 @@
 
 #include "bench/support/allocation_counter.h"
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "bench/support/steady_state.h"
 
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "engine/routines/routine.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/tween/tweens.h"
 

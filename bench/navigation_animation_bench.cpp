@@ -22,12 +22,12 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/nav_static.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {}  // namespace

@@ -16,11 +16,11 @@
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template_pool.h"
 #include "game/collectables/decor_props_list.h"

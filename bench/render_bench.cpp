@@ -27,11 +27,11 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/bench_folder.h"
-#include "engine/core/runtime.h"
 #include "engine/graphics/render_quality.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace {

@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "bench/support/bench_folder.h"
-#include "engine/core/runtime.h"
 #include "engine/navigation/navigation.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 extern char** environ;

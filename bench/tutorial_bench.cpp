@@ -10,10 +10,10 @@
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/prefs_constants.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/runtime.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/problem.h"
+#include "engine/core/assets.h"
+#include "engine/core/problem.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/game.h"
 

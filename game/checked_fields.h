@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace game {
 

@@ -12,11 +12,11 @@
 namespace engine {
 
 class Animator;
-class Runtime;
+class Services;
 
 class AnimationSystem {
 public:
-    explicit AnimationSystem(Runtime&) {}
+    explicit AnimationSystem(Services&) {}
     AnimationSystem(const AnimationSystem&) = delete;
     AnimationSystem& operator=(const AnimationSystem&) = delete;
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "engine/animation/animation_system.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
 
 namespace engine {
 
@@ -66,7 +66,7 @@ void Animator::ApplyController(std::shared_ptr<const AnimatorController> control
     std::string why;
     if (controller && !controller->IsConsistent(why)) {
         assert(!"Animator::SetController: the controller's indices are out of range");
-        GetRuntime().GetLog().Error(
+        GetServices().GetLog().Error(
             "Animator on '{}': controller {} is inconsistent ({}); not used", Object().Name(),
             controller->path, why);
         controller.reset();
@@ -104,11 +104,11 @@ void Animator::Rebind() {
 }
 
 void Animator::OnEnable() {
-    GetRuntime().Animation().AddAnimator(*this);
+    GetServices().Get<AnimationSystem>().AddAnimator(*this);
 }
 
 void Animator::OnDisable() {
-    GetRuntime().Animation().RemoveAnimator(*this);
+    GetServices().Get<AnimationSystem>().RemoveAnimator(*this);
 }
 
 void Animator::Bind() {
@@ -151,7 +151,7 @@ void Animator::WarnUnknown(int id, const char* what) const {
 #ifndef NDEBUG
     if (std::find(_warnedIds.begin(), _warnedIds.end(), id) != _warnedIds.end()) return;
     _warnedIds.push_back(id);
-    GetRuntime().GetLog().Warn(
+    GetServices().GetLog().Warn(
         "Animator on '{}': no {} with id {} in {}; ignored", Object().Name(), what, id,
         _controller ? (_controller->path.empty() ? "its controller" : _controller->path)
                     : "(no controller)");

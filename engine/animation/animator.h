@@ -16,7 +16,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/state_behaviour.h"
 #include "engine/core/component.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace engine {
 

@@ -6,9 +6,8 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/core/parse_json.h"
 #include "engine/core/read_file.h"
-#include "engine/scene/parse_json.h"
-#include "engine/scene/scene_file.h"
 
 namespace engine {
 

@@ -52,7 +52,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_clips.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 
@@ -112,7 +112,7 @@ public:
     std::vector<AnimatorParameterDef> parameters;
     std::vector<AnimatorLayerDef> layers;  // at least one
 
-    // The asset loader's entry (see engine/scene/assets.h).
+    // The asset loader's entry (see engine/core/assets.h).
     static std::shared_ptr<AnimatorController> LoadAsset(const std::filesystem::path& file,
                                                          const std::string& contentPath,
                                                          Assets& assets, Problems& problems);

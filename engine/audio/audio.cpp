@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "engine/audio/sound.h"
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
+#include "engine/prefs/prefs.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
-#include "engine/scene/assets.h"
+#include "engine/core/assets.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -48,12 +48,12 @@ void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
 
 void MusicPlayer::OnEnable() {
     if (const SoundRef& track = Track())
-        GetRuntime().GetAudio().PlayMusic(track.asset, fadeInSeconds, volume);
+        GetServices().Get<Audio>().PlayMusic(track.asset, fadeInSeconds, volume);
 }
 
 void MusicPlayer::OnDisable() {
     // Another player may have taken over the music since: leave it playing.
-    Audio& audio = GetRuntime().GetAudio();
+    Audio& audio = GetServices().Get<Audio>();
     const SoundRef& track = Track();
     if (track && audio.Music() == track.Get()) audio.StopMusic(fadeOutSeconds);
 }

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/scene/assets.h"
+#include "engine/core/assets.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/fields.h"
-#include "engine/scene/problem.h"
+#include "engine/core/fields.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

@@ -1,9 +1,8 @@
 #include "engine/core/behaviour.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
-#include "engine/routines/routines.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -13,32 +12,32 @@ Behaviour::~Behaviour() {
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     if (!Object().ActiveInHierarchy()) {
-        GetRuntime().GetLog().Error("StartRoutine on {} whose object '{}' is not active: ignored",
-                                    TypeName().empty() ? "a behaviour" : TypeName(),
-                                    Object().Name());
+        GetServices().GetLog().Error("StartRoutine on {} whose object '{}' is not active: ignored",
+                                     TypeName().empty() ? "a behaviour" : TypeName(),
+                                     Object().Name());
         return {};
     }
-    return GetRuntime().GetRoutines().Start(*this, std::move(routine));
+    return GetServices().StartRoutine(*this, std::move(routine));
 }
 
 void Behaviour::StopRoutine(RoutineHandle& handle) {
-    if (handle) GetRuntime().GetRoutines().Stop(handle);
+    if (handle) GetServices().StopRoutine(handle);
     handle = {};
 }
 
 void Behaviour::StopAllRoutines() {
     // Stop() takes each one off _routines (and a routine's locals may stop
     // others): take the last one until none is left, without a copy.
-    Routines& routines = GetRuntime().GetRoutines();
+    Services& services = GetServices();
     while (!_routines.empty()) {
         const RoutineHandle h = _routines.back();
-        routines.Stop(h);
+        services.StopRoutine(h);
         _routines.erase(h);  // a stale handle would otherwise stay for good
     }
 }
 
 const Time& Behaviour::GetTime() const {
-    return GetRuntime().GetTime();
+    return GetServices().GetTime();
 }
 
 }  // namespace engine

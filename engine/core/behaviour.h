@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/routines/routine.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/core/component.h"
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/fields.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -12,15 +12,15 @@ Transform& Component::GetTransform() const {
     return _object->GetTransform();
 }
 
-Runtime& Component::GetRuntime() const {
-    return _object->GetRuntime();
+Services& Component::GetServices() const {
+    return _object->GetServices();
 }
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled || _refused) return;
     _enabled = enabled;
     if (!_object || !_object->ActiveInHierarchy()) return;
-    Runtime::ActivationScope scope(GetRuntime());
+    Services::ActivationScope scope(GetServices());
     if (enabled) {
         // The object's activation may not have reached this component yet (an
         // earlier component's Awake switched it): creation still comes first.
@@ -40,7 +40,7 @@ void Component::ObjectActivated() {
             _refused = true;
             _enabled = false;
             const std::string_view type = ComponentRegistry::Global().NameOf(typeid(*this));
-            GetRuntime().GetLog().Error(
+            GetServices().GetLog().Error(
                 "{} on '{}': required reference {} is not set; the {} stays off", type,
                 _object->Name(), unset, type);
             return;
@@ -60,14 +60,14 @@ void Component::ObjectDeactivated() {
 void Component::GoLive() {
     if (_live || _destroyed || _refused) return;
     _live = true;
-    if (Behaviour* b = AsBehaviour()) GetRuntime().BehaviourLive(*b);
+    if (Behaviour* b = AsBehaviour()) GetServices().BehaviourLive(*b);
     OnEnable();
 }
 
 void Component::GoDead() {
     if (!_live) return;
     _live = false;
-    if (Behaviour* b = AsBehaviour()) GetRuntime().BehaviourDead(*b);
+    if (Behaviour* b = AsBehaviour()) GetServices().BehaviourDead(*b);
     OnDisable();
 }
 

@@ -10,6 +10,7 @@ namespace engine {
 
 class Runtime;
 class SceneObject;
+class Services;
 class Transform;
 
 class Component {
@@ -20,6 +21,10 @@ public:
 
     SceneObject& Object() const { return *_object; }
     Transform& GetTransform() const;
+    // What the engine's modules reach the runtime through.
+    Services& GetServices() const;
+    // The whole runtime, for code above it (the game, the app); the runtime
+    // module defines it, so a module below it cannot use it.
     Runtime& GetRuntime() const;
 
     bool Enabled() const { return _enabled; }

@@ -4,12 +4,12 @@
 #include <cassert>
 #include <functional>
 
-#include "engine/core/runtime.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
-Scene::Scene(Runtime& runtime, std::string name, int buildIndex)
-    : _runtime(&runtime), _name(std::move(name)), _buildIndex(buildIndex) {}
+Scene::Scene(Services& services, std::string name, int buildIndex)
+    : _services(&services), _name(std::move(name)), _buildIndex(buildIndex) {}
 
 Scene::~Scene() {
     if (!_objects.empty()) Unload();
@@ -73,7 +73,7 @@ void Scene::Unload() {
     const std::vector<SceneObject*> roots = _roots;
     for (SceneObject* root : roots)
         if (&root->GetScene() == this && root->_activeInHierarchy) root->PropagateActive(false);
-    _runtime->ForgetScene(*this);
+    _services->ForgetScene(*this);
     for (size_t i = 0; i < _objects.size(); ++i) {
         auto& components = _objects[i]->_components;
         for (size_t c = 0; c < components.size(); ++c) {

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Runtime;
+class Services;
 
 struct SceneSettings {
     Vec3 gravity{0.0f, -9.81f, 0.0f};          // the physics gravity vector, m/s²
@@ -24,12 +25,14 @@ struct SceneSettings {
 
 class Scene {
 public:
-    Scene(Runtime& runtime, std::string name, int buildIndex);
+    Scene(Services& services, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Runtime& GetRuntime() const { return *_runtime; }
+    Services& GetServices() const { return *_services; }
+    // The whole runtime, for code above it (defined by the runtime module).
+    Runtime& GetRuntime() const;
     const std::string& Name() const { return _name; }
     // Index in the build list; -1 for scenes made in code or the kept-alive scene.
     int BuildIndex() const { return _buildIndex; }
@@ -78,7 +81,7 @@ private:
     // Moves `root` and its subtree into `target` (used for kept-alive objects).
     void MoveTo(SceneObject& root, Scene& target);
 
-    Runtime* _runtime;
+    Services* _services;
     std::string _name;
     int _buildIndex;
     SceneSettings _settings;

@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
-#include "engine/scene/fields.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
     : _scene(&scene), _name(std::move(name)), _transform(*this) {
-    _handle = scene.GetRuntime().Objects().Add(this);
+    _handle = scene.GetServices().Objects().Add(this);
 }
 
 SceneObject::~SceneObject() {
     // Later components may depend on earlier ones (a mover on its collider).
     while (!_components.empty()) _components.pop_back();
-    _scene->GetRuntime().Objects().Remove(_handle);
+    _scene->GetServices().Objects().Remove(_handle);
 }
 
-Runtime& SceneObject::GetRuntime() const {
-    return _scene->GetRuntime();
+Services& SceneObject::GetServices() const {
+    return _scene->GetServices();
 }
 
 SceneObject* SceneObject::Parent() const {
@@ -49,7 +49,7 @@ void SceneObject::RefreshActiveInHierarchy() {
 
 void SceneObject::PropagateActive(bool active) {
     // The runtime refuses to swap scenes while any walk runs: it would free this object.
-    Runtime::ActivationScope scope(GetRuntime());
+    Services::ActivationScope scope(GetServices());
     PropagateActiveWalk(active);
 }
 
@@ -87,7 +87,7 @@ Component& SceneObject::AddComponentPtr(std::unique_ptr<Component> component) {
     if (ref._typeName.empty()) ref._typeName = ComponentRegistry::Global().NameOf(typeid(ref));
     _components.push_back(std::move(component));
     if (_activeInHierarchy) {
-        Runtime::ActivationScope scope(GetRuntime());
+        Services::ActivationScope scope(GetServices());
         ref.ObjectActivated();
     }
     return ref;

@@ -16,6 +16,7 @@ namespace engine {
 
 class Scene;
 class Runtime;
+class Services;
 
 class SceneObject {
 public:
@@ -41,6 +42,8 @@ public:
     const Transform& GetTransform() const { return _transform; }
     SceneObject* Parent() const;
     Scene& GetScene() const { return *_scene; }
+    Services& GetServices() const;
+    // The whole runtime, for code above it (defined by the runtime module).
     Runtime& GetRuntime() const;
     ObjectHandle Handle() const { return _handle; }
 

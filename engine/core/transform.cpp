@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 
 namespace engine {
 
@@ -79,7 +79,7 @@ Vec3 Transform::LossyScale() const {
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent && parent->IsChildOf(*this)) {
         assert(!"SetParent: the new parent is this object or below it");
-        _owner->GetRuntime().GetLog().Error(
+        _owner->GetServices().GetLog().Error(
             "SetParent: '{}' cannot go under itself or its child '{}': ignored", _owner->Name(),
             parent->Object().Name());
         return;

@@ -4,8 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/services.h"
 #include "engine/graphics/graphics_registry.h"
 
 namespace engine {
@@ -16,9 +16,9 @@ Camera::~Camera() {
     if (_registrySlot >= 0) OnDisable();
 }
 
-Camera* Camera::Main(Runtime& runtime) {
+Camera* Camera::Main(Services& runtime) {
     for (Scene* scene : {&runtime.ActiveScene(), &runtime.KeptScene()})
-        for (Camera* c : runtime.Graphics().Cameras())
+        for (Camera* c : runtime.Get<GraphicsRegistry>().Cameras())
             if (c->isMain && &c->Object().GetScene() == scene) return c;
     return nullptr;
 }
@@ -41,11 +41,11 @@ Color Camera::BackgroundColor(const Scene& scene) const {
 }
 
 void Camera::OnEnable() {
-    GetRuntime().Graphics()._cameras.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._cameras.Add(*this, _registrySlot);
 }
 
 void Camera::OnDisable() {
-    GetRuntime().Graphics()._cameras.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._cameras.Remove(*this, _registrySlot);
 }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 
@@ -36,7 +36,7 @@ public:
 
     // The first enabled main camera of the active scene, then of the kept-alive
     // scene; null when none. Cheap: reads the live camera list.
-    static Camera* Main(class Runtime& runtime);
+    static Camera* Main(class Services& runtime);
 
     // World to camera space (the object's pose without its scale).
     Mat4 ViewMatrix() const;

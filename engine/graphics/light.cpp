@@ -1,6 +1,6 @@
 #include "engine/graphics/light.h"
 
-#include "engine/core/runtime.h"
+#include "engine/core/services.h"
 #include "engine/graphics/graphics_registry.h"
 
 namespace engine {
@@ -30,11 +30,11 @@ void Light::Describe(Fields<Light>& f) {
 }
 
 void Light::OnEnable() {
-    GetRuntime().Graphics()._lights.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._lights.Add(*this, _registrySlot);
 }
 
 void Light::OnDisable() {
-    GetRuntime().Graphics()._lights.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._lights.Remove(*this, _registrySlot);
 }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/core/services.h"
 #include "engine/graphics/graphics_registry.h"
 
 namespace engine {
@@ -36,8 +36,8 @@ void LineRenderer::SetPositionCount(int count) {
 void LineRenderer::SetPosition(int index, Vec3 point) {
     if (index < 0 || index >= PositionCount()) {
         assert(!"LineRenderer::SetPosition: index out of range");
-        GetRuntime().GetLog().Error("LineRenderer on '{}': SetPosition({}) with {} points",
-                                    Object().Name(), index, PositionCount());
+        GetServices().GetLog().Error("LineRenderer on '{}': SetPosition({}) with {} points",
+                                     Object().Name(), index, PositionCount());
         return;
     }
     points[static_cast<size_t>(index)] = point;
@@ -56,11 +56,11 @@ void LineRenderer::SetPositions(const std::vector<Vec3>& newPoints) {
 }
 
 void LineRenderer::OnEnable() {
-    GetRuntime().Graphics()._lineRenderers.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._lineRenderers.Add(*this, _registrySlot);
 }
 
 void LineRenderer::OnDisable() {
-    GetRuntime().Graphics()._lineRenderers.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._lineRenderers.Remove(*this, _registrySlot);
 }
 
 }  // namespace engine

@@ -7,10 +7,9 @@
 #include <sstream>
 
 #include "engine/animation/animator.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/fields.h"
-#include "engine/scene/parse_json.h"
-#include "engine/scene/scene_file.h"
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
+#include "engine/core/parse_json.h"
 
 namespace engine {
 

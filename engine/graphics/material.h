@@ -26,7 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

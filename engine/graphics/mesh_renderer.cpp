@@ -1,10 +1,9 @@
 #include "engine/graphics/mesh_renderer.h"
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/core/services.h"
 #include "engine/graphics/graphics_registry.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -170,7 +169,7 @@ const MeshRenderer::Slot* MeshRenderer::SlotAt(int slot) const {
 
 void MeshRenderer::SetMaterialCount(int count) {
     if (count < 0 || count > kMaxMaterials) {
-        GetRuntime().GetLog().Error(
+        GetServices().GetLog().Error(
             "MeshRenderer on '{}': {} material slots asked for (0..{}); clamped", Object().Name(),
             count, kMaxMaterials);
         count = std::clamp(count, 0, kMaxMaterials);
@@ -181,7 +180,7 @@ void MeshRenderer::SetMaterialCount(int count) {
 void MeshRenderer::BindSharedMaterials() {
     for (Slot& s : _slots) {
         if (s.shared || !s.asset) continue;
-        s.shared = GetRuntime().Graphics().SharedMaterialFor(s.asset);
+        s.shared = GetServices().Get<GraphicsRegistry>().SharedMaterialFor(s.asset);
     }
 }
 
@@ -208,8 +207,8 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::st
                                      int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
         assert(!"MeshRenderer::SetSharedMaterial: slot out of range");
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{}); ignored",
-                                    Object().Name(), slot, kMaxMaterials - 1);
+        GetServices().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{}); ignored",
+                                     Object().Name(), slot, kMaxMaterials - 1);
         return;
     }
     if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
@@ -221,26 +220,26 @@ void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material, std::st
 
 bool MeshRenderer::SetMaterial(std::string_view contentPath, int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{})",
-                                    Object().Name(), slot, kMaxMaterials - 1);
+        GetServices().GetLog().Error("MeshRenderer on '{}': no material slot {} (0..{})",
+                                     Object().Name(), slot, kMaxMaterials - 1);
         return false;
     }
     Problems problems;
-    auto material = GetRuntime().Scenes().GetAssets().Get<Material>(contentPath, problems);
+    auto material = GetServices().GetAssets().Get<Material>(contentPath, problems);
     if (!material) {
-        for (const Problem& p : problems) GetRuntime().GetLog().Error("{}", p.ToString());
+        for (const Problem& p : problems) GetServices().GetLog().Error("{}", p.ToString());
         return false;
     }
-    SetSharedMaterial(GetRuntime().Graphics().SharedMaterialFor(material), std::string(contentPath),
-                      slot);
+    SetSharedMaterial(GetServices().Get<GraphicsRegistry>().SharedMaterialFor(material),
+                      std::string(contentPath), slot);
     return true;
 }
 
 Material& MeshRenderer::MaterialInstance(int slot) {
     if (slot < 0 || slot >= kMaxMaterials) {
         assert(!"MeshRenderer::MaterialInstance: slot out of range");
-        GetRuntime().GetLog().Error("MeshRenderer on '{}': no material slot {}; slot 0 used",
-                                    Object().Name(), slot);
+        GetServices().GetLog().Error("MeshRenderer on '{}': no material slot {}; slot 0 used",
+                                     Object().Name(), slot);
         slot = 0;
     }
     if (slot >= MaterialCount()) _slots.resize(static_cast<size_t>(slot) + 1);
@@ -266,11 +265,11 @@ const Material* MeshRenderer::RenderMaterial(int slot) const {
 
 void MeshRenderer::OnEnable() {
     BindSharedMaterials();
-    GetRuntime().Graphics()._meshRenderers.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._meshRenderers.Add(*this, _registrySlot);
 }
 
 void MeshRenderer::OnDisable() {
-    GetRuntime().Graphics()._meshRenderers.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._meshRenderers.Remove(*this, _registrySlot);
 }
 
 }  // namespace engine

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
 #include "engine/graphics/material.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/graphics/particle_burst.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/graphics_registry.h"
 
@@ -34,16 +34,16 @@ void ParticleBurst::Play() {
     // A few bursts a frame are plenty: more would only pile onto the same spot.
     if (_pendingPlays < 8) ++_pendingPlays;
     // The record is built only for a trace that is written: its fields allocate.
-    Trace& trace = GetRuntime().GetTrace();
+    Trace& trace = GetServices().GetTrace();
     if (trace.Active()) trace.Record("particles", {{"object", Object().Name()}});
 }
 
 void ParticleBurst::OnEnable() {
-    GetRuntime().Graphics()._particleBursts.Add(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._particleBursts.Add(*this, _registrySlot);
 }
 
 void ParticleBurst::OnDisable() {
-    GetRuntime().Graphics()._particleBursts.Remove(*this, _registrySlot);
+    GetServices().Get<GraphicsRegistry>()._particleBursts.Remove(*this, _registrySlot);
     _pendingPlays = 0;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 

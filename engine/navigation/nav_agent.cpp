@@ -7,8 +7,8 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/transform.h"
 #include "engine/navigation/navigation.h"
 
@@ -42,7 +42,7 @@ Vec3 ToVec3(const float* p) {
 // [SECTION] Requests
 
 void NavAgent::OnEnable() {
-    _navigation = &GetRuntime().GetNavigation();
+    _navigation = &GetServices().Get<Navigation>();
     _navigation->AddAgent(*this);
 }
 

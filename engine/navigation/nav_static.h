@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 

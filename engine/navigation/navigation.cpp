@@ -14,11 +14,10 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/services.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_static.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -59,7 +58,10 @@ struct Navigation::Rebuild {
 
 // [SECTION] Navigation
 
-Navigation::Navigation(Runtime& runtime) : _runtime(runtime) {
+Navigation::Navigation(Services& runtime, RunOnLoader runOnLoader, bool reproducibleLoads)
+    : _runtime(runtime),
+      _runOnLoader(std::move(runOnLoader)),
+      _reproducibleLoads(reproducibleLoads) {
     // A level's agents (the guest, the hero's at the level's end) join without
     // growing the list in their frame.
     _agents.reserve(kReservedAgents);
@@ -199,7 +201,7 @@ void Navigation::Build(Scene& scene) {
     log.Info("navigation: {} cannot be used: {}; the mesh is rebuilt on the loader thread",
              baked->path, whyNot);
     StartRebuild(std::move(geometry), baked->path);
-    if (_runtime.Options().reproducibleLoads) FinishRebuild();
+    if (_reproducibleLoads) FinishRebuild();
 }
 
 void Navigation::StartRebuild(NavGeometry geometry, std::string bakedPath) {
@@ -208,7 +210,7 @@ void Navigation::StartRebuild(NavGeometry geometry, std::string bakedPath) {
     job->settings = _settings;
     job->bakedPath = std::move(bakedPath);
     _rebuild = job;
-    _runtime.Scenes().RunOnLoader([job] {
+    _runOnLoader([job] {
         if (!job->cancelled.load())
             job->mesh = BuildNavMeshData(job->geometry, job->settings, job->error, job->messages);
         job->ready.store(true, std::memory_order_release);

@@ -8,6 +8,7 @@
 // an empty mesh (no paths). Meant for plots of about 60 × 60 m.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ class dtQueryFilter;
 namespace engine {
 
 class NavAgent;
-class Runtime;
+class Services;
 class Scene;
 enum class PathStatus;  // engine/navigation/nav_agent.h
 
@@ -53,7 +54,12 @@ struct NavBuildSettings {
 
 class Navigation {
 public:
-    explicit Navigation(Runtime& runtime);
+    // Runs a job on the scene loader's worker thread.
+    using RunOnLoader = std::function<void(std::function<void()> job)>;
+
+    // `reproducibleLoads`: a rebuild is waited for at once, so a headless run
+    // never depends on how fast the worker is (RuntimeOptions).
+    Navigation(Services& runtime, RunOnLoader runOnLoader, bool reproducibleLoads);
     ~Navigation();
     Navigation(const Navigation&) = delete;
     Navigation& operator=(const Navigation&) = delete;
@@ -120,7 +126,9 @@ private:
     void StartRebuild(NavGeometry geometry, std::string bakedPath);
     void TakeRebuilt();
 
-    Runtime& _runtime;
+    Services& _runtime;
+    RunOnLoader _runOnLoader;
+    bool _reproducibleLoads;
     NavBuildSettings _settings;
     std::unique_ptr<Mesh> _mesh;
     int _polygonCount = 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/capsule_sweep.h"
 #include "engine/physics/physics_internal.h"
@@ -637,7 +637,7 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
         Vec3 ground(0.0f);
         pass.Down(pos, 2.0f * kPutBackLiftMetres, flags, steep, ground);
         caught = true;
-        GetRuntime().GetLog().Warn(
+        GetServices().GetLog().Warn(
             "'{}' fell out of the level at ({:.1f}, {:.1f}, {:.1f}); put back at ({:.1f}, {:.1f}, "
             "{:.1f})",
             Object().Name(), from.x, from.y - centreToRealSole, from.z, pos.x,
@@ -651,7 +651,7 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
     } else if (displacement != Vec3(0.0f)) {
         transform.SetPosition(transform.Position() + displacement);
     }
-    const float dt = GetRuntime().GetTime().DeltaTime();
+    const float dt = GetServices().GetTime().DeltaTime();
     // Being put back is not a walk: nothing should run or turn with it.
     _velocity = dt > 0.0f && !caught ? displacement / dt : Vec3(0.0f);
     _grounded = HasFlag(flags, CollisionFlags::Below);
@@ -668,7 +668,7 @@ CollisionFlags CharacterMover::Move(Vec3 step) {
 bool CharacterMover::FellOutOfTheLevel(float sole) const {
     if (!(safetyNetDepth > 0.0f)) return false;
     float lowest = 0.0f;
-    bool known = GetRuntime().GetNavigation().LowestPoint(lowest);
+    bool known = GetServices().Get<Navigation>().LowestPoint(lowest);
     if (_hasStood) {
         lowest = known ? std::min(lowest, _lowestSole) : _lowestSole;
         known = true;
@@ -678,7 +678,8 @@ bool CharacterMover::FellOutOfTheLevel(float sole) const {
 
 Vec3 CharacterMover::WhereToPutBack() const {
     Vec3 onMesh;
-    if (GetRuntime().GetNavigation().FindNearestPoint(_lastStood, kPutBackSearchHalfMetres, onMesh))
+    if (GetServices().Get<Navigation>().FindNearestPoint(_lastStood, kPutBackSearchHalfMetres,
+                                                         onMesh))
         return onMesh;
     // No mesh near: where it stood is ground too.
     return _lastStood;

@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 
@@ -86,7 +86,7 @@ void Collider::SetIsTrigger(bool trigger) {
     if (trigger && _neverTrigger) {
         assert(!"SetIsTrigger: a character mover's capsule is always solid");
         if (_world)
-            GetRuntime().GetLog().Error(
+            GetServices().GetLog().Error(
                 "SetIsTrigger: a character mover's capsule is always solid");
         return;
     }
@@ -104,8 +104,8 @@ void Collider::SetLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
         assert(!"SetLayer: layers are 0..31");
         if (_world)
-            GetRuntime().GetLog().Error("SetLayer: layer {} is outside 0..31; kept {}", layer,
-                                        _layer);
+            GetServices().GetLog().Error("SetLayer: layer {} is outside 0..31; kept {}", layer,
+                                         _layer);
         return;
     }
     if (_layer == layer) return;
@@ -127,7 +127,7 @@ Quat Collider::WorldRotation() const {
 }
 
 void Collider::OnEnable() {
-    GetRuntime().Physics().Join(*this);
+    GetServices().Get<PhysicsWorld>().Join(*this);
     GetTransform().AddWatcher(this);
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/physics/physics_blocks.h"
 #include "engine/physics/physics_internal.h"
 
@@ -106,7 +106,7 @@ bool BoxesMeet(Vec3 minA, Vec3 maxA, Vec3 minB, Vec3 maxB) {
 // [SECTION] World
 
 // The library's allocator is ours before the first world makes anything.
-PhysicsWorld::PhysicsWorld(Runtime& runtime)
+PhysicsWorld::PhysicsWorld(Services& runtime)
     : _runtime(runtime), _bullet((physics_blocks::Install(), std::make_unique<Bullet>())) {
     _layerPairs.fill(~0u);
     // Working lists sized for a busy frame up front; they only grow past that.

@@ -28,7 +28,7 @@ class btCollisionWorld;
 namespace engine {
 
 class Collider;
-class Runtime;
+class Services;
 
 // What the last Step() did; tests and benchmarks read it to check the cost per frame.
 struct PhysicsStepStats {
@@ -40,7 +40,7 @@ struct PhysicsStepStats {
 
 class PhysicsWorld {
 public:
-    explicit PhysicsWorld(Runtime& runtime);
+    explicit PhysicsWorld(Services& runtime);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -135,7 +135,7 @@ private:
     void NearListsForget(const Collider& collider);
     void FreeNearList(NearList& list);
 
-    Runtime& _runtime;
+    Services& _runtime;
     std::unique_ptr<Bullet> _bullet;
     Vec3 _gravity{0.0f, -9.81f, 0.0f};
     std::array<uint32_t, 32> _layerPairs;  // bit b of [a]: layers a and b pair

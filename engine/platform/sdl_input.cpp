@@ -5,10 +5,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/platform/sdl_window.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 
 namespace engine {

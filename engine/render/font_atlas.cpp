@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 
 namespace engine::render {

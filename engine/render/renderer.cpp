@@ -9,7 +9,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/graphics/camera.h"
@@ -24,6 +23,7 @@
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/shaders.h"
 #include "engine/render/textures.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/font_files.h"
 #include "engine/scene/scene_manager.h"
 

@@ -15,8 +15,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/scene/assets.h"
 
 namespace engine::render {
 

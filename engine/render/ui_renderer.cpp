@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/textures.h"
+#include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 
 namespace engine::render {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/routines/routine.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 

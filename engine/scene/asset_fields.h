@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/assets.h"
-#include "engine/scene/fields.h"
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/scene/assets.h"
 
 namespace engine {
 

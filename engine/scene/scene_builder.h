@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 #include "engine/scene/scene_file.h"
 
 namespace engine {

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/static_registration.h"
 #include "engine/navigation/nav_reach.h"
 #include "engine/navigation/navigation.h"
@@ -80,7 +81,7 @@ NavReach* SceneCheckContext::WalkableMesh(std::string& error) {
     if (!_meshTried) {
         _meshTried = true;
         auto mesh = std::make_unique<NavReach>();
-        const NavBuildSettings& settings = _scene.GetRuntime().GetNavigation().Settings();
+        const NavBuildSettings& settings = _scene.GetServices().Get<Navigation>().Settings();
         if (mesh->Build(_scene, settings, _meshError)) _mesh = std::move(mesh);
     }
     error = _meshError;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 #include "engine/scene/scene_builder.h"
 
 namespace engine {

@@ -1,5 +1,5 @@
 #include "engine/scene/scene_file.h"
-#include "engine/scene/parse_json.h"
+#include "engine/core/parse_json.h"
 
 #include <algorithm>
 #include <cassert>

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
+#include "engine/core/problem.h"
 #include "engine/core/scene.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/fields.h"
-#include "engine/scene/problem.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
@@ -78,12 +78,16 @@ std::string SceneNameOf(const std::string& contentPath) {
 // [SECTION] State
 
 struct SceneManager::Impl {
-    explicit Impl(Runtime& r)
-        : runtime(r), assets(r.Options().contentDir, {r.Options().sharedContentDir}) {}
+    Impl(Services& r, std::filesystem::path contentDir, std::filesystem::path sharedContentDir,
+         bool reproducible)
+        : runtime(r),
+          assets(std::move(contentDir), {std::move(sharedContentDir)}),
+          reproducibleLoads(reproducible) {}
     ~Impl() { StopWorker(); }
 
-    Runtime& runtime;
+    Services& runtime;
     Assets assets;
+    const bool reproducibleLoads;
 
     bool listTried = false;
     std::vector<std::string> scenes;
@@ -275,7 +279,7 @@ bool SceneManager::Impl::Switch(const SceneFile& file, int buildIndex,
 
     const std::string name = scene->Name();
     switching = true;
-    runtime.GetNavigation().UseBakedFile(std::move(bakedNavMesh));
+    runtime.Get<Navigation>().UseBakedFile(std::move(bakedNavMesh));
     runtime.SwapActiveScene(std::move(scene));
     for (SceneObject* object : kept) runtime.KeepAcrossLoads(*object);
     switching = false;
@@ -379,7 +383,10 @@ void SceneManager::Impl::WorkerLoop() {
 
 // [SECTION] SceneManager
 
-SceneManager::SceneManager(Runtime& runtime) : _impl(std::make_unique<Impl>(runtime)) {}
+SceneManager::SceneManager(Services& runtime, std::filesystem::path contentDir,
+                           std::filesystem::path sharedContentDir, bool reproducibleLoads)
+    : _impl(std::make_unique<Impl>(runtime, std::move(contentDir), std::move(sharedContentDir),
+                                   reproducibleLoads)) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -577,7 +584,7 @@ void SceneManager::EndOfFrame() {
     }
     if (!m.current) return;
     AsyncJob& job = *m.current;
-    if (m.runtime.Options().reproducibleLoads) {
+    if (m.reproducibleLoads) {
         while (!job.ready.load(std::memory_order_acquire))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

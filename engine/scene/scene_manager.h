@@ -4,17 +4,18 @@
 // changes nothing: the current scene stays and each problem is logged.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/scene/assets.h"
-#include "engine/scene/problem.h"
+#include "engine/core/assets.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 
-class Runtime;
+class Services;
 class Scene;
 
 // How the game's menus show a level of the build (the win screen's map): its
@@ -44,7 +45,11 @@ public:
 
 class SceneManager {
 public:
-    explicit SceneManager(Runtime& runtime);
+    // Scene files and assets come from `contentDir`, then from `sharedContentDir`
+    // (empty: none). `reproducibleLoads`: an asynchronous load switches at the end
+    // of the frame that asked for it, waiting for the worker (RuntimeOptions).
+    SceneManager(Services& runtime, std::filesystem::path contentDir,
+                 std::filesystem::path sharedContentDir, bool reproducibleLoads);
     ~SceneManager();
 
     Assets& GetAssets();

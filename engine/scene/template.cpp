@@ -1,9 +1,9 @@
 #include "engine/scene/template.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_manager.h"
@@ -59,12 +59,12 @@ void FieldTraits<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext
     out = {path, tmpl};
 }
 
-SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent,
+SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent,
                          std::optional<Vec3> position, std::optional<Quat> rotation,
                          const std::string& id) {
     Scene& scene = parent ? parent->Object().GetScene() : runtime.ActiveScene();
     Problems problems;
-    SceneBuilder builder(scene, runtime.Scenes().GetAssets(), problems);
+    SceneBuilder builder(scene, runtime.GetAssets(), problems);
     SceneObject& root = builder.BuildTemplate(tmpl, parent ? &parent->Object() : nullptr, id);
     builder.ResolveReferences();
     // Only references the template leaves to the scene can fail here.
@@ -81,12 +81,12 @@ SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* pare
     return root;
 }
 
-TemplateSample::TemplateSample(Runtime& runtime, const Template& tmpl)
+TemplateSample::TemplateSample(Services& runtime, const Template& tmpl)
     : _scene(std::make_unique<Scene>(runtime, "sample", -1)) {
     // References the template leaves to a scene find nothing here: a sample
     // answers what the template itself holds.
     Problems ignored;
-    SceneBuilder builder(*_scene, runtime.Scenes().GetAssets(), ignored);
+    SceneBuilder builder(*_scene, runtime.GetAssets(), ignored);
     _root = &builder.BuildTemplate(tmpl, nullptr);
     builder.ResolveReferences();
 }

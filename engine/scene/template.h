@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 
 class Assets;
-class Runtime;
+class Services;
 class Scene;
 class SceneObject;
 class Transform;
@@ -68,7 +68,7 @@ struct FieldTraits<TemplateRef> {
 // the next frame. `position` and `rotation` are world values; unset, the
 // template root's own local pose stands. With an `id` (unique in the scene)
 // the copy is named as a scene file's copy with that id: "id", "id/inner".
-SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* parent = nullptr,
+SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent = nullptr,
                          std::optional<Vec3> position = {}, std::optional<Quat> rotation = {},
                          const std::string& id = {});
 
@@ -77,7 +77,7 @@ SceneObject& Instantiate(Runtime& runtime, const Template& tmpl, Transform* pare
 // without making a copy in play. Nothing of it wakes; it dies with the sample.
 class TemplateSample {
 public:
-    TemplateSample(Runtime& runtime, const Template& tmpl);
+    TemplateSample(Services& runtime, const Template& tmpl);
     ~TemplateSample();
     TemplateSample(const TemplateSample&) = delete;
     TemplateSample& operator=(const TemplateSample&) = delete;

@@ -4,9 +4,9 @@
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/graphics/graphics_registry.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/line_renderer.h"
@@ -20,7 +20,7 @@
 
 namespace engine {
 
-TemplatePool::TemplatePool(Runtime& runtime, Scene& scene, std::shared_ptr<const Template> tmpl)
+TemplatePool::TemplatePool(Services& runtime, Scene& scene, std::shared_ptr<const Template> tmpl)
     : _runtime(runtime), _scene(scene), _template(std::move(tmpl)) {}
 
 TemplatePool::~TemplatePool() {
@@ -41,15 +41,16 @@ std::ptrdiff_t CountIn(const SceneObject& root) {
 void TemplatePool::KeepRoom(std::ptrdiff_t copies) {
     if (!_roomCounted || copies == 0) return;
     _runtime.KeepBehaviourRoom(copies * _room.behaviours);
-    _runtime.Physics().KeepRoom(copies * _room.colliders);
-    _runtime.Animation().KeepRoom(copies * _room.animators);
-    _runtime.Graphics().KeepRoom(copies * _room.meshRenderers, copies * _room.lineRenderers,
-                                 copies * _room.particleBursts, copies * _room.lights);
+    _runtime.Get<PhysicsWorld>().KeepRoom(copies * _room.colliders);
+    _runtime.Get<AnimationSystem>().KeepRoom(copies * _room.animators);
+    _runtime.Get<GraphicsRegistry>().KeepRoom(copies * _room.meshRenderers,
+                                              copies * _room.lineRenderers,
+                                              copies * _room.particleBursts, copies * _room.lights);
 }
 
 TemplatePool::Copy TemplatePool::Build() {
     Problems problems;
-    SceneBuilder builder(_scene, _runtime.Scenes().GetAssets(), problems);
+    SceneBuilder builder(_scene, _runtime.GetAssets(), problems);
     // Built at the top of the scene with its root off, so nothing of it wakes
     // until it is taken.
     SceneObject& root = builder.BuildTemplate(*_template, nullptr);
@@ -60,7 +61,7 @@ TemplatePool::Copy TemplatePool::Build() {
     // What switching the copy on would allocate the first time, made now.
     std::vector<Collider*> colliders;
     root.GetComponentsInChildren<Collider>(colliders, true);
-    for (Collider* c : colliders) _runtime.Physics().Prepare(*c);
+    for (Collider* c : colliders) _runtime.Get<PhysicsWorld>().Prepare(*c);
     if (!_roomCounted) {
         // Every copy of the template has the same parts: count them once.
         _roomCounted = true;

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class Runtime;
+class Services;
 class Scene;
 class SceneObject;
 class Template;
@@ -20,7 +20,7 @@ class Transform;
 
 class TemplatePool {
 public:
-    TemplatePool(Runtime& runtime, Scene& scene, std::shared_ptr<const Template> tmpl);
+    TemplatePool(Services& runtime, Scene& scene, std::shared_ptr<const Template> tmpl);
     ~TemplatePool();
     TemplatePool(const TemplatePool&) = delete;
     TemplatePool& operator=(const TemplatePool&) = delete;
@@ -63,7 +63,7 @@ private:
     // Room for `copies` more switched-off copies (fewer when negative).
     void KeepRoom(std::ptrdiff_t copies);
 
-    Runtime& _runtime;
+    Services& _runtime;
     Scene& _scene;
     std::shared_ptr<const Template> _template;
     std::vector<Copy> _spare;

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace engine {
 

@@ -6,11 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/ui/widgets.h"
 
 // [SECTION] Helpers
 // [SECTION] TweenRef
@@ -135,7 +134,7 @@ bool TweenRef::IsActive() const {
 
 // [SECTION] Making tweens
 
-Tweens::Tweens(Runtime& runtime) : _runtime(runtime) {
+Tweens::Tweens(Services& runtime) : _runtime(runtime) {
     // A level's usual tweens fit without growing the lists during play.
     _slots.reserve(kReservedTweens);
     _free.reserve(kReservedTweens);
@@ -233,14 +232,16 @@ TweenRef Tweens::Float(SceneObject& owner, float from, float to, float seconds,
     return ref;
 }
 
-TweenRef Tweens::ProgressValue(ProgressBar& bar, float target, float seconds) {
-    TweenRef ref = Make(Kind::Progress, bar.Object().Handle(), seconds);
+TweenRef Tweens::ComponentValue(Component& component, float from, float to, float seconds,
+                                void (*set)(Component&, float)) {
+    TweenRef ref = Make(Kind::Progress, component.Object().Handle(), seconds);
     Slot& s = _slots[ref.Handle().index];
-    s.fromValue = bar.Value();
-    s.toValue = target;
+    s.fromValue = from;
+    s.toValue = to;
     // Components are never removed from a living object, so the owner check
-    // before each write also proves the bar is still there.
-    s.bar = &bar;
+    // before each write also proves the component is still there.
+    s.valueOf = &component;
+    s.setValue = set;
     return ref;
 }
 
@@ -352,7 +353,7 @@ void Tweens::Release(uint32_t index) {
     s.setter = nullptr;
     s.call = nullptr;
     s.onComplete = nullptr;
-    s.bar = nullptr;
+    s.valueOf = nullptr;
     if (++s.generation == 0) s.generation = 1;
     _free.push_back(index);
 }
@@ -452,7 +453,7 @@ void Tweens::WriteOther(Slot& s, SceneObject& owner, float progress) {
             transform.SetLocalRotation(Slerp(s.fromRotation, s.toRotation, progress));
             break;
         case Kind::Progress:
-            s.bar->SetValue(Lerp(s.fromValue, s.toValue, progress));
+            s.setValue(*s.valueOf, Lerp(s.fromValue, s.toValue, progress));
             break;
         case Kind::Shake:
             if (progress <= 0.0f || progress >= 1.0f) {

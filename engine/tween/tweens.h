@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 #include "engine/tween/ease.h"
 
 namespace engine {
 
-class ProgressBar;
-class Runtime;
+class Component;
+class Services;
 class SceneObject;
 class Transform;
 class Tweens;
@@ -77,7 +77,7 @@ private:
 
 class Tweens {
 public:
-    explicit Tweens(Runtime& runtime);
+    explicit Tweens(Services& runtime);
     ~Tweens();
     Tweens(const Tweens&) = delete;
     Tweens& operator=(const Tweens&) = delete;
@@ -99,8 +99,17 @@ public:
     // Calls `setter` with values from `from` to `to` each frame; `setter` must not be empty.
     TweenRef Float(SceneObject& owner, float from, float to, float seconds,
                    std::function<void(float)> setter);
-    // The bar's value from where it stands to `target` (the bar clamps it).
-    TweenRef ProgressValue(ProgressBar& bar, float target, float seconds);
+    // The bar's value from where it stands to `target` (the bar clamps it). A bar
+    // is any component with Value() and SetValue(float), as the progress bar (ui).
+    template <class Bar>
+    TweenRef ProgressValue(Bar& bar, float target, float seconds) {
+        return ComponentValue(bar, bar.Value(), target, seconds,
+                              [](Component& c, float v) { static_cast<Bar&>(c).SetValue(v); });
+    }
+    // Calls `set` on `component` with values from `from` to `to` each frame; owned
+    // by the component's object. Allocates nothing (ProgressValue's shape).
+    TweenRef ComponentValue(Component& component, float from, float to, float seconds,
+                            void (*set)(Component&, float));
     // Shakes the local rotation side to side by up to `strengthDegrees` per axis,
     // `vibrato` swings per second (>= 1). `randomness` (0..180 degrees) varies
     // each swing: 0 swings fully, 90 shortens swings at random, 180 may keep one
@@ -165,7 +174,8 @@ private:
         Quat toRotation{1, 0, 0, 0};
         float fromValue = 0.0f;
         float toValue = 0.0f;
-        ProgressBar* bar = nullptr;  // lives as long as its object, the owner
+        Component* valueOf = nullptr;  // lives as long as its object, the owner
+        void (*setValue)(Component&, float) = nullptr;
 
         // Shake: a seed for the shake's keys (computed on the fly, nothing stored).
         uint32_t shakeSeed = 0;
@@ -203,7 +213,7 @@ private:
     void MakeRoundCall(uint32_t index);
     void Release(uint32_t index);
 
-    Runtime& _runtime;
+    Services& _runtime;
     static constexpr size_t kReservedTweens = 512;
     std::vector<Slot> _slots;
     std::vector<uint32_t> _free;

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 
 namespace engine {
 

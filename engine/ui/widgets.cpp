@@ -3,11 +3,10 @@
 #include <cassert>
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
+#include "engine/core/assets.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -110,7 +109,7 @@ void UiRect::Describe(Fields<UiRect>& f) {
 void Text::SetText(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
-    Trace& trace = GetRuntime().GetTrace();
+    Trace& trace = GetServices().GetTrace();
     if (!trace.Active()) return;
     const SceneObject& object = Object();
     trace.Record("text",
@@ -340,7 +339,7 @@ bool Button::Press() {
     if (!IsActiveAndEnabled() || !interactable || !IsBound()) return false;
     _operation->call(*_target, _argument);
     // Every press that did something clicks, when the content has the sound.
-    GetRuntime().GetAudio().PlayButtonPress(GetRuntime().Scenes().GetAssets());
+    GetServices().Get<Audio>().PlayButtonPress(GetServices().GetAssets());
     return true;
 }
 

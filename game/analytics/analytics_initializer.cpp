@@ -1,7 +1,7 @@
 #include "game/analytics/analytics_initializer.h"
 
-#include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "sdk/tally/tally_sdk.h"
 
 namespace Menu {

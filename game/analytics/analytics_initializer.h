@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "sdk/tally/i_tracking_authorization_listener.h"
 
 namespace Menu {

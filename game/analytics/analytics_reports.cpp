@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
 #include "sdk/brindle/brindle_sdk.h"

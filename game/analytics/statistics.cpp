@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "game/analytics/analytics_reports.h"
 #include "game/foundation/game_wallet.h"
 #include "game/level_end/scene_loader.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/transform.h"
 #include "engine/graphics/particle_burst.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 #include "game/checked_fields.h"
 #include "game/collectables/i_collectable.h"

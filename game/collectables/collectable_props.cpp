@@ -2,9 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/collectable_on_hand_scale.h"
 #include "game/collectables/decor_props_list.h"

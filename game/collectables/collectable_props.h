@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/fields.h"
 #include "game/collectables/collectable.h"
 
 namespace Tidyrow::Scripts::Collectables {

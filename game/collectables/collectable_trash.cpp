@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/place_holder.h"
 #include "game/foundation/feedback.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace Tidyrow::Scripts::Collectables {
 

@@ -1,7 +1,7 @@
 #include "game/collectables/decor_props_list.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/template_pool.h"
 
 namespace Tidyrow::Scripts::Environment {

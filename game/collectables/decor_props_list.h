@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/routines/routine.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
+#include "engine/core/routine.h"
 #include "engine/scene/template.h"
 
 namespace engine {

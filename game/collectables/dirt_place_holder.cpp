@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
-#include "engine/scene/assets.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/i_collectable.h"
 #include "game/foundation/feedback.h"

@@ -1,6 +1,6 @@
 #include "game/collectables/multiple_place_holder.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/foundation/feedback.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/collectables_observer.h"
 
 namespace Tidyrow::Scripts::Environment {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
 #include "engine/graphics/particle_burst.h"
-#include "engine/scene/fields.h"
 #include "game/collectables/collectable_types.h"
 
 namespace Tidyrow::Scripts::Collectables {

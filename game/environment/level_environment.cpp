@@ -1,9 +1,9 @@
 #include "game/environment/level_environment.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 
 namespace Tidyrow::Scripts::Environment {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
-#include "engine/routines/routine.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class SceneObject;

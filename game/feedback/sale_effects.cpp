@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/collectable_trash.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
 #include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace game {

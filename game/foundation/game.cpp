@@ -1,7 +1,7 @@
 #include "game/foundation/game.h"
 
-#include "engine/core/runtime.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/mobile_input_service.h"
 #include "game/foundation/standalone_input_service.h"
 

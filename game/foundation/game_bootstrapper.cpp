@@ -1,7 +1,7 @@
 #include "game/foundation/game_bootstrapper.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 
 namespace CodeBase::Infrastructure {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "game/foundation/game.h"
 
 namespace CodeBase::Infrastructure {

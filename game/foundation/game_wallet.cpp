@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/prefs_constants.h"
 
 namespace Tidyrow::Scripts::Wallet {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/game_wallet.h"
 
 namespace Tidyrow::Scripts::Wallet {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace CodeBase::Hero {
 

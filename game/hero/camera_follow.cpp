@@ -1,7 +1,7 @@
 #include "game/hero/camera_follow.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/progress/level_progress.h"
 

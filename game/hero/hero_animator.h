@@ -3,8 +3,8 @@
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/physics/character_mover.h"
-#include "engine/scene/fields.h"
 #include "game/hero/i_animation_state_reader.h"
 
 namespace CodeBase::Hero {

@@ -1,12 +1,12 @@
 #include "game/hero/hero_move.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/graphics/camera.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/constants.h"
 #include "game/foundation/game.h"
 #include "game/foundation/prefs_constants.h"

@@ -4,8 +4,8 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/physics/character_mover.h"
-#include "engine/scene/fields.h"
 #include "game/foundation/i_input_service.h"
 
 namespace engine {

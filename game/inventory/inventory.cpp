@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/collectable_trash.h"
 #include "game/collectables/place_holder.h"

@@ -5,7 +5,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "game/checked_fields.h"
 #include "game/collectables/i_collectable.h"
 #include "game/hero/camera_follow.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/runtime.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/feedback.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/inventory/inventory.h"

@@ -1,9 +1,9 @@
 #include "game/level_end/guest_stickman.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/checked_fields.h"
 #include "game/progress/level_progress.h"

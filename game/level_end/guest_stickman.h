@@ -3,7 +3,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace Tidyrow::Scripts::LevelFinisher {
 

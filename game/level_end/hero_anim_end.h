@@ -3,8 +3,8 @@
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/navigation/nav_agent.h"
-#include "engine/scene/fields.h"
 #include "game/hero/hero_animator.h"
 #include "game/hero/hero_move.h"
 

@@ -4,10 +4,10 @@
 // build line gives the map no look of its own.
 #include <string>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/static_registration.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template.h"

@@ -1,9 +1,9 @@
 #include "game/level_end/level_end_map.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"

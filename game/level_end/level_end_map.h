@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/scene/asset_fields.h"
-#include "engine/scene/fields.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 

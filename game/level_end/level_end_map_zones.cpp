@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/level_end/level_end_map.h"

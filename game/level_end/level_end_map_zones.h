@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/transform.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 
 namespace Tidyrow::Scripts::LevelFinisher {

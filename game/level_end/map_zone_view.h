@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "engine/ui/widgets.h"
 #include "game/level_end/level_end_map.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace Tidyrow::Scripts::Scenes {
 

@@ -1,6 +1,6 @@
 #include "game/level_end/scene_selector.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
 namespace Tidyrow::Scripts::Scenes {

@@ -1,7 +1,7 @@
 #include "game/progress/collectables_observer.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/collectables/dirt_place_holder.h"
 #include "game/collectables/multiple_place_holder.h"
 #include "game/collectables/place_holder.h"

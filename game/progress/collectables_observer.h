@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "game/collectables/collectable_types.h"
 #include "game/progress/observer_data.h"
 

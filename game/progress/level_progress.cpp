@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/analytics/analytics_reports.h"
 #include "game/environment/level_environment.h"

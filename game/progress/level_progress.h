@@ -4,7 +4,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/static_registration.h"
 #include "engine/navigation/nav_reach.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/template.h"
 #include "game/collectables/collectable.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/scene/asset_fields.h"
-#include "engine/scene/fields.h"
 #include "engine/ui/widgets.h"
 #include "game/progress/observer_data.h"
 

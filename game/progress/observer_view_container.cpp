@@ -1,8 +1,8 @@
 #include "game/progress/observer_view_container.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "game/progress/observer_view.h"
 
 namespace Tidyrow::Scripts::Observer {

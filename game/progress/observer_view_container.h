@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/transform.h"
 #include "engine/scene/asset_fields.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 #include "game/progress/observer_data.h"
 #include "game/progress/props_icons_so.h"

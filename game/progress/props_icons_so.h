@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "engine/core/fields.h"
 #include "engine/scene/asset_fields.h"
-#include "engine/scene/fields.h"
 #include "game/collectables/collectable_types.h"
 
 namespace Tidyrow::Scripts::Observer {

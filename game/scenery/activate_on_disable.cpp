@@ -1,7 +1,7 @@
 #include "game/scenery/activate_on_disable.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 
 namespace Tidyrow::Scripts::Environment {
 

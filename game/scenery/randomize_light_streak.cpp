@@ -1,10 +1,10 @@
 #include "game/scenery/randomize_light_streak.h"
 
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/line_renderer.h"
+#include "engine/runtime/runtime.h"
 
 TIDYROW_COMPONENT(RandomizeLightStreak);
 

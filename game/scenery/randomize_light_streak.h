@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/scene/fields.h"
 
 // Gives a lamp's light streak a width drawn once, at creation: the line's
 // width, and a spot light's cone three times as many degrees.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 // Turns its object about the vertical axis at a steady rate, keeping its tilt.
 class Rotator : public engine::Behaviour {

@@ -1,9 +1,9 @@
 #include "game/scenery/spinner.h"
 
 #include "engine/core/random.h"
-#include "engine/core/runtime.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/runtime/runtime.h"
 
 TIDYROW_COMPONENT(Spinner);
 

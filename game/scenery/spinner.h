@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 // Turns its object about the vertical axis, from a random heading drawn at
 // each activation; any tilt the object had is replaced.

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/transform.h"
-#include "engine/scene/fields.h"
 
 namespace Tidyrow::Scripts::Tools {
 

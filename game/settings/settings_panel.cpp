@@ -1,10 +1,10 @@
 #include "game/settings/settings_panel.h"
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/settings.h"
 #include "engine/core/transform.h"
 #include "engine/graphics/render_quality.h"
+#include "engine/runtime/runtime.h"
+#include "engine/runtime/settings.h"
 #include "game/progress/level_progress.h"
 
 namespace Tidyrow::Scripts::Settings {

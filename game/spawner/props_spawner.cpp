@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/template_pool.h"
 #include "game/collectables/collectable.h"
 #include "game/collectables/decor_props_list.h"

@@ -5,9 +5,9 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
+#include "engine/core/routine.h"
 #include "engine/core/transform.h"
-#include "engine/routines/routine.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/template.h"
 #include "game/collectables/collectable_types.h"
 

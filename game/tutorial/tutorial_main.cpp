@@ -3,12 +3,12 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/camera.h"
 #include "engine/physics/character_mover.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/environment/level_environment.h"
 #include "game/foundation/game_wallet.h"

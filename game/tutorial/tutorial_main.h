@@ -2,9 +2,9 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/core/fields.h"
 #include "engine/core/math.h"
-#include "engine/routines/routine.h"
-#include "engine/scene/fields.h"
+#include "engine/core/routine.h"
 #include "game/checked_fields.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/inventory_fullness.h"

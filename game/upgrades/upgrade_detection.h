@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/behaviour.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/fields.h"
 
 namespace Tidyrow::Scripts::Upgrades {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/foundation/feedback.h"
 #include "game/foundation/game_wallet.h"

@@ -1,9 +1,9 @@
 #include "game/zones/group_done_checker.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/mesh_renderer.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/foundation/feedback.h"
 #include "game/foundation/trace_names.h"

@@ -1,8 +1,8 @@
 #include "game/zones/zone_done.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/foundation/feedback.h"
 #include "game/foundation/trace_names.h"

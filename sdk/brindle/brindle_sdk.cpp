@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 
 namespace Brindle::QuillSDK {
 

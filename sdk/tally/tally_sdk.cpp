@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "sdk/tally/i_tracking_authorization_listener.h"
 
 namespace Tally {

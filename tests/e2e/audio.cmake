@@ -54,8 +54,7 @@ tidyrow_e2e_test(sound_volume_out_of_range_is_refused
 # A whole game played by the autoplay from the loading screen (both plots, the
 # win screen and its offers between them) is heard at every moment: each
 # sale its coin (50 of 50), each moment of play its own sound, each plot its
-# own music. (The purchase's sound is held by the feedback unit tests: this
-# game's autoplay may buy nothing.)
+# own music.
 tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
   ARGS --autoplay --levels 2
   TIMEOUT 300
@@ -70,6 +69,7 @@ tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
             [[{"kind": "sound", "sound": "sounds/zone_done.wav"}]]
             [[{"kind": "sound", "sound": "sounds/group_done.wav"}]]
             [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
+            [[{"kind": "sound", "sound": "sounds/upgrade.wav"}]]
             [[{"kind": "sound", "sound": "sounds/button.wav"}]]
             [[{"kind": "sound", "sound": "sounds/full.wav"}]]
             [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]

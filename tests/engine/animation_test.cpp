@@ -14,9 +14,9 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/state_behaviour.h"
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/scene_manager.h"
 #include "support/test_runtime.h"
 

@@ -14,7 +14,7 @@
 #include "app/app_config.h"
 #include "app/autoplay.h"
 #include "app/headless.h"
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "game/foundation/game.h"
 #include "game/foundation/game_wallet.h"
 #include "support/test_runtime.h"

@@ -6,10 +6,10 @@
 
 #include "app/input_script.h"
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
-#include "engine/scene/fields.h"
 #include "engine/ui/widgets.h"
 #include "support/test_runtime.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/headless.h"
 #include "app/scene_dump.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
-#include "engine/scene/fields.h"
 #include "engine/ui/widgets.h"
 #include "scene_test_fixtures.h"
 #include "support/test_runtime.h"

@@ -9,9 +9,9 @@
 #include "app/input_script.h"
 #include "app/scripted_walk.h"
 #include "engine/core/component.h"
+#include "engine/core/fields.h"
 #include "engine/navigation/nav_static.h"
 #include "engine/navigation/navigation.h"
-#include "engine/scene/fields.h"
 #include "support/hero_plot.h"
 #include "support/test_runtime.h"
 

@@ -16,9 +16,9 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/music_player.h"
 #include "engine/audio/sound.h"
-#include "engine/core/runtime.h"
+#include "engine/core/assets.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
+#include "engine/runtime/runtime.h"
 #include "scene_test_fixtures.h"
 #include "support/test_runtime.h"
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator_controller.h"
+#include "engine/core/assets.h"
 #include "engine/core/read_file.h"
 #include "engine/graphics/material.h"
-#include "engine/scene/assets.h"
 #include "engine/scene/scene_file.h"
 #include "support/test_runtime.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/animation/state_behaviour.h"
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 namespace registration_test {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/runtime/runtime.h"
 #include "support/test_runtime.h"
 
 namespace core_test {

@@ -11,8 +11,8 @@
 #include "app/headless.h"
 #include "app/run_end.h"
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 #include "support/test_runtime.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
@@ -20,7 +21,6 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh_renderer.h"
 #include "engine/graphics/particle_burst.h"
-#include "engine/scene/fields.h"
 #include "engine/scene/scene_manager.h"
 #include "support/test_runtime.h"
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
-#include "engine/scene/assets.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
 #include "scene_test_fixtures.h"

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
+#include "engine/core/fields.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
-#include "engine/routines/routine.h"
-#include "engine/scene/fields.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/template.h"
 #include "support/test_runtime.h"

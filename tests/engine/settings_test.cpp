@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/core/runtime.h"
-#include "engine/core/settings.h"
 #include "engine/core/trace.h"
 #include "engine/platform/haptics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/runtime.h"
+#include "engine/runtime/settings.h"
 #include "support/test_runtime.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "support/test_runtime.h"
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/assets.h"
+#include "engine/core/fields.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/graphics/render_quality.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/fields.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/widgets.h"

@@ -8,8 +8,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
+#include "engine/core/assets.h"
 #include "engine/platform/haptics.h"
-#include "engine/scene/assets.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/feedback.h"
 #include "support/test_runtime.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "engine/scene/fields.h"
 #include "support/hero_plot.h"
 
 namespace {

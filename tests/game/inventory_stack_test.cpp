@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
-#include "engine/scene/fields.h"
 #include "game/foundation/prefs_constants.h"
 #include "game/progress/level_progress.h"
 #include "support/carry_plot.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "engine/scene/scene_manager.h"
 #include "game/foundation/game.h"
 #include "game/foundation/game_wallet.h"

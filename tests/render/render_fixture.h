@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/math.h"
-#include "engine/core/runtime.h"
 #include "engine/platform/sdl_window.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/runtime.h"
 #include "support/test_runtime.h"
 
 namespace render_testing {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
+#include "engine/runtime/runtime.h"
 
 namespace testing_support {
 

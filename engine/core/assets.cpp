@@ -1,4 +1,4 @@
-#include "engine/scene/assets.h"
+#include "engine/core/assets.h"
 
 #include <algorithm>
 #include <system_error>

@@ -17,7 +17,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

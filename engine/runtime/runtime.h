@@ -1,6 +1,7 @@
 // The runtime: one object that owns the clock, the scenes, the frame loop and
 // every service the game asks of the platform. Nothing in the engine is global,
-// so a test makes a fresh Runtime and throws it away.
+// so a test makes a fresh Runtime and throws it away. The only module that knows
+// every other: the modules below it reach it through Services (engine/core/).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/kept_room.h"
-#include "engine/core/settings.h"
+#include "engine/core/services.h"
 #include "engine/core/static_registration.h"
 #include "engine/core/time.h"
+#include "engine/runtime/settings.h"
 
 namespace engine {
 
@@ -67,19 +69,16 @@ struct RuntimeOptions {
 // Called once before the first scene (for example to load saved money).
 using StartupHook = std::function<void(class Runtime&)>;
 
-class Runtime {
+class Runtime final : public Services {
 public:
     explicit Runtime(RuntimeOptions options = {});
     // Calls Shutdown() if the owner has not.
-    ~Runtime();
+    ~Runtime() override;
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
     const RuntimeOptions& Options() const { return _options; }
 
-    Time& GetTime() { return _time; }
-    const Time& GetTime() const { return _time; }
-    ObjectTable& Objects() { return _objects; }
     Routines& GetRoutines() { return *_routines; }
     Tweens& GetTweens() { return *_tweens; }
     PhysicsWorld& Physics() { return *_physics; }
@@ -87,9 +86,6 @@ public:
     AnimationSystem& Animation() { return *_animation; }
     SceneManager& Scenes() { return *_scenes; }
     Prefs& GetPrefs() { return *_prefs; }
-    Random& GetRandom() { return *_random; }
-    Log& GetLog() { return *_log; }
-    Trace& GetTrace() { return *_trace; }
     Input& GetInput() { return *_input; }
     Haptics& GetHaptics() { return *_haptics; }
     Audio& GetAudio() { return *_audio; }
@@ -100,15 +96,15 @@ public:
     GraphicsRegistry& Graphics() { return *_graphics; }
 
     // The scene of the current level, and the one for objects kept across loads.
-    Scene& ActiveScene() { return *_activeScene; }
-    Scene& KeptScene() { return *_keptScene; }
+    Scene& ActiveScene() override { return *_activeScene; }
+    Scene& KeptScene() override { return *_keptScene; }
     // Replaces the active scene now: the old one unloads, `scene` goes live.
     // Not from inside an activation, deactivation or unload (Awake, OnEnable,
     // OnDisable, OnDestroy): the walk in progress would go on over freed objects.
     // Those load with LoadScene, which switches at the end of the frame.
-    void SwapActiveScene(std::unique_ptr<Scene> scene);
+    void SwapActiveScene(std::unique_ptr<Scene> scene) override;
     // Moves a top-level object (and its subtree) into the kept-alive scene.
-    void KeepAcrossLoads(SceneObject& object);
+    void KeepAcrossLoads(SceneObject& object) override;
 
     // Keeps `thing` alive until the runtime ends (it dies before the services do);
     // for game-level helpers such as event subscriptions that live for the run.
@@ -153,37 +149,29 @@ public:
     std::function<void()> onFrameInput;
     std::function<void()> onRender;
 
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine) override;
+    void StopRoutine(RoutineHandle handle) override;
+
     // [internal] bookkeeping of behaviours as they go live and dead.
-    void BehaviourLive(Behaviour& behaviour);
-    void BehaviourDead(Behaviour& behaviour);
+    void BehaviourLive(Behaviour& behaviour) override;
+    void BehaviourDead(Behaviour& behaviour) override;
     // Room in the start and update lists for behaviours of a pool's
     // switched-off copies (see KeptRoom).
-    void KeepBehaviourRoom(std::ptrdiff_t change) {
+    void KeepBehaviourRoom(std::ptrdiff_t change) override {
         _behaviourRoom.KeepIn(change, _startQueue, _startBatch, _updateList, _lateUpdateList);
     }
-    // [internal] held while creation, activation or deactivation callbacks run.
-    struct ActivationScope {
-        explicit ActivationScope(Runtime& r) : runtime(r) { ++runtime._activationDepth; }
-        ~ActivationScope() { --runtime._activationDepth; }
-        ActivationScope(const ActivationScope&) = delete;
-        ActivationScope& operator=(const ActivationScope&) = delete;
-        Runtime& runtime;
-    };
     // [internal] drops queued work of a scene's behaviours before it unloads.
-    void ForgetScene(Scene& scene);
+    void ForgetScene(Scene& scene) override;
 
 private:
+    // Makes every service reachable through Services::Get.
+    void ProvideServices();
     void RunStarts();
     void RunUpdates();
     void RunLateUpdates();
     void CompactUpdateList();
 
     RuntimeOptions _options;
-    Time _time;
-    ObjectTable _objects;
-    std::unique_ptr<Log> _log;
-    std::unique_ptr<Trace> _trace;
-    std::unique_ptr<Random> _random;
     std::unique_ptr<Platform> _platform;
     std::unique_ptr<Input> _input;
     std::unique_ptr<Haptics> _haptics;
@@ -213,7 +201,6 @@ private:
     bool _startupHooksRan = false;
     bool _shutDown = false;
     bool _paused = false;
-    int _activationDepth = 0;  // activation or deactivation walks in progress
     std::vector<std::shared_ptr<void>> _owned;
 };
 

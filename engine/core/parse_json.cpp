@@ -1,4 +1,4 @@
-#include "engine/scene/parse_json.h"
+#include "engine/core/parse_json.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,6 @@
 #include <cxxabi.h>
 
 #include "engine/core/transform.h"
-#include "engine/scene/scene_file.h"
 
 namespace engine {
 

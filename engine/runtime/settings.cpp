@@ -1,4 +1,4 @@
-#include "engine/core/settings.h"
+#include "engine/runtime/settings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 
 #include <algorithm>
 #include <cassert>
@@ -65,10 +65,15 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
     _routines = std::make_unique<Routines>(_time);
     _tweens = std::make_unique<Tweens>(*this);
     _physics = std::make_unique<PhysicsWorld>(*this);
-    _navigation = std::make_unique<Navigation>(*this);
+    // Navigation rebuilds on the scene loader's worker, which is made after it.
+    _navigation = std::make_unique<Navigation>(
+        *this, [this](std::function<void()> job) { _scenes->RunOnLoader(std::move(job)); },
+        _options.reproducibleLoads);
     _animation = std::make_unique<AnimationSystem>(*this);
     _graphics = std::make_unique<GraphicsRegistry>();
-    _scenes = std::make_unique<SceneManager>(*this);
+    _scenes = std::make_unique<SceneManager>(*this, _options.contentDir, _options.sharedContentDir,
+                                             _options.reproducibleLoads);
+    ProvideServices();
 
     // A level's behaviours fit without growing these lists while it plays.
     _startQueue.reserve(kReservedBehaviours);
@@ -86,6 +91,34 @@ Runtime::~Runtime() {
     Shutdown();
 }
 
+void Runtime::ProvideServices() {
+    Provide(_platform.get());
+    Provide(_input.get());
+    Provide(_haptics.get());
+    Provide(_prefs.get());
+    Provide(_audio.get());
+    Provide(_routines.get());
+    Provide(_tweens.get());
+    Provide(_physics.get());
+    Provide(_navigation.get());
+    Provide(_animation.get());
+    Provide(_graphics.get());
+    Provide(_scenes.get());
+    Provide(&_scenes->GetAssets());
+}
+
+Runtime& Component::GetRuntime() const {
+    return static_cast<Runtime&>(GetServices());  // the runtime is the only Services there is
+}
+
+Runtime& SceneObject::GetRuntime() const {
+    return static_cast<Runtime&>(GetServices());
+}
+
+Runtime& Scene::GetRuntime() const {
+    return static_cast<Runtime&>(GetServices());
+}
+
 void Runtime::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;
@@ -97,6 +130,7 @@ void Runtime::Shutdown() {
     _activeScene.reset();
     _keptScene.reset();
     while (!_owned.empty()) _owned.pop_back();
+    WithdrawServices();
     _scenes.reset();
     _animation.reset();
     _navigation.reset();
@@ -192,6 +226,14 @@ void Runtime::Frame(float unscaledSeconds) {
     // The frame's work is done: a quiet moment to save what the disk refused earlier.
     _prefs->RetryDue(_time.UnscaledElapsed());
     _audio->EndFrame();
+}
+
+RoutineHandle Runtime::StartRoutine(Behaviour& owner, Routine routine) {
+    return _routines->Start(owner, std::move(routine));
+}
+
+void Runtime::StopRoutine(RoutineHandle handle) {
+    _routines->Stop(handle);
 }
 
 void Runtime::BehaviourLive(Behaviour& b) {

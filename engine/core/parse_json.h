@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/problem.h"
+#include "engine/core/problem.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/scene/load_scene_on_start.h"
+#include "engine/runtime/load_scene_on_start.h"
 
-#include "engine/core/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 

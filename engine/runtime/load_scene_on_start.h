@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/behaviour.h"
-#include "engine/scene/fields.h"
+#include "engine/core/fields.h"
 #include "engine/ui/widgets.h"
 
 namespace engine {
