@@ -20,6 +20,12 @@ struct AppConfig {
     int levels = 1;                 // --levels (with --autoplay)
     std::string dumpFile;           // --dump
     std::string screenshotFile;     // --screenshot (windowed)
+    // --fixed-step (windowed): each frame is --dt of game time and loads finish
+    // in the frame that asks, as headless, so a scripted run repeats its trace.
+    bool fixedStep = false;
+    // --frame-time (headless): the frames' mean wall time on stdout at the end
+    // (neither logged nor traced, so the trace stays the run's own).
+    bool frameTime = false;
     // --window (windowed): portrait, like the phones the game is made for; shrunk to fit smaller
     // screens.
     int windowWidth = 540;

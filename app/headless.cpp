@@ -115,10 +115,12 @@ int RunHeadless(const AppConfig& given) {
     auto scriptFailed = [&player] { return player && player->Failed(); };
 
     const engine::Time& time = runtime->GetTime();
+    int framesRun = 0;
     auto frame = [&] {
         runtime->Frame(config.dt);
-        if (time.FrameCount() == 1) TellFirstFrame();
+        if (++framesRun == 1) TellFirstFrame();
     };
+    const auto loopStart = std::chrono::steady_clock::now();
     if (config.seconds) {
         runtime->GetLog().Info("headless run: scene {}, {} s in frames of {} s, seed {}",
                                config.startScene, *config.seconds, config.dt, config.runtime.seed);
@@ -135,7 +137,15 @@ int RunHeadless(const AppConfig& given) {
         const int frames = config.frames.value_or(kDefaultHeadlessFrames);
         runtime->GetLog().Info("headless run: scene {}, {} frames of {} s, seed {}",
                                config.startScene, frames, config.dt, config.runtime.seed);
-        for (int i = 0; i < frames && !over(); ++i) frame();
+        while (framesRun < frames && !over()) frame();
+    }
+    if (config.frameTime && framesRun > 0) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loopStart)
+                .count();
+        std::printf("frame time: %d frames in %.3f ms, %.5f ms a frame\n", framesRun, ms,
+                    ms / framesRun);
+        std::fflush(stdout);
     }
     if (autoplay) {
         autoplay->Stop(config.seconds ? "the run's --seconds ran out before the level was finished"

@@ -155,6 +155,14 @@ int main(int argc, char** argv) {
                        "Windowed: render --frames frames (default 30), then write a PNG to FILE")
             ->type_name("FILE")
             ->excludes(headlessFlag);
+    cli.add_flag("--frame-time", config.frameTime,
+                 "Headless: print the frames' mean wall time at the end (to stdout, not traced)")
+        ->needs(headlessFlag);
+    auto* fixedStepFlag =
+        cli.add_flag("--fixed-step", config.fixedStep,
+                     "Windowed: every frame is --dt of game time and loads finish in the frame "
+                     "that asks, as headless (a scripted run then writes the headless trace)")
+            ->excludes(headlessFlag);
     std::vector<int> windowSize;
     auto* windowOption =
         cli.add_option(
@@ -273,6 +281,7 @@ int main(int argc, char** argv) {
                          asked);
     }
     if (secondsOption->count()) config.seconds = seconds;
+    if (fixedStepFlag->count()) config.runtime.reproducibleLoads = true;
 
     if (check->parsed() && play) {
         config.runtime.seed = seedOption->count() ? seed : kDefaultHeadlessSeed;
@@ -291,6 +300,10 @@ int main(int argc, char** argv) {
     config.runtime.seed = seed;
 #ifdef TIDYROW_WINDOW_MODULE
     return RunWindowModule(config);
+#elif defined(TIDYROW_WEB_PAGE)
+    // The page is the window: its game is linked in. It returns at once, and
+    // the browser calls the frames from then on.
+    return app::RunWindowed(config);
 #else
     std::fprintf(stderr,
                  "tidyrow: the windowed game is not in this build (it was built headless); "

@@ -1,7 +1,6 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "engine/audio/sound.h"
@@ -17,15 +16,6 @@ namespace {
 // Slider to gain: a square law is close to how loud people hear it.
 float Curve(float volume) {
     return volume * volume;
-}
-
-// The float as the shortest decimal that reads back as it (0.49, not 0.49000000953674316).
-double TraceNumber(float value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    double shortest = value;
-    std::from_chars(text, result.ptr, shortest);
-    return shortest;
 }
 
 float Clamp01(float v) {

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ int Milliseconds(float seconds) {
 // device; the game says it once, in its log. SDL loads the library at run time,
 // so we reach it the same way (the same copy) and give it a handler that drops
 // its lines. Nothing happens where the library is not installed.
+#if !defined(__EMSCRIPTEN__)
 void DropAlsaLine(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() {
@@ -45,6 +48,10 @@ void QuietAlsa() {
     }();
     (void)done;
 }
+#else
+// The browser's sound has no such library.
+void QuietAlsa() {}
+#endif
 
 }  // namespace
 

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
+
+#include "engine/core/coroutine.h"
 
 namespace engine {
 

@@ -1,12 +1,33 @@
 #include "engine/core/trace.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/time.h"
 
 namespace engine {
+
+double TraceNumber(float value) {
+    if (!std::isfinite(value)) return value;
+    char text[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // This libc++ (the browser build's) has no float to_chars: the fewest
+    // significant digits that read back as the float are the same text.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return std::strtod(text, nullptr);
+#else
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    double shortest = value;
+    std::from_chars(text, result.ptr, shortest);
+    return shortest;
+#endif
+}
 
 Trace::~Trace() {
     CloseFile();

@@ -19,6 +19,10 @@ namespace engine {
 
 class Time;
 
+// The float as the shortest decimal that reads back as it, so the trace shows
+// 0.1 rather than 0.10000000149011612. Infinities and NaN pass unchanged.
+double TraceNumber(float value);
+
 class Trace {
 public:
     using Json = nlohmann::ordered_json;

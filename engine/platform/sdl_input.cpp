@@ -57,6 +57,11 @@ SdlInput::Events SdlInput::Pump(bool paused) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events.focusLost = true;
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    events.hidden = true;
+                    events.focusLost = true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) events.shown = true;
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;

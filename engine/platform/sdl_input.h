@@ -47,6 +47,8 @@ public:
         bool quit = false;
         bool pauseToggled = false;  // Esc
         bool focusLost = false;
+        bool hidden = false;  // minimised, or a page whose tab is not shown (also loses the focus)
+        bool shown = false;
         bool resume = false;  // the pause panel's Resume was pressed
     };
     // Reads every waiting SDL event. While paused, presses only reach Resume.

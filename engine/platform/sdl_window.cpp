@@ -32,7 +32,9 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
             return false;
         }
     }
-    // Shrink to 90% of the usable screen, keeping the shape of the window.
+#if !defined(__EMSCRIPTEN__)
+    // Shrink to 90% of the usable screen, keeping the shape of the window
+    // (a page's canvas is the page: it is given the size it fills).
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const float fit =
@@ -41,9 +43,19 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
         width = std::max(160, static_cast<int>(static_cast<float>(width) * fit));
         height = std::max(160, static_cast<int>(static_cast<float>(height) * fit));
     }
+#endif
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2: OpenGL ES 3.0. The page sizes the canvas; the window follows it.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const char* version = "OpenGL ES 3.0 (WebGL 2)";
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const char* version = "OpenGL 3.3";
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -61,7 +73,7 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
         }
     }
     if (!_window || !_context) {
-        error = std::string("cannot open a window with OpenGL 3.3: ") + SDL_GetError();
+        error = std::string("cannot open a window with ") + version + ": " + SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -127,17 +126,6 @@ bool FoldLog(sqlite3* db, bool empty, std::string& why) {
     }
     // A reader kept part of it from being folded in: the log is synced as it stands.
     return (!empty && folded >= logFrames) || SyncLog(db, why);
-}
-
-// The float as the shortest decimal that reads back as it, so the trace shows
-// 0.1 rather than 0.10000000149011612.
-double TraceNumber(float value) {
-    if (!std::isfinite(value)) return value;
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    double shortest = value;
-    std::from_chars(text, result.ptr, shortest);
-    return shortest;
 }
 
 }  // namespace

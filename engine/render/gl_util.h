@@ -1,14 +1,15 @@
-// Small helpers over OpenGL 3.3 core (through libepoxy): shader programs with
+// Small helpers over OpenGL (engine/render/gl.h): shader programs with
 // readable compile errors. Windowed build only.
 #pragma once
 
 #include <string>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 namespace engine::render {
 
-// Compiles and links a program; 0 with `error` set (naming `name`) on failure.
+// Compiles and links a program from sources that start after the version
+// line (kShaderHeader goes first); 0 with `error` set (naming `name`) on failure.
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
                     std::string& error);
 

@@ -115,12 +115,15 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init(std::string& error) {
+#if !TIDYROW_GLES
+    // The browser's context is WebGL 2 or none at all.
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed; this context offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
+#endif
     if (!BuildShaders(error)) return false;
     BuildMeshes();
     Assets& assets = _runtime.Scenes().GetAssets();
@@ -201,7 +204,7 @@ Renderer::StandardProgram* Renderer::Variant(unsigned bits) {
     StandardProgram& p = _variants[bits & (kVariantCount - 1)];
     if (p.program) return &p;
     if (p.failed) return nullptr;
-    std::string defines = "#version 330 core\n";
+    std::string defines;
     for (const auto& [bit, name] :
          {std::pair{kVertexLit, "VERTEX_LIT"}, std::pair{kShadows, "SHADOWS"},
           std::pair{kSoftShadows, "SOFT_SHADOWS"}, std::pair{kExtraLights, "EXTRA_LIGHTS"},
@@ -315,7 +318,7 @@ void Renderer::BuildShadowMap(int size) {
     glGenTextures(1, &_shadowTexture);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _shadowSize, _shadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -325,7 +328,8 @@ void Renderer::BuildShadowMap(int size) {
     glGenFramebuffers(1, &_shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -532,7 +536,8 @@ void Renderer::Render(int width, int height, float seconds) {
         // A smoothed picture is first resolved at its own size (GL cannot scale
         // while it resolves), then scaled onto the window.
         GLuint from = _sceneTarget.fbo;
-        if (_sceneTarget.samples > 0 && (sceneWidth != width || sceneHeight != height)) {
+        if (_sceneTarget.samples > 0 &&
+            (sceneWidth != width || sceneHeight != height || kResolveBeforeWindow)) {
             EnsureTarget(_resolveTarget, sceneWidth, sceneHeight, 0, false);
             if (_resolveTarget.fbo) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneTarget.fbo);

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "engine/core/math.h"
 #include "engine/graphics/render_quality.h"
+#include "engine/render/gl.h"
 #include "engine/render/ui_renderer.h"
 
 namespace engine {

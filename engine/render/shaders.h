@@ -220,7 +220,7 @@ void main() {
 )";
 
 // Depth only, from the sun.
-inline const char* kShadowVertex = R"(#version 330 core
+inline const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
@@ -232,12 +232,12 @@ void main() {
 }
 )";
 
-inline const char* kShadowFragment = R"(#version 330 core
+inline const char* kShadowFragment = R"(
 void main() {}
 )";
 
 // Lines and particles: world positions, a colour as seen on screen, fogged.
-inline const char* kSimpleVertex = R"(#version 330 core
+inline const char* kSimpleVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
@@ -256,7 +256,7 @@ void main() {
 }
 )";
 
-inline const char* kSimpleFragment = R"(#version 330 core
+inline const char* kSimpleFragment = R"(
 in vec4 vColor;
 in vec2 vUV;
 in float vMode;

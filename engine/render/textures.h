@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 
 namespace engine {
 class Assets;

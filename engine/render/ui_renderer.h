@@ -18,10 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/render/gl.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/ui_layout.h"
 

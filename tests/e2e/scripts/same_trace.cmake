@@ -1,0 +1,53 @@
+# Plays one run two ways, each from an empty data folder at the same path (the
+# trace names it), and fails unless the two traces are the same bytes.
+#   FIRST, SECOND  the two programs with their own arguments (lists)
+#   ARGS           the run's arguments, shared (a string, split as a shell would)
+#   WORK           a scratch folder
+#   LOOP_LINES     ON: leave out the log lines each loop writes about itself
+#                  (which loop, which GL, how fast), the only lines a windowed
+#                  run and a headless one may differ in
+separate_arguments(ARGS UNIX_COMMAND "${ARGS}")
+set(loop_lines
+    [["kind":"log","level":"[a-z]+","message":"(headless run: |window open: |render quality: |display refresh: |audio: |[0-9]+ frames in )]])
+foreach(side FIRST SECOND)
+  file(REMOVE_RECURSE ${WORK}/data)
+  file(MAKE_DIRECTORY ${WORK}/data)
+  execute_process(COMMAND ${${side}} ${ARGS} --data-dir ${WORK}/data --trace ${WORK}/${side}.jsonl
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the run of ${${side}} failed (${code}):\n${out}")
+  endif()
+  file(STRINGS ${WORK}/${side}.jsonl lines_${side})
+  if(LOOP_LINES)
+    list(FILTER lines_${side} EXCLUDE REGEX "${loop_lines}")
+  endif()
+endforeach()
+list(LENGTH lines_FIRST n)
+list(LENGTH lines_SECOND m)
+if(n EQUAL 0)
+  message(FATAL_ERROR "${FIRST} wrote an empty trace")
+endif()
+if(lines_FIRST STREQUAL lines_SECOND)
+  message(STATUS "the traces are the same (${n} lines)")
+  return()
+endif()
+set(i 0)
+while(i LESS n AND i LESS m)
+  list(GET lines_FIRST ${i} a)
+  list(GET lines_SECOND ${i} b)
+  if(NOT a STREQUAL b)
+    break()
+  endif()
+  math(EXPR i "${i} + 1")
+endwhile()
+math(EXPR line "${i} + 1")
+set(a "(none)")
+set(b "(none)")
+if(i LESS n)
+  list(GET lines_FIRST ${i} a)
+endif()
+if(i LESS m)
+  list(GET lines_SECOND ${i} b)
+endif()
+message(FATAL_ERROR "the traces differ from line ${line} (${n} and ${m} lines):\n"
+                    "${FIRST}:\n  ${a}\n${SECOND}:\n  ${b}")
