@@ -18,6 +18,17 @@ namespace engine {
 class Services;
 class Scene;
 
+// How the game's menus show a level of the build (the win screen's map): its
+// line in build.json may give a name and pictures; what it leaves out the
+// menu fills in with a look of its own.
+struct SceneLook {
+    std::string name;           // "" when the line gives none
+    std::string picture;        // a .png content path; "" when none
+    std::string lockedPicture;  // the picture while the level is locked; "" when none
+
+    bool Given() const { return !name.empty() || !picture.empty() || !lockedPicture.empty(); }
+};
+
 // A load started with LoadSceneAsync: read and prepared on the loading worker,
 // switched in at the end of the first frame after it is ready.
 class AsyncLoad {
@@ -52,6 +63,10 @@ public:
     int SceneCount() const;
     // Content path of a scene in the build list ("" when out of range).
     std::string ScenePath(int buildIndex) const;
+    // The look its build line gives (empty when out of range or none given).
+    const SceneLook& Look(int buildIndex) const;
+    // Build index of a scene by content path; -1 when the list does not name it.
+    int BuildIndexOf(const std::string& contentPath) const;
     // Build index of the active scene; -1 for a scene not from the build list.
     int ActiveSceneBuildIndex() const;
 

@@ -49,6 +49,14 @@ void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
         .About("seconds between two spawns, above 0; bought upgrades shorten it");
 }
 
+Collectables::CollectableTypes PropsSpawner::MadeKind() const {
+    if (isDecor) return Collectables::CollectableTypes::PropsDecoration;
+    if (!propsTemplate) return Collectables::CollectableTypes::Any;
+    const engine::TemplateSample sample(GetRuntime(), *propsTemplate);
+    const auto* item = sample.Root().GetComponent<Collectables::Collectable>();
+    return item ? item->Type() : Collectables::CollectableTypes::Any;
+}
+
 void PropsSpawner::Awake() {
     const int topLevel = TopCountLevel();
     _currentUpgradeCountLevel =

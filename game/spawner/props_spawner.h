@@ -9,6 +9,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/scene/template.h"
+#include "game/collectables/collectable_types.h"
 
 namespace engine {
 class TemplatePool;
@@ -43,6 +44,11 @@ public:
 
     void OnPropsCountIncrease();
     void OnPlayerSpawnPropsTimeDecrease(float value);
+
+    // The kind of item it makes, from a sample of its template (nothing made in
+    // play; not for a frame): PropsDecoration for a decoration spawner, Any
+    // when the template makes no item.
+    Collectables::CollectableTypes MadeKind() const;
 
     int CurrentUpgradeCountLevel() const { return _currentUpgradeCountLevel; }
     // The interval the next wait uses.

@@ -246,8 +246,9 @@ foreach(form IN ITEMS build_list content_path file_path)
 endforeach()
 
 # Levels a designer left incomplete: a hero with no bootstrapper before him and
-# no main camera (what the game lacks is reported once the file reads well), a
-# required reference left out, and a copy changed wrongly.
+# no main camera, and no ground, bin, progress or level end (what the game
+# lacks is reported once the file reads well), a required reference left out,
+# and a copy changed wrongly.
 set(E2E_INCOMPLETE_LEVEL
   build.json [[{"scenes": ["scenes/level.json", "scenes/late.json", "scenes/broken.json"]}]]
   templates/hero.json [[{"objects": [{"name": "Hero", "components": [
@@ -277,7 +278,10 @@ tidyrow_e2e_test(check_reports_what_a_level_lacks
              "scenes/broken.json: /objects/0/set/CharacterMover/radius[^\n]*: expected a number"
              "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'animator'"
              "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'characterMover'"
-             "\n7 problems\n"
+             # and what a whole level lacks, for each of the two that build
+             "scenes/level.json: /objects/1[^\n]*: the level has no trash bin"
+             "scenes/late.json: /objects/0[^\n]*: the level has no level end"
+             "\n16 problems, 1 warning\n"
   OUTPUT_LACKS "late.json: /objects/0[^\n]*: HeroMove needs a main camera")
 
 tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
@@ -344,11 +348,14 @@ set(E2E_DESIGNER_LEVEL
     {"template": "templates/tree.json", "id": "oak", "position": [3, 0, 3]}
   ]}]])
 
-tidyrow_e2e_test(check_passes_a_designer_folder_using_shipped_templates
+# The shipped templates read well from the folder; a hero and a tree are no
+# level yet, and check says what it lacks.
+tidyrow_e2e_test(check_reads_a_designer_folder_using_shipped_templates
   CHECK
   FILES ${E2E_DESIGNER_LEVEL}
-  EXIT 0
-  OUTPUT_HAS "^ok: build.json and its 1 scene$")
+  EXIT 1
+  OUTPUT_HAS "scenes/meadow.json: /objects/2 \\(object 'hero'\\): the level has no trash bin"
+             "\n5 problems\n")
 
 tidyrow_e2e_test(headless_runs_a_designer_folder_using_shipped_templates
   FILES ${E2E_DESIGNER_LEVEL}
