@@ -1064,6 +1064,44 @@ bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentP
     return ParseJson(text, contentPath, out, problems);
 }
 
+namespace {
+
+// The templates a scene's object entries copy, each once, in file order.
+void CollectTemplatePaths(const Json& objects, std::vector<std::string>& out) {
+    if (!objects.is_array()) return;
+    for (const Json& entry : objects) {
+        if (!entry.is_object()) continue;
+        if (const Json* path = Member(entry, "template"); path && path->is_string()) {
+            const std::string& p = path->get_ref<const std::string&>();
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+        }
+        if (const Json* children = Member(entry, "children")) CollectTemplatePaths(*children, out);
+    }
+}
+
+// Each template starts loading beside the reading, which then finds it in the
+// cache (or waits for the rest of it). A template that fails there is not
+// cached: the reading loads it again itself and reports its problems, so what
+// a load says does not depend on the helpers.
+void ReadTemplatesBeside(const Json& doc, Assets& assets, const ReadOptions& options) {
+    if (!doc.is_object()) return;
+    const Json* objects = Member(doc, "objects");
+    if (!objects) return;
+    std::vector<std::string> paths;
+    CollectTemplatePaths(*objects, paths);
+    for (std::string& path : paths) {
+        if (assets.Find<Template>(path)) continue;
+        options.runBeside([&assets, path = std::move(path)] {
+            TemplateLoadSession session;
+            Problems ignored;
+            std::string whyNot;
+            UseTemplate(path, assets, ignored, whyNot);
+        });
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
                                          const std::string& contentPath, SceneFileKind kind,
                                          Assets& assets, Problems& problems,
@@ -1073,6 +1111,8 @@ std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
     out->path = contentPath;
     out->kind = kind;
     if (!ReadJsonFile(file, contentPath, out->doc, problems)) return nullptr;
+    if (kind == SceneFileKind::Scene && options.runBeside)
+        ReadTemplatesBeside(out->doc, assets, options);
     if (options.progress) options.progress(0.2f);
     FileReader reader(*out, assets, problems, options);
     if (!reader.Run()) return nullptr;

@@ -107,6 +107,12 @@ struct SceneManager::Impl {
     std::deque<std::function<void()>> tasks;
     bool stopping = false;
 
+    // Threads that read a scene's templates beside the worker (none on a
+    // machine of one core, and in the browser, whose threads are a fixed pool).
+    std::vector<std::thread> helpers;
+    std::condition_variable helperWake;
+    std::deque<std::function<void()>> helperTasks;
+
     Log& GetLog() { return runtime.GetLog(); }
     // One line per problem, after a line saying what failed.
     void LogProblems(const Problems& problems, const std::string& what) {
@@ -146,6 +152,9 @@ struct SceneManager::Impl {
     void StartWorker();
     void StopWorker();
     void WorkerLoop();
+    void HelperLoop();
+    // Options that read a scene's templates on the helpers (no helpers: none).
+    ReadOptions WithHelpers(ReadOptions options);
 };
 
 // A build line written as an object: the scene's path and the look menus
@@ -342,9 +351,48 @@ void SceneManager::Impl::StopWorker() {
         stopping = true;
         for (auto& job : queue) job->cancel.store(true);
         if (current) current->cancel.store(true);
+        helperTasks.clear();
     }
     wake.notify_all();
+    helperWake.notify_all();
     if (worker.joinable()) worker.join();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+ReadOptions SceneManager::Impl::WithHelpers(ReadOptions options) {
+#ifdef __EMSCRIPTEN__
+    constexpr unsigned kMostHelpers = 0;
+#else
+    constexpr unsigned kMostHelpers = 3;
+#endif
+    const unsigned count =
+        std::min(kMostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (count == 0) return options;
+    options.runBeside = [this, count](std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            helperTasks.push_back(std::move(task));
+            // Made on first use, from the thread that reads.
+            if (helpers.size() < count) helpers.emplace_back([this] { HelperLoop(); });
+        }
+        helperWake.notify_one();
+    };
+    return options;
+}
+
+void SceneManager::Impl::HelperLoop() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex);
+            helperWake.wait(lock, [&] { return stopping || !helperTasks.empty(); });
+            if (stopping) return;
+            task = std::move(helperTasks.front());
+            helperTasks.pop_front();
+        }
+        task();
+    }
 }
 
 void SceneManager::Impl::WorkerLoop() {
@@ -374,7 +422,7 @@ void SceneManager::Impl::WorkerLoop() {
                 job->workerProgress.store(f, std::memory_order_relaxed);
             };
             options.cancel = &job->cancel;
-            job->file = Prepare(job->path, job->workerProblems, options);
+            job->file = Prepare(job->path, job->workerProblems, WithHelpers(std::move(options)));
             if (job->file) job->bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), job->path);
             if (job->cancel.load()) job->file.reset();
         }
@@ -582,6 +630,15 @@ bool SceneManager::BuildInto(const std::string& contentPath, Scene& scene, Probl
     builder.BuildScene(*file);
     builder.ResolveReferences();
     return problems.size() == before;
+}
+
+void SceneManager::RunBeside(std::function<void()> task) {
+    const ReadOptions options = _impl->WithHelpers({});
+    if (options.runBeside) {
+        options.runBeside(std::move(task));
+    } else {
+        task();
+    }
 }
 
 void SceneManager::RunOnLoader(std::function<void()> task) {
