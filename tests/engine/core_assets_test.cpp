@@ -107,7 +107,7 @@ TEST_F(AssetsAcrossThreads, AFailedLoadIsReadAgainByTheOneWhoWaitedAndReportedTo
 // once: each is inside its own load when it asks for the other's, so it reads
 // that one too instead of waiting for a thread that waits for it.
 TEST_F(AssetsAcrossThreads, LoadsThatNeedEachOtherOnTwoThreadsBothFinish) {
-    std::atomic<int> inside{0};
+    std::atomic<int> inside{0}, asked{0};
     thread_local int depth = 0;
     Probe::load = [&](const std::string& path, engine::Assets& assets) {
         if (depth > 0) return true;
@@ -115,7 +115,10 @@ TEST_F(AssetsAcrossThreads, LoadsThatNeedEachOtherOnTwoThreadsBothFinish) {
         ++inside;
         while (inside < 2) std::this_thread::yield();  // both loads are under way
         engine::Problems problems;
-        const bool ok = assets.Get<Probe>(path == "a.json" ? "b.json" : "a.json", problems) != nullptr;
+        const bool ok =
+            assets.Get<Probe>(path == "a.json" ? "b.json" : "a.json", problems) != nullptr;
+        ++asked;
+        while (asked < 2) std::this_thread::yield();  // and both asked while the other's was
         --depth;
         return ok;
     };
