@@ -151,6 +151,11 @@ std::string ComponentRegistry::UnsetRequiredReferences(const Component& componen
     return unset;
 }
 
+bool ComponentRegistry::AnyTypeHasOperation(std::string_view operation) const {
+    return std::any_of(_types.begin(), _types.end(),
+                       [&](const auto& t) { return t->FindOperation(operation) != nullptr; });
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> names;
     for (const auto& t : _types) names.push_back(t->name);
