@@ -153,6 +153,8 @@ struct SceneManager::Impl {
     void StopWorker();
     void WorkerLoop();
     void HelperLoop();
+    // Frees a file the switch is done with on the worker, when there is one.
+    void DropOnLoader(std::unique_ptr<SceneFile> file);
     // Options that read a scene's templates on the helpers (no helpers: none).
     ReadOptions WithHelpers(ReadOptions options);
 };
@@ -327,7 +329,21 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     if (!file || problems.size() != before) return false;
     // The latest request wins over loads still on their way.
     Supersede();
-    return Switch(*file, buildIndex, std::move(bakedNavMesh), problems);
+    const bool switched = Switch(*file, buildIndex, std::move(bakedNavMesh), problems);
+    DropOnLoader(std::move(file));
+    return switched;
+}
+
+void SceneManager::Impl::DropOnLoader(std::unique_ptr<SceneFile> file) {
+    // A plot's document is tens of thousands of allocations, made on the worker:
+    // freed there too, beside the frames.
+    if (!file || !worker.joinable()) return;
+    std::shared_ptr<SceneFile> dropped(std::move(file));
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back([dropped] {});
+    }
+    wake.notify_one();
 }
 
 void SceneManager::Impl::Supersede() {
@@ -678,7 +694,7 @@ void SceneManager::EndOfFrame() {
         if (m.Switch(*job.file, job.buildIndex, std::move(job.bakedNavMesh), problems)) {
             job.progress = 1.0f;
             job.done = true;
-            job.file.reset();
+            m.DropOnLoader(std::move(job.file));
             return;
         }
     }
