@@ -23,7 +23,8 @@ using Json = nlohmann::json;
                << "at '" << at << "': " << a.type_name() << " " << a.dump() << " against "
                << b.type_name() << " " << b.dump();
     if (a.is_object()) {
-        if (a.size() != b.size()) return ::testing::AssertionFailure() << "at '" << at << "': sizes";
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << "at '" << at << "': sizes";
         for (auto it = a.begin(); it != a.end(); ++it) {
             if (!b.contains(it.key()))
                 return ::testing::AssertionFailure() << "at '" << at << "': no " << it.key();
@@ -32,7 +33,8 @@ using Json = nlohmann::json;
         return ::testing::AssertionSuccess();
     }
     if (a.is_array()) {
-        if (a.size() != b.size()) return ::testing::AssertionFailure() << "at '" << at << "': sizes";
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << "at '" << at << "': sizes";
         for (size_t i = 0; i < a.size(); ++i)
             if (auto r = Same(a[i], b[i], at + "/" + std::to_string(i)); !r) return r;
         return ::testing::AssertionSuccess();
@@ -90,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
              "[0, -0, 7, -7, 18446744073709551615, -9223372036854775808]"},
         Case{"whole numbers beyond 64 bits become doubles",
              "[18446744073709551616, -9223372036854775809, 123456789012345678901234567890]"},
-        Case{"fractions and exponents", "[0.1, -0.0, 1e3, 1E-3, 2.5e+2, 1.7976931348623157e308, "
-                                        "0.30000000000000004, 5e-324, 1e-400]"},
+        Case{"fractions and exponents",
+             "[0.1, -0.0, 1e3, 1E-3, 2.5e+2, 1.7976931348623157e308, "
+             "0.30000000000000004, 5e-324, 1e-400]"},
         Case{"escapes and surrogate pairs",
              R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac", "\ud83d\ude00", ""])"},
         Case{"text beyond ASCII", "{\"name\": \"caf\xc3\xa9 \xe2\x82\xac\"}"},
@@ -99,23 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a byte order mark", "\xef\xbb\xbf{\"a\": 1}"},
         Case{"comments where allowed", "{\"a\": 1 // one\n, \"b\": /* two */ 2}", true},
         Case{"comments where not allowed", "{\"a\": 1 // one\n}"},
-        Case{"a trailing comma", R"({"a": 1,})"},
-        Case{"a leading zero", "[01]"},
-        Case{"a bare minus", "[-]"},
-        Case{"a fraction without digits", "[1.]"},
-        Case{"an exponent without digits", "[1e]"},
-        Case{"a number beyond a double", "[1e400]"},
-        Case{"an unknown escape", R"(["\q"])"},
-        Case{"a lone low surrogate", R"(["\udc00"])"},
+        Case{"a trailing comma", R"({"a": 1,})"}, Case{"a leading zero", "[01]"},
+        Case{"a bare minus", "[-]"}, Case{"a fraction without digits", "[1.]"},
+        Case{"an exponent without digits", "[1e]"}, Case{"a number beyond a double", "[1e400]"},
+        Case{"an unknown escape", R"(["\q"])"}, Case{"a lone low surrogate", R"(["\udc00"])"},
         Case{"a high surrogate alone", R"(["\ud800x"])"},
         Case{"a control character in a string", "[\"a\tb\"]"},
-        Case{"bytes that are not UTF-8", "[\"\xff\"]"},
-        Case{"an unterminated string", R"(["abc)"},
+        Case{"bytes that are not UTF-8", "[\"\xff\"]"}, Case{"an unterminated string", R"(["abc)"},
         Case{"a key that is not a string", "{1: 2}"},
-        Case{"text after the document", R"({"a": 1} x)"},
-        Case{"two documents", "[1] [2]"},
-        Case{"a misspelt word", "[tru]"},
-        Case{"nothing at all", "  "}),
+        Case{"text after the document", R"({"a": 1} x)"}, Case{"two documents", "[1] [2]"},
+        Case{"a misspelt word", "[tru]"}, Case{"nothing at all", "  "}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)
@@ -131,8 +127,8 @@ TEST(ParseJson, NestingPastTheLimitIsOneProblemAtTheBracketThatGoesTooDeep) {
     EXPECT_TRUE(engine::ParseJson(deepest + closing, "f.json", out, problems));
     EXPECT_TRUE(problems.empty());
 
-    EXPECT_FALSE(engine::ParseJson("{\"a\": " + deepest + "[]" + closing + "}", "f.json", out,
-                                   problems));
+    EXPECT_FALSE(
+        engine::ParseJson("{\"a\": " + deepest + "[]" + closing + "}", "f.json", out, problems));
     ASSERT_EQ(problems.size(), 1u);
     // The object is one level: the last of the brackets is the one too many.
     EXPECT_EQ(problems[0].pointer, "line 1, column " + std::to_string(6 + engine::kMaxJsonDepth));
@@ -150,8 +146,8 @@ TEST(ParseJson, ErrorsNameTheirLineAndColumn) {
 // Every data file the game ships reads the same through both readers.
 TEST(ParseJson, EveryShippedFileReadsAsTheLibraryReadsIt) {
     int files = 0;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(std::filesystem::path(TIDYROW_CONTENT_DIR))) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(TIDYROW_CONTENT_DIR))) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
