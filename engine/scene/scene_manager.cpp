@@ -1,5 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
+#include <stdlib.h>
+
 #include <chrono>
 
 #include <algorithm>
@@ -116,8 +118,11 @@ struct SceneManager::Impl {
     bool stopping = false;
 
     // Threads that read a scene's templates beside the worker (none on a
-    // machine of one core, and in the browser, whose threads are a fixed pool).
+    // machine of one core or one with no core to spare, and in the browser,
+    // whose threads are a fixed pool).
     std::vector<std::thread> helpers;
+    std::once_flag helperCountKnown;
+    unsigned helperCount = 0;  // how many to make: none on a busy machine
     std::condition_variable helperWake;
     std::deque<std::function<void()>> helperTasks;
 
@@ -383,14 +388,31 @@ void SceneManager::Impl::StopWorker() {
     for (std::thread& helper : helpers) helper.join();
 }
 
-ReadOptions SceneManager::Impl::WithHelpers(ReadOptions options) {
+namespace {
+
+// Helpers pay only where cores are free. On a machine already running more
+// than its cores can take, the reading waits for the scheduler each time it
+// waits for a helper, and starting was measured slower with them than without.
+unsigned HelpersToMake() {
 #ifdef __EMSCRIPTEN__
-    constexpr unsigned kMostHelpers = 0;
+    return 0;
 #else
     constexpr unsigned kMostHelpers = 3;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned count = std::min(kMostHelpers, cores - 1);
+    double running = 0.0;
+    if (count > 0 && getloadavg(&running, 1) == 1 &&
+        running + static_cast<double>(count) + 2.0 > static_cast<double>(cores))
+        return 0;
+    return count;
 #endif
-    const unsigned count =
-        std::min(kMostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+}
+
+}  // namespace
+
+ReadOptions SceneManager::Impl::WithHelpers(ReadOptions options) {
+    std::call_once(helperCountKnown, [this] { helperCount = HelpersToMake(); });
+    const unsigned count = helperCount;
     if (count == 0) return options;
     options.runBeside = [this, count](std::function<void()> task) {
         {
