@@ -160,6 +160,8 @@ private:
             ++_at;
             return true;
         }
+        // Most lists are a position, a rotation or a colour: one allocation.
+        items.reserve(4);
         for (;;) {
             items.emplace_back();
             if (!Value(items.back(), depth)) return false;
