@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-#include <chrono>
-
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -60,6 +58,23 @@ public:
     std::atomic<float> workerProgress{0.0f};
     std::atomic<bool> cancel{false};
     std::atomic<bool> ready{false};
+
+    // Sets `ready` and wakes whoever waits for it.
+    void MarkReady() {
+        {
+            std::lock_guard lock(readyMutex);
+            ready.store(true, std::memory_order_release);
+        }
+        readyWake.notify_all();
+    }
+    // Until the worker is done with it; woken at once rather than polling, so
+    // a busy machine adds no sleep's overshoot to a start.
+    void WaitReady() {
+        std::unique_lock lock(readyMutex);
+        readyWake.wait(lock, [this] { return ready.load(std::memory_order_acquire); });
+    }
+    std::mutex readyMutex;
+    std::condition_variable readyWake;
     // Written by the worker before `ready`, read by the main thread after it.
     std::unique_ptr<SceneFile> file;
     BakedNavMeshFile bakedNavMesh;
@@ -329,8 +344,7 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     BakedNavMeshFile bakedNavMesh;
     if (auto job = std::move(ahead); job && job->path == path) {
         // Read ahead on the loader: what is left of the reading is waited for here.
-        while (!job->ready.load(std::memory_order_acquire))
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        job->WaitReady();
         file = std::move(job->file);
         bakedNavMesh = std::move(job->bakedNavMesh);
         for (Problem& p : job->workerProblems) problems.push_back(std::move(p));
@@ -472,7 +486,7 @@ void SceneManager::Impl::WorkerLoop() {
             if (job->file) job->bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), job->path);
             if (job->cancel.load()) job->file.reset();
         }
-        job->ready.store(true, std::memory_order_release);
+        job->MarkReady();
     }
 }
 
@@ -735,8 +749,7 @@ void SceneManager::EndOfFrame() {
     if (!m.current) return;
     AsyncJob& job = *m.current;
     if (m.reproducibleLoads) {
-        while (!job.ready.load(std::memory_order_acquire))
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        job.WaitReady();
     }
     if (!job.ready.load(std::memory_order_acquire)) {
         job.progress = kReadShareOfProgress * job.workerProgress.load(std::memory_order_relaxed);
