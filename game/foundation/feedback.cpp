@@ -1,8 +1,6 @@
 #include "game/foundation/feedback.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
@@ -73,12 +71,9 @@ void PreloadFeedbackSounds(engine::Runtime& runtime) {
     // takes its sound as it arrives (or reads it itself if no helper has begun).
     auto readBeside = [&runtime, &assets](const char* path) {
         runtime.Scenes().RunBeside([&assets, path] {
-            engine::Problems ignored;  // the cue below reports them
-            std::string whyNot;
-            const auto file = assets.Resolve(path, whyNot);
-            std::error_code ec;
-            if (file && std::filesystem::is_regular_file(*file, ec))
-                assets.Get<engine::Sound>(path, ignored);
+            engine::Problems
+                ignored;  // a sound that fails is read again by its cue, which says why
+            assets.Get<engine::Sound>(path, ignored);
         });
     };
     for (FeedbackMoment moment : kAllFeedbackMoments) readBeside(FeedbackSoundPath(moment));
