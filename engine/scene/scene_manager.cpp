@@ -406,7 +406,8 @@ namespace {
 
 // Helpers pay only where cores are free. On a machine already running more
 // than its cores can take, the reading waits for the scheduler each time it
-// waits for a helper, and starting was measured slower with them than without.
+// waits for a helper: on the shared 15-core machine, starting was 0.5 ms faster
+// with them at a load of 15 and 0.8 ms slower at a load of 60.
 unsigned HelpersToMake() {
 #ifdef __EMSCRIPTEN__
     return 0;
@@ -415,9 +416,7 @@ unsigned HelpersToMake() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned count = std::min(kMostHelpers, cores - 1);
     double running = 0.0;
-    if (count > 0 && getloadavg(&running, 1) == 1 &&
-        running + static_cast<double>(count) + 2.0 > static_cast<double>(cores))
-        return 0;
+    if (count > 0 && getloadavg(&running, 1) == 1 && running > static_cast<double>(cores)) return 0;
     return count;
 #endif
 }
