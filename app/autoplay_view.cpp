@@ -79,22 +79,6 @@ float SenseRadiusOf(const engine::Collider& sense) {
     return 0.5f;
 }
 
-// The kind of prop a spawner's template makes, read from the file (the
-// CollectableProps entry's kind); Any when the file does not say.
-CollectableTypes KindMadeBy(const engine::TemplateRef& made) {
-    if (!made) return CollectableTypes::Any;
-    for (const engine::ComponentEntry& entry : made->File().components) {
-        if (!entry.type || entry.type->name != "CollectableProps" || !entry.json) continue;
-        CollectableTypes kind = CollectableTypes::PropsGrass;  // a prop's kind unless it says
-        if (const auto it = entry.json->find("collectableType");
-            it != entry.json->end() && it->is_string())
-            for (const auto& [value, name] : engine::EnumNames<CollectableTypes>::kNames)
-                if (*it == name) kind = value;
-        return kind;
-    }
-    return CollectableTypes::Any;
-}
-
 std::string What(const engine::SceneObject& object) {
     if (const auto* p = object.GetComponent<PlaceHolder>()) {
         if (p->Type() == CollectableTypes::Any) return "the trash bin " + DescribeObject(object);
@@ -206,9 +190,7 @@ bool AutoplayView::Gather(std::string& whyNot) {
     _placeHolders = scene.FindAll<PlaceHolder>(true);
     _spawners = scene.FindAll<Spawner>(true);
     _spawnerKinds.clear();
-    for (const Spawner* spawner : _spawners)
-        _spawnerKinds.push_back(spawner->isDecor ? CollectableTypes::PropsDecoration
-                                                 : KindMadeBy(spawner->propsTemplate));
+    for (const Spawner* spawner : _spawners) _spawnerKinds.push_back(spawner->MadeKind());
     _shops = scene.FindAll<Shop>(true);
     _zones = scene.FindAll<Tidyrow::Scripts::Observer::CollectablesObserver>(true);
     _reach.reserve(_trash.size() + _placedProps.size() + _placeHolders.size() + _shops.size() + 64);

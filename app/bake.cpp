@@ -44,7 +44,8 @@ bool BakeScene(engine::Runtime& runtime, const std::string& scenePath, std::ostr
     }
     engine::NavMeshData mesh;
     std::string whyNot;
-    if (engine::OpenBakedNavMesh(existing, geometry, mesh, whyNot)) {
+    if (engine::OpenBakedNavMesh(existing, geometry, mesh, whyNot) ==
+        engine::BakedNavMeshResult::Opened) {
         out << existing.path << ": up to date (" << mesh.polygons << " polygons, source "
             << Hex(geometry.sourceHash) << ")\n";
         return true;

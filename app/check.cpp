@@ -1,4 +1,5 @@
 #include <ostream>
+#include <string>
 #include <system_error>
 
 #include "app/headless.h"
@@ -57,7 +58,7 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
         engine::SceneManager& scenes = runtime.Scenes();
         if (files.empty()) {
             problems = scenes.CheckBuildList();
-            if (problems.empty()) {
+            if (engine::ErrorCount(problems) == 0) {
                 engine::Problems ignored;
                 scenes.LoadBuildList(ignored);
                 const int count = scenes.SceneCount();
@@ -72,7 +73,10 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
                     problems.push_back({argument, "", whyNot});
                     continue;
                 }
-                engine::Problems found = scenes.CheckFile(contentPath);
+                // build.json is the build list: checked as one, with the scenes it names.
+                engine::Problems found = contentPath == engine::SceneManager::kBuildListFile
+                                             ? scenes.CheckBuildList()
+                                             : scenes.CheckFile(contentPath);
                 problems.insert(problems.end(), found.begin(), found.end());
             }
             summary =
@@ -81,11 +85,17 @@ int RunCheck(const engine::RuntimeOptions& given, const std::vector<std::string>
     }
 
     for (const engine::Problem& p : problems) out << p.ToString() << '\n';
-    if (!problems.empty()) {
-        out << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
+    const size_t errors = engine::ErrorCount(problems);
+    const size_t warnings = problems.size() - errors;
+    const std::string warned =
+        warnings == 0 ? "" : std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    if (errors > 0) {
+        out << errors << (errors == 1 ? " problem" : " problems")
+            << (warned.empty() ? "" : ", " + warned) << '\n';
         return static_cast<int>(ExitCode::Problems);
     }
-    out << summary << '\n';
+    // Warnings leave a level playable: they are shown, and the check passes.
+    out << summary << (warned.empty() ? "" : " (" + warned + ")") << '\n';
     return static_cast<int>(ExitCode::Ok);
 }
 

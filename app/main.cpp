@@ -1,6 +1,8 @@
 // tidyrow: the windowed game, a headless run (`--headless`), `check`, `types` or `reports`.
 // docs/running-headless.md describes every option.
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -29,6 +31,21 @@ constexpr uint64_t kDefaultHeadlessSeed = 1;
 // The shortest frame a run takes: ten thousand frames a second. Below it game
 // time hardly moves (a denormal --dt never reaches the end of a run).
 constexpr float kMinFrameSeconds = 1e-4f;
+
+// A whole number of 0 or more, refused in words: CLI11's own range check names
+// the largest double as the upper bound, 309 digits of it.
+CLI::Validator ZeroOrMore(std::string what) {
+    return CLI::Validator(
+        [what](std::string& value) -> std::string {
+            long long n = 0;
+            const char* end = value.data() + value.size();
+            const auto [at, error] = std::from_chars(value.data(), end, n);
+            if (error == std::errc() && at == end && n >= 0 && n <= INT32_MAX) return {};
+            return "must be " + what + ", a whole number from 0 to 2147483647; " + value +
+                   " is not one";
+        },
+        "", "zero or more");
+}
 
 }  // namespace
 
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
             ->type_name("SECONDS");
     auto* framesOption = cli.add_option("--frames", frames, "Frames to run (headless default: 600)")
                              ->type_name("N")
-                             ->check(CLI::NonNegativeNumber);
+                             ->check(ZeroOrMore("a number of frames"));
     auto* secondsOption =
         cli.add_option("--seconds", seconds, "Seconds of game time to run, instead of --frames")
             ->type_name("S");
@@ -101,7 +118,7 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", config.startScene,
                    "Build index of the scene to start in, instead of 0")
         ->type_name("INDEX")
-        ->check(CLI::NonNegativeNumber);
+        ->check(ZeroOrMore("a build index (0 the loading scene, 1 the first level)"));
     auto* inputOption =
         cli.add_option(
                "--input", config.inputScript,

@@ -2,7 +2,6 @@
 // input is written as both scenes/fuzz.json and templates/fuzz.json of a
 // scratch content folder that also holds the shipped templates, controllers
 // and materials, so an input can instance itself or any shipped template.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/core/problem.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
+#include "fuzz/fuzz_runtime.h"
 #include "game/foundation/game.h"
 
 namespace fs = std::filesystem;
@@ -25,23 +25,14 @@ struct World {
     std::unique_ptr<engine::Runtime> runtime;
 
     World() {
-        root = fs::temp_directory_path() / ("tidyrow-fuzz-scene-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "content" / "scenes");
+        root = fuzz::ScratchFolder("scene");
         const fs::path shipped = TIDYROW_CONTENT_DIR;
         for (const char* dir : {"templates", "controllers", "materials", "textures"})
             if (fs::exists(shipped / dir))
                 fs::copy(shipped / dir, root / "content" / dir, fs::copy_options::recursive);
         fs::create_directories(root / "content" / "templates");
         std::ofstream(root / "content" / "build.json") << R"({"scenes": ["scenes/fuzz.json"]})";
-        engine::RuntimeOptions options;
-        options.contentDir = root / "content";
-        options.dataDir = root / "data";
-        options.seed = 1;
-        options.logToFile = false;
-        options.logToStderr = false;
-        options.reproducibleLoads = true;
-        runtime = std::make_unique<engine::Runtime>(options);
+        runtime = std::make_unique<engine::Runtime>(fuzz::ScratchOptions(root));
     }
     ~World() {
         runtime.reset();

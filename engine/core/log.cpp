@@ -1,7 +1,9 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 #include <spdlog/logger.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include "engine/core/trace.h"
@@ -38,12 +40,14 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 }
 }  // namespace
 
-Log::Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr) : _trace(trace) {
+Log::Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr, LogFileLimits limits)
+    : _trace(trace) {
     std::vector<spdlog::sink_ptr> sinks;
     if (toStderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_st>());
     if (!logFile.empty()) {
         try {
-            sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_st>(logFile.string()));
+            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_st>(
+                logFile.string(), std::max<size_t>(limits.bytesPerFile, 1), limits.olderFiles));
         } catch (const std::exception& e) {
             // No log file is no reason to stop the game.
             fmt::print(stderr, "tidyrow: cannot open log file {}: {}\n", logFile.string(),

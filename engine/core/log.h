@@ -1,5 +1,7 @@
 // The debug log: stderr and tidyrow.log in the data folder, every line also
-// recorded in the trace. One logger per runtime (no global spdlog state).
+// recorded in the trace. One logger per runtime (no global spdlog state). The
+// file is bounded: past its size it becomes tidyrow.1.log (the one before that
+// tidyrow.2.log, and so on), and the oldest beyond the kept number is deleted.
 #pragma once
 
 #include <filesystem>
@@ -18,10 +20,18 @@ class Trace;
 
 enum class LogLevel { Debug, Info, Warn, Error };
 
+// How much of the log the data folder keeps.
+struct LogFileLimits {
+    size_t bytesPerFile = 1024 * 1024;  // about a thousand levels' worth
+    size_t olderFiles = 2;              // tidyrow.1.log, tidyrow.2.log
+};
+
 class Log {
 public:
-    // logFile empty: no file. stderr may be turned off for quiet tests.
-    Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr);
+    // logFile empty: no file. stderr may be turned off for quiet tests. A file
+    // that is there already is written on, and rotated once it is full.
+    Log(Trace& trace, const std::filesystem::path& logFile, bool toStderr,
+        LogFileLimits limits = {});
     ~Log();
 
     template <class... Args>

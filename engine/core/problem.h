@@ -30,14 +30,25 @@ struct Problem {
     // For a problem inside a template: the entries that use it, innermost first
     // (a template used by a template used by a scene names both).
     std::vector<ProblemPlace> usedBy{};
+    // Something to look at that still works (a level shown with a default
+    // look): `tidyrow check` prints it and still passes. Loads never make one.
+    bool warning = false;
 
     // "file: /pointer (object 'x'), used by file: /pointer (object 'y'): reason"
+    // (a warning's reason starts with "warning: ").
     std::string ToString() const {
         std::string out = ProblemPlace{file, pointer, object}.ToString();
         for (const ProblemPlace& user : usedBy) out += ", used by " + user.ToString();
-        return out + ": " + reason;
+        return out + ": " + (warning ? "warning: " : "") + reason;
     }
 };
+
+// How many of `problems` are errors (not warnings).
+inline size_t ErrorCount(const std::vector<Problem>& problems) {
+    size_t errors = 0;
+    for (const Problem& p : problems) errors += p.warning ? 0 : 1;
+    return errors;
+}
 
 using Problems = std::vector<Problem>;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
+#include <spdlog/fmt/fmt.h>
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -38,15 +40,6 @@ constexpr uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
 constexpr const char* kExtension = ".navmesh";
 
 constexpr int kMaxVertsPerPoly = 6;
-
-uint64_t Fnv1a(const unsigned char* bytes, size_t size) {
-    uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 template <class T>
 void Put(std::vector<unsigned char>& out, T value) {
@@ -171,6 +164,17 @@ struct BuildScratch {
 
 }  // namespace
 
+uint64_t NavFnv1a(const unsigned char* bytes, size_t size) {
+    // The standard 64-bit offset basis and prime: a file summed with anything
+    // else reads as stale and is baked again.
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 // [SECTION] Input
 
 NavGeometry GatherNavGeometry(Scene& scene, const NavBuildSettings& s) {
@@ -190,7 +194,7 @@ NavGeometry GatherNavGeometry(Scene& scene, const NavBuildSettings& s) {
         }
         AddBox(geometry, *box, s.agentMaxSlopeDegrees);
     }
-    geometry.sourceHash = Fnv1a(geometry.source.data(), geometry.source.size());
+    geometry.sourceHash = NavFnv1a(geometry.source.data(), geometry.source.size());
     return geometry;
 }
 
@@ -337,6 +341,151 @@ NavMeshData BuildNavMeshData(const NavGeometry& geometry, const NavBuildSettings
     return result;
 }
 
+// [SECTION] Checking Detour's data
+//
+// Detour takes a tile's data as it stands: its counts place the arrays, and
+// the indices inside them are followed without a look. A file whose checksum
+// is right can still hold wrong counts (a faulty writer, a hand-made file), so
+// every count is held to the bytes there are and every index to the array it
+// points into before Detour sees the data. Only what this game bakes passes:
+// one tile of ground polygons, no off-mesh links.
+
+namespace {
+
+enum class DetourData { Whole, OtherVersion, Inconsistent };
+
+int64_t Align4(int64_t bytes) {
+    return (bytes + 3) & ~int64_t{3};
+}
+
+// Every point of a scene lies within 100 km of its origin (the movers'
+// safety net says the same); beyond, Detour's squared distances overflow.
+constexpr float kFarthestMetres = 100000.0f;
+// Recast places the detail heights within its grid's bounds; a little play for rounding.
+constexpr float kBoundsSlackMetres = 1.0f;
+
+// Every point is a number inside [lo - slack, hi + slack] on each axis.
+bool AllWithin(const float* points, int64_t count, const float* lo, const float* hi, float slack) {
+    for (int64_t i = 0; i < count; ++i)
+        for (int a = 0; a < 3; ++a) {
+            const float v = points[i * 3 + a];
+            if (!(v >= lo[a] - slack && v <= hi[a] + slack)) return false;
+        }
+    return true;
+}
+
+DetourData CheckDetourData(const unsigned char* data, size_t size, std::string& why) {
+    auto inconsistent = [&](std::string what) {
+        why = std::move(what);
+        return DetourData::Inconsistent;
+    };
+    if (size < sizeof(dtMeshHeader)) return inconsistent("its mesh is shorter than a mesh header");
+    const auto& h = *reinterpret_cast<const dtMeshHeader*>(data);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION)
+        return DetourData::OtherVersion;
+
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+    for (int count : counts)
+        if (count < 0) return inconsistent("a negative count in the mesh header");
+    const int64_t headerBytes = Align4(sizeof(dtMeshHeader));
+    const int64_t vertsBytes = Align4(int64_t{12} * h.vertCount);
+    const int64_t polysBytes = Align4(int64_t{sizeof(dtPoly)} * h.polyCount);
+    const int64_t linksBytes = Align4(int64_t{sizeof(dtLink)} * h.maxLinkCount);
+    const int64_t detailMeshesBytes = Align4(int64_t{sizeof(dtPolyDetail)} * h.detailMeshCount);
+    const int64_t detailVertsBytes = Align4(int64_t{12} * h.detailVertCount);
+    const int64_t detailTrisBytes = Align4(int64_t{4} * h.detailTriCount);
+    const int64_t bvBytes = Align4(int64_t{sizeof(dtBVNode)} * h.bvNodeCount);
+    const int64_t needed = headerBytes + vertsBytes + polysBytes + linksBytes + detailMeshesBytes +
+                           detailVertsBytes + detailTrisBytes + bvBytes;
+    if (needed != static_cast<int64_t>(size))
+        return inconsistent(fmt::format(
+            "its header counts need {} bytes of mesh, the file holds {}", needed, size));
+
+    // Polygon and vertex numbers are 16 bits inside the polygons.
+    if (h.polyCount == 0 || h.polyCount > 0xffff || h.vertCount > 0xffff)
+        return inconsistent(fmt::format("{} polygons of {} vertices, outside what one tile holds",
+                                        h.polyCount, h.vertCount));
+    if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount)
+        return inconsistent("off-mesh links, which no baked scene has");
+    if (h.detailMeshCount != h.polyCount)
+        return inconsistent(
+            fmt::format("{} detail meshes for {} polygons", h.detailMeshCount, h.polyCount));
+    if (h.maxLinkCount < 1) return inconsistent("no room for the polygons' links");
+
+    const float farLo[3] = {-kFarthestMetres, -kFarthestMetres, -kFarthestMetres};
+    const float farHi[3] = {kFarthestMetres, kFarthestMetres, kFarthestMetres};
+    if (!AllWithin(h.bmin, 1, farLo, farHi, 0.0f) || !AllWithin(h.bmax, 1, farLo, farHi, 0.0f) ||
+        !(h.bmax[0] > h.bmin[0]) || !(h.bmax[1] >= h.bmin[1]) || !(h.bmax[2] > h.bmin[2]))
+        return inconsistent("its bounds are not a box within 100 km");
+    const unsigned char* at = data + headerBytes;
+    const auto* verts = reinterpret_cast<const float*>(at);
+    const auto* polys = reinterpret_cast<const dtPoly*>(at += vertsBytes);
+    const auto* details = reinterpret_cast<const dtPolyDetail*>(at += polysBytes + linksBytes);
+    const auto* detailVerts = reinterpret_cast<const float*>(at += detailMeshesBytes);
+    const unsigned char* detailTris = at += detailVertsBytes;
+    const auto* nodes = reinterpret_cast<const dtBVNode*>(at += detailTrisBytes);
+    if (!AllWithin(verts, h.vertCount, h.bmin, h.bmax, kBoundsSlackMetres) ||
+        !AllWithin(detailVerts, h.detailVertCount, h.bmin, h.bmax, kBoundsSlackMetres))
+        return inconsistent("a vertex outside its bounds");
+
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& p = polys[i];
+        if (p.getType() != DT_POLYTYPE_GROUND || p.vertCount < 3 ||
+            p.vertCount > DT_VERTS_PER_POLYGON)
+            return inconsistent(fmt::format("polygon {} is not a ground polygon", i));
+        for (int j = 0; j < p.vertCount; ++j) {
+            if (p.verts[j] >= h.vertCount)
+                return inconsistent(
+                    fmt::format("polygon {} names vertex {} of {}", i, p.verts[j], h.vertCount));
+            // Outer edges (DT_EXT_LINK) lead to other tiles, and there are none.
+            const unsigned short next = p.neis[j];
+            if (next != 0 && !(next & DT_EXT_LINK) && next - 1 >= h.polyCount)
+                return inconsistent(
+                    fmt::format("polygon {} borders polygon {} of {}", i, next - 1, h.polyCount));
+        }
+        const dtPolyDetail& d = details[i];
+        if (d.triCount < 1 || int64_t{d.vertBase} + d.vertCount > h.detailVertCount ||
+            int64_t{d.triBase} + d.triCount > h.detailTriCount)
+            return inconsistent(
+                fmt::format("the detail mesh of polygon {} lies outside the data", i));
+        // Points off the polygon are put on the nearest edge of its outline,
+        // which Detour takes to be there: a mesh without one is not whole.
+        bool outlined = false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = detailTris + (int64_t{d.triBase} + t) * 4;
+            for (int k = 0; k < 3; ++k) {
+                if (tri[k] >= p.vertCount + d.vertCount)
+                    return inconsistent(fmt::format(
+                        "a detail triangle of polygon {} names a vertex it does not have", i));
+                outlined |= (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        if (!outlined)
+            return inconsistent(fmt::format("the detail mesh of polygon {} has no outline", i));
+    }
+
+    if (h.bvNodeCount > 0) {
+        // Queries quantise positions inside the bounds to 16 bits with this factor.
+        const float q = h.bvQuantFactor;
+        if (!std::isfinite(q) || !(q > 0.0f) || q * (h.bmax[0] - h.bmin[0]) > 65534.0f ||
+            q * (h.bmax[1] - h.bmin[1]) > 65534.0f || q * (h.bmax[2] - h.bmin[2]) > 65534.0f)
+            return inconsistent("its bounding-volume scale does not fit its bounds");
+        for (int n = 0; n < h.bvNodeCount; ++n) {
+            const int i = nodes[n].i;
+            // A leaf names a polygon; an inner node skips its subtree, forward.
+            const bool fits =
+                i >= 0 ? i < h.polyCount : i != INT_MIN && int64_t{n} - i <= h.bvNodeCount;
+            if (!fits)
+                return inconsistent(
+                    fmt::format("bounding-volume node {} points outside the tree", n));
+        }
+    }
+    return DetourData::Whole;
+}
+
+}  // namespace
+
 // [SECTION] Baked files
 
 std::filesystem::path BakedNavMeshPath(const std::filesystem::path& contentDir,
@@ -370,79 +519,73 @@ BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir,
     return file;
 }
 
-bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry, NavMeshData& mesh,
-                      std::string& whyNot) {
-    if (!file.found) {
-        whyNot = "there is none";
-        return false;
-    }
-    if (!file.problem.empty()) {
-        whyNot = file.problem;
-        return false;
-    }
+BakedNavMeshResult OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry,
+                                    NavMeshData& mesh, std::string& whyNot) {
+    auto refuse = [&](BakedNavMeshResult result, std::string why) {
+        whyNot = std::move(why);
+        return result;
+    };
+    using Result = BakedNavMeshResult;
+    if (!file.found) return refuse(Result::Missing, "there is none");
+    if (!file.problem.empty()) return refuse(Result::Damaged, file.problem);
     const std::vector<unsigned char>& bytes = file.bytes;
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
-        whyNot = "it is not a baked navigation mesh";
-        return false;
-    }
-    if (Get<uint32_t>(&bytes[4]) != kFileFormat) {
-        whyNot = "it was baked in another format";
-        return false;
-    }
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+        return refuse(Result::Damaged, "it is not a baked navigation mesh");
+    if (Get<uint32_t>(&bytes[4]) != kFileFormat)
+        return refuse(Result::Stale, "it was baked in another format");
     const uint64_t hash = Get<uint64_t>(&bytes[8]);
     const uint32_t sourceSize = Get<uint32_t>(&bytes[16]);
     const uint32_t meshSize = Get<uint32_t>(&bytes[20]);
     const uint64_t checksum = Get<uint64_t>(&bytes[24]);
-    if (bytes.size() != kHeaderBytes + static_cast<size_t>(sourceSize) + meshSize) {
-        whyNot = "it is cut short or has bytes beyond its end";
-        return false;
-    }
+    if (bytes.size() != kHeaderBytes + static_cast<size_t>(sourceSize) + meshSize)
+        return refuse(Result::Damaged, "it is cut short or has bytes beyond its end");
     const unsigned char* source = bytes.data() + kHeaderBytes;
     if (hash != geometry.sourceHash || sourceSize != geometry.source.size() ||
-        std::memcmp(source, geometry.source.data(), sourceSize) != 0) {
-        whyNot =
-            "it is stale (the scene's navigation boxes or the build settings changed since it was "
-            "baked)";
-        return false;
-    }
+        std::memcmp(source, geometry.source.data(), sourceSize) != 0)
+        return refuse(Result::Stale,
+                      "it is stale (the scene's navigation boxes or the build settings changed "
+                      "since it was baked)");
     const unsigned char* data = source + sourceSize;
-    if (Fnv1a(data, meshSize) != checksum) {
-        whyNot = "it is damaged";
-        return false;
-    }
+    if (NavFnv1a(data, meshSize) != checksum) return refuse(Result::Damaged, "it is damaged");
     NavMeshData out;
     if (meshSize > 0) {
+        // Detour reads the data in place: a copy of its own allocator's, aligned as it expects.
         out.data = static_cast<unsigned char*>(dtAlloc(meshSize, DT_ALLOC_PERM));
-        if (!out.data) {
-            whyNot = "there is no memory for it";
-            return false;
-        }
+        if (!out.data) return refuse(Result::Damaged, "there is no memory for it");
         std::memcpy(out.data, data, meshSize);
         out.size = static_cast<int>(meshSize);
-        const auto* header = reinterpret_cast<const dtMeshHeader*>(out.data);
-        if (meshSize < sizeof(dtMeshHeader) || header->magic != DT_NAVMESH_MAGIC ||
-            header->version != DT_NAVMESH_VERSION) {
-            whyNot = "its mesh is not one this build of Detour reads";
-            return false;
+        std::string why;
+        switch (CheckDetourData(out.data, meshSize, why)) {
+            case DetourData::Whole:
+                break;
+            case DetourData::OtherVersion:
+                return refuse(Result::Stale, "its mesh is not one this build of Detour reads");
+            case DetourData::Inconsistent:
+                return refuse(Result::Damaged, "it is damaged (" + why + ")");
         }
-        out.polygons = header->polyCount;
+        out.polygons = reinterpret_cast<const dtMeshHeader*>(out.data)->polyCount;
     }
     mesh = std::move(out);
-    return true;
+    return Result::Opened;
 }
 
-bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry,
-                       const NavMeshData& mesh, std::string& error) {
+std::vector<unsigned char> BakedNavMeshBytes(const NavGeometry& geometry, const NavMeshData& mesh) {
     std::vector<unsigned char> bytes;
     bytes.reserve(kHeaderBytes + geometry.source.size() + static_cast<size_t>(mesh.size));
-    bytes.insert(bytes.end(), kMagic, kMagic + sizeof(kMagic));
+    for (char c : kMagic) bytes.push_back(static_cast<unsigned char>(c));
     Put(bytes, kFileFormat);
     Put(bytes, geometry.sourceHash);
     Put(bytes, static_cast<uint32_t>(geometry.source.size()));
     Put(bytes, static_cast<uint32_t>(mesh.size));
-    Put(bytes, Fnv1a(mesh.data, static_cast<size_t>(mesh.size)));
+    Put(bytes, NavFnv1a(mesh.data, static_cast<size_t>(mesh.size)));
     bytes.insert(bytes.end(), geometry.source.begin(), geometry.source.end());
     if (mesh.size > 0) bytes.insert(bytes.end(), mesh.data, mesh.data + mesh.size);
+    return bytes;
+}
+
+bool WriteBakedNavMesh(const std::filesystem::path& file, const NavGeometry& geometry,
+                       const NavMeshData& mesh, std::string& error) {
+    const std::vector<unsigned char> bytes = BakedNavMeshBytes(geometry, mesh);
 
     std::filesystem::path temporary = file;
     // Two builds may bake the same scene at once: each writes a file of its own.

@@ -82,10 +82,26 @@ struct BakedNavMeshFile {
 BakedNavMeshFile ReadBakedNavMesh(const std::filesystem::path& contentDir,
                                   const std::string& scenePath);
 
-// The mesh of a baked file whose input matches `geometry`; false with the
-// reason (stale, damaged, another format) otherwise.
-bool OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry, NavMeshData& mesh,
-                      std::string& whyNot);
+// What a baked file is worth to its scene.
+enum class BakedNavMeshResult {
+    Opened,   // its mesh is the scene's, whole and safe to hand to Detour
+    Missing,  // there is no file
+    Stale,    // baked from other input (boxes moved, other settings): rebuilt like a missing one
+    Damaged,  // not a whole baked file of this format: cut short, checksum, counts past its data
+};
+
+// The mesh of a baked file whose input matches `geometry`: Opened, or the
+// reason it cannot be used in `whyNot`. An opened mesh has been checked
+// against its own data (every count and index within what the file holds), so
+// Detour never reads past it.
+BakedNavMeshResult OpenBakedNavMesh(const BakedNavMeshFile& file, const NavGeometry& geometry,
+                                    NavMeshData& mesh, std::string& whyNot);
+
+// The 64-bit FNV-1a hash a baked file keeps of its input and of its mesh.
+uint64_t NavFnv1a(const unsigned char* bytes, size_t size);
+
+// The bytes of a baked file of `mesh`, built from `geometry`.
+std::vector<unsigned char> BakedNavMeshBytes(const NavGeometry& geometry, const NavMeshData& mesh);
 
 // Writes a baked file (through a temporary file, so a reader never sees half
 // of one). False with the reason on failure.

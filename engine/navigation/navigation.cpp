@@ -190,7 +190,7 @@ void Navigation::Build(Scene& scene) {
 
     NavMeshData data;
     std::string whyNot;
-    if (OpenBakedNavMesh(*baked, geometry, data, whyNot)) {
+    if (OpenBakedNavMesh(*baked, geometry, data, whyNot) == BakedNavMeshResult::Opened) {
         if (!data.data) return;  // baked with nothing walkable left
         if (Install(std::move(data), NavMeshSource::Baked)) {
             log.Info("navigation: {} loaded ({} polygons)", baked->path, _polygonCount);

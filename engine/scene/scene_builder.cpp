@@ -198,10 +198,14 @@ void SceneBuilder::BuildScene(const SceneFile& file) {
     BuildScope(scope, nullptr, nullptr, false, {});
 }
 
-SceneObject& SceneBuilder::BuildTemplate(const Template& tmpl, SceneObject* parent) {
+SceneObject& SceneBuilder::BuildTemplate(const Template& tmpl, SceneObject* parent,
+                                         const std::string& id) {
     _sceneIdsAsFallback = true;
-    Scope& scope = NewScope(tmpl.File(), nullptr, false, "");
-    return *BuildScope(scope, parent, nullptr, true, {});
+    const bool named = !id.empty();
+    Scope& scope = NewScope(tmpl.File(), nullptr, named, named ? id + "/" : "");
+    Overrides root;
+    root.sceneId = id;
+    return *BuildScope(scope, parent, named ? &root : nullptr, true, {});
 }
 
 namespace {

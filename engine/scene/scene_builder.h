@@ -31,8 +31,11 @@ public:
     // A copy of the template under `parent` (the top of the scene when null).
     // Its root stays inactive so nothing wakes before its references are set;
     // RootActive() says what the template wants. References the template does
-    // not satisfy itself are looked up among the scene's ids.
-    SceneObject& BuildTemplate(const Template& tmpl, SceneObject* parent);
+    // not satisfy itself are looked up among the scene's ids. With an `id` the
+    // copy is named as a scene file's copy with that id is: its root has the
+    // id, and its inner ids are reached as "id/inner".
+    SceneObject& BuildTemplate(const Template& tmpl, SceneObject* parent,
+                               const std::string& id = {});
     bool RootActive() const { return _rootActive; }
 
     // Sets every reference read so far; a problem for each that cannot be met.

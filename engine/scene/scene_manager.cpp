@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "engine/core/trace.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
+#include "engine/scene/asset_fields.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_file.h"
@@ -27,7 +29,7 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kBuildListPath = "build.json";
+constexpr const char* kBuildListPath = SceneManager::kBuildListFile;
 // The part of an async load's progress the worker's reading covers; building
 // the objects on the main thread is the rest.
 constexpr float kReadShareOfProgress = 0.9f;
@@ -89,6 +91,7 @@ struct SceneManager::Impl {
 
     bool listTried = false;
     std::vector<std::string> scenes;
+    std::vector<SceneLook> looks;  // one per scene
     std::unordered_map<std::string, int> indexByPath;
 
     bool syncRequested = false;
@@ -117,6 +120,8 @@ struct SceneManager::Impl {
         if (!ReadList(problems)) LogProblems(problems, "the build list cannot be used");
     }
     bool ReadList(Problems& problems);
+    const Json* ReadLine(const Json& entry, const std::string& pointer, SceneLook& look,
+                         Problems& problems);
     bool IndexProblem(int index, Problems& problems) {
         EnsureList();
         if (index >= 0 && index < static_cast<int>(scenes.size())) return false;
@@ -136,15 +141,62 @@ struct SceneManager::Impl {
                 Problems& problems);
     bool LoadFileNow(const std::string& path, int buildIndex, Problems& problems);
     void Supersede();
+    void CheckBakedNavMesh(Scene& scene, const std::string& contentPath, Problems& problems);
 
     void StartWorker();
     void StopWorker();
     void WorkerLoop();
 };
 
+// A build line written as an object: the scene's path and the look menus
+// show it by. Returns the path's value, or null when the line is not one.
+const Json* SceneManager::Impl::ReadLine(const Json& entry, const std::string& pointer,
+                                         SceneLook& look, Problems& problems) {
+    auto report = [&](std::string at, std::string reason) {
+        problems.push_back({kBuildListPath, std::move(at), std::move(reason)});
+    };
+    const Json* path = nullptr;
+    bool ok = true;
+    for (const auto& [key, value] : entry.items()) {
+        const std::string at = pointer + "/" + PointerToken(key);
+        if (key == "scene") {
+            path = &value;
+            continue;
+        }
+        std::string* text = key == "name"            ? &look.name
+                            : key == "picture"       ? &look.picture
+                            : key == "lockedPicture" ? &look.lockedPicture
+                                                     : nullptr;
+        if (!text) {
+            report(at, "unknown key '" + key +
+                           "' of a build line (scene, name, picture, lockedPicture)");
+            ok = false;
+        } else if (!value.is_string() || value.get<std::string>().empty()) {
+            report(at, key == "name" ? "expected the level's name (a string that is not empty)"
+                                     : "expected a picture path (.png) inside the content folder");
+            ok = false;
+        } else {
+            *text = value.get<std::string>();
+            if (key == "name") continue;
+            constexpr std::string_view kPng[] = {".png"};
+            if (std::string why = detail::CheckContentFile(assets, *text, "picture", kPng);
+                !why.empty()) {
+                report(at, why);
+                ok = false;
+            }
+        }
+    }
+    if (!path) {
+        report(pointer, "a build line needs \"scene\": the scene's path");
+        return nullptr;
+    }
+    return ok ? path : nullptr;
+}
+
 bool SceneManager::Impl::ReadList(Problems& problems) {
     listTried = true;
     scenes.clear();
+    looks.clear();
     indexByPath.clear();
     const size_t before = problems.size();
     Json doc;
@@ -166,20 +218,33 @@ bool SceneManager::Impl::ReadList(Problems& problems) {
     }
     if (list->empty()) report("/scenes", "the build list names no scenes");
     std::vector<std::string> paths;
+    std::vector<SceneLook> lineLooks;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
         const std::string pointer = "/scenes/" + std::to_string(i);
+        SceneLook look;
+        const Json* path = &entry;
+        if (entry.is_object()) {
+            path = ReadLine(entry, pointer, look, problems);
+            if (!path) continue;
+        }
         std::string whyNot;
-        if (!entry.is_string()) {
-            report(pointer, "expected a scene path (string)");
-        } else if (!assets.Resolve(entry.get<std::string>(), whyNot)) {
-            report(pointer, whyNot);
+        const std::string pathPointer = entry.is_object() ? pointer + "/scene" : pointer;
+        if (!path->is_string()) {
+            report(pathPointer, entry.is_object()
+                                    ? "expected a scene path (string)"
+                                    : "expected a scene path (string), or {\"scene\": path, "
+                                      "\"name\": ..., \"picture\": ..., \"lockedPicture\": ...}");
+        } else if (!assets.Resolve(path->get<std::string>(), whyNot)) {
+            report(pathPointer, whyNot);
         } else {
-            paths.push_back(entry.get<std::string>());
+            paths.push_back(path->get<std::string>());
+            lineLooks.push_back(std::move(look));
         }
     }
     if (problems.size() != before) return false;
     scenes = std::move(paths);
+    looks = std::move(lineLooks);
     for (size_t i = 0; i < scenes.size(); ++i)
         indexByPath.emplace(std::filesystem::path(scenes[i]).lexically_normal().generic_string(),
                             static_cast<int>(i));
@@ -345,6 +410,18 @@ std::string SceneManager::ScenePath(int buildIndex) const {
     return _impl->scenes[static_cast<size_t>(buildIndex)];
 }
 
+const SceneLook& SceneManager::Look(int buildIndex) const {
+    static const SceneLook kNone;
+    _impl->EnsureList();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_impl->looks.size())) return kNone;
+    return _impl->looks[static_cast<size_t>(buildIndex)];
+}
+
+int SceneManager::BuildIndexOf(const std::string& contentPath) const {
+    _impl->EnsureList();
+    return _impl->IndexOf(contentPath);
+}
+
 int SceneManager::ActiveSceneBuildIndex() const {
     return _impl->runtime.ActiveScene().BuildIndex();
 }
@@ -406,6 +483,12 @@ bool SceneManager::LoadSceneFileNow(const std::string& contentPath, Problems& pr
 
 Problems SceneManager::CheckFile(const std::string& contentPath) {
     Impl& m = *_impl;
+    // Whether and where the list names the file decides how it is checked; a
+    // list that cannot be read is CheckBuildList's to report.
+    if (!m.listTried) {
+        Problems ignored;
+        m.ReadList(ignored);
+    }
     TemplateLoadSession session;
     Problems problems;
     std::string whyNot;
@@ -416,6 +499,11 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     }
     // A file of one object and no settings that the build list does not name
     // is checked as a template: its references may be meant for the scene.
+    // The list is read first, so a scene it names is checked as the scene it is.
+    if (!m.listTried) {
+        Problems listProblems;  // reported by a check of the list itself
+        m.ReadList(listProblems);
+    }
     bool asTemplate = false;
     if (m.IndexOf(contentPath) < 0) {
         Json doc;
@@ -445,13 +533,33 @@ Problems SceneManager::CheckFile(const std::string& contentPath) {
     builder.BuildScene(*checked);
     builder.ResolveReferences();
     // Rules across objects (the game's, registered beside its code) read the
-    // built scene; on a build that failed somewhere they would only guess.
-    if (problems.size() == beforeBuild) {
-        SceneCheckContext context(scratch, contentPath, origins, problems);
+    // built scene; on a build that failed somewhere they would only guess, and
+    // so they would on a scene whose bad template was reported for another.
+    const bool whole =
+        std::none_of(checked->objects.begin(), checked->objects.end(),
+                     [](const ObjectEntry& e) { return e.isInstance && !e.instanceOf; });
+    if (problems.size() == beforeBuild && whole) {
+        SceneCheckContext context(scratch, contentPath, index, origins, problems);
         RunSceneChecks(context);
         NameObjects(*checked, problems, beforeBuild);
+        m.CheckBakedNavMesh(scratch, contentPath, problems);
     }
     return problems;
+}
+
+void SceneManager::Impl::CheckBakedNavMesh(Scene& scene, const std::string& contentPath,
+                                           Problems& problems) {
+    // A stale or missing mesh is baked again by the build and rebuilt by a load;
+    // a damaged one is worth a designer's look (and a `tidyrow bake`).
+    const NavGeometry geometry = GatherNavGeometry(scene, runtime.Get<Navigation>().Settings());
+    if (!geometry.anyWalkable) return;
+    const BakedNavMeshFile file = ReadBakedNavMesh(assets.ContentDir(), contentPath);
+    NavMeshData mesh;
+    std::string whyNot;
+    if (OpenBakedNavMesh(file, geometry, mesh, whyNot) == BakedNavMeshResult::Damaged)
+        problems.push_back({file.path, "",
+                            "the baked navigation mesh cannot be used: " + whyNot +
+                                "; `tidyrow bake` makes it again from the scene"});
 }
 
 Problems SceneManager::CheckBuildList() {

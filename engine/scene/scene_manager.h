@@ -18,6 +18,17 @@ namespace engine {
 class Services;
 class Scene;
 
+// How the game's menus show a level of the build (the win screen's map): its
+// line in build.json may give a name and pictures; what it leaves out the
+// menu fills in with a look of its own.
+struct SceneLook {
+    std::string name;           // "" when the line gives none
+    std::string picture;        // a .png content path; "" when none
+    std::string lockedPicture;  // the picture while the level is locked; "" when none
+
+    bool Given() const { return !name.empty() || !picture.empty() || !lockedPicture.empty(); }
+};
+
 // A load started with LoadSceneAsync: read and prepared on the loading worker,
 // switched in at the end of the first frame after it is ready.
 class AsyncLoad {
@@ -34,6 +45,9 @@ public:
 
 class SceneManager {
 public:
+    // The build list's content path.
+    static constexpr const char* kBuildListFile = "build.json";
+
     // Scene files and assets come from `contentDir`, then from `sharedContentDir`
     // (empty: none). `reproducibleLoads`: an asynchronous load switches at the end
     // of the frame that asked for it, waiting for the worker (RuntimeOptions).
@@ -49,6 +63,10 @@ public:
     int SceneCount() const;
     // Content path of a scene in the build list ("" when out of range).
     std::string ScenePath(int buildIndex) const;
+    // The look its build line gives (empty when out of range or none given).
+    const SceneLook& Look(int buildIndex) const;
+    // Build index of a scene by content path; -1 when the list does not name it.
+    int BuildIndexOf(const std::string& contentPath) const;
     // Build index of the active scene; -1 for a scene not from the build list.
     int ActiveSceneBuildIndex() const;
 
@@ -70,7 +88,8 @@ public:
 
     // Every problem of a scene or template file (content path); empty when good.
     // Changes nothing. A file the build list does not name, with one object and
-    // no settings, is checked as a template.
+    // no settings, is checked as a template. A scene's baked navigation mesh is
+    // a problem only when it is damaged (a stale one is baked again by the build).
     Problems CheckFile(const std::string& contentPath);
     // The build list and every scene in it.
     Problems CheckBuildList();

@@ -60,11 +60,12 @@ void FieldTraits<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext
 }
 
 SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent,
-                         std::optional<Vec3> position, std::optional<Quat> rotation) {
+                         std::optional<Vec3> position, std::optional<Quat> rotation,
+                         const std::string& id) {
     Scene& scene = parent ? parent->Object().GetScene() : runtime.ActiveScene();
     Problems problems;
     SceneBuilder builder(scene, runtime.GetAssets(), problems);
-    SceneObject& root = builder.BuildTemplate(tmpl, parent ? &parent->Object() : nullptr);
+    SceneObject& root = builder.BuildTemplate(tmpl, parent ? &parent->Object() : nullptr, id);
     builder.ResolveReferences();
     // Only references the template leaves to the scene can fail here.
     for (const Problem& p : problems) runtime.GetLog().Error("Instantiate: {}", p.ToString());
@@ -79,5 +80,17 @@ SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* par
     root.SetActive(builder.RootActive());
     return root;
 }
+
+TemplateSample::TemplateSample(Services& runtime, const Template& tmpl)
+    : _scene(std::make_unique<Scene>(runtime, "sample", -1)) {
+    // References the template leaves to a scene find nothing here: a sample
+    // answers what the template itself holds.
+    Problems ignored;
+    SceneBuilder builder(*_scene, runtime.GetAssets(), ignored);
+    _root = &builder.BuildTemplate(tmpl, nullptr);
+    builder.ResolveReferences();
+}
+
+TemplateSample::~TemplateSample() = default;
 
 }  // namespace engine

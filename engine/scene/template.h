@@ -16,6 +16,7 @@ namespace engine {
 
 class Assets;
 class Services;
+class Scene;
 class SceneObject;
 class Transform;
 struct SceneFile;
@@ -65,8 +66,27 @@ struct FieldTraits<TemplateRef> {
 // Builds a copy of the template in the parent's scene (the active scene when
 // parent is null) and activates it at once; its behaviours get their Start in
 // the next frame. `position` and `rotation` are world values; unset, the
-// template root's own local pose stands.
+// template root's own local pose stands. With an `id` (unique in the scene)
+// the copy is named as a scene file's copy with that id: "id", "id/inner".
 SceneObject& Instantiate(Services& runtime, const Template& tmpl, Transform* parent = nullptr,
-                         std::optional<Vec3> position = {}, std::optional<Quat> rotation = {});
+                         std::optional<Vec3> position = {}, std::optional<Quat> rotation = {},
+                         const std::string& id = {});
+
+// A copy of a template in a scene of its own that never goes live: for code
+// that asks what a template makes (its root's kind, its trigger's size)
+// without making a copy in play. Nothing of it wakes; it dies with the sample.
+class TemplateSample {
+public:
+    TemplateSample(Services& runtime, const Template& tmpl);
+    ~TemplateSample();
+    TemplateSample(const TemplateSample&) = delete;
+    TemplateSample& operator=(const TemplateSample&) = delete;
+
+    const SceneObject& Root() const { return *_root; }
+
+private:
+    std::unique_ptr<Scene> _scene;
+    SceneObject* _root = nullptr;
+};
 
 }  // namespace engine

@@ -80,6 +80,9 @@ public:
     // Changing the text is an observable effect: it is traced (setting the same text is not a
     // change).
     void SetText(std::string text);
+    // The text an object starts with, for content made in code while its scene
+    // loads (a map zone's name): like a file's text, it is not a change.
+    void SetStartingText(std::string text) { _text = std::move(text); }
 
     // Whether the text fitted its rectangle, as the designer allows, at the
     // last measure of the interface; none when it was not drawn then.

@@ -7,6 +7,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 
 namespace Tidyrow::Scripts::Wallet {
 
@@ -32,8 +33,8 @@ void GameWallet::SetDiamonds(int value) {
     OnChangeDiamond.Raise();
 }
 
-void GameWallet::Initialize(engine::Prefs& prefs) {
-    currentMoney = prefs.GetInt(PrefsConstants::Money, 0);
+void GameWallet::Initialize(engine::Runtime& runtime) {
+    currentMoney = CodeBase::Infrastructure::SavedProgress::Money(runtime);
 }
 
 void GameWallet::SaveWallet(engine::Prefs& prefs) {
@@ -41,7 +42,7 @@ void GameWallet::SaveWallet(engine::Prefs& prefs) {
 }
 
 void GameWallet::OnStartup(engine::Runtime& runtime) {
-    Initialize(runtime.GetPrefs());
+    Initialize(runtime);
     TraceFor(runtime);
     SaveWhenSuspended(runtime);
 }

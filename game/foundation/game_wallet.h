@@ -22,8 +22,9 @@ public:
     static int Diamonds() { return currentDiamonds; }
     static void SetDiamonds(int value);
 
-    // Loads the saved money; run once by a start-up hook before the first scene.
-    static void Initialize(engine::Prefs& prefs);
+    // Loads the saved money (below 0 reads as 0, logged); run once by a
+    // start-up hook before the first scene.
+    static void Initialize(engine::Runtime& runtime);
     // Writes the money to the saved progress: when a level is left for the
     // next, with every purchase, and when the game quits or goes to the background.
     static void SaveWallet(engine::Prefs& prefs);

@@ -5,11 +5,11 @@
 #include "engine/graphics/camera.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/physics_world.h"
-#include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "game/foundation/constants.h"
 #include "game/foundation/game.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/hero/camera_follow.h"
 #include "game/upgrades/upgrade_main.h"
 
@@ -18,13 +18,14 @@ namespace CodeBase::Hero {
 TIDYROW_COMPONENT(HeroMove);
 
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 
 void HeroMove::Awake() {
     GetRuntime().GetTime().SetTargetFrameRate(kTargetFrameRate);
     _inputService = Infrastructure::Game::InputService;
     _onPlayerSpeedUpgrade = Tidyrow::Scripts::Upgrades::UpgradeMain::OnPlayerSpeedUpgrade.Subscribe(
         [this](float addValue) { OnPlayerSpeedUpgrade(addValue); });
-    MovementSpeed = GetRuntime().GetPrefs().GetFloat(PrefsConstants::PlayerSpeed, MovementSpeed);
+    MovementSpeed = SavedProgress::PlayerSpeed(GetRuntime(), MovementSpeed);
 }
 
 void HeroMove::Start() {

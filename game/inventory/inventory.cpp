@@ -6,12 +6,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
-#include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "engine/tween/tweens.h"
 #include "game/collectables/collectable_trash.h"
 #include "game/collectables/place_holder.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/foundation/trace_names.h"
 #include "game/inventory/inventory_fullness.h"
 #include "game/progress/level_progress.h"
@@ -23,17 +23,13 @@ TIDYROW_COMPONENT(Inventory);
 
 using Observer::LevelProgress;
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 using Upgrades::UpgradeMain;
 
 // [SECTION] Creation
 
 void Inventory::Awake() {
-    const int saved =
-        GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity, inventoryCapacity);
-    if (saved < 0)
-        GetRuntime().GetLog().Error("the saved capacity {} is below zero: the stack holds nothing",
-                                    saved);
-    inventoryCapacity = std::max(0, saved);
+    inventoryCapacity = SavedProgress::InventoryCapacity(GetRuntime(), inventoryCapacity);
     // Room for a full stack up front, so taking items never allocates.
     _currentCollectablesList.reserve(
         static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "game/foundation/feedback.h"
-#include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/inventory/inventory.h"
 #include "game/upgrades/upgrade_main.h"
 
@@ -14,12 +13,12 @@ namespace Tidyrow::Scripts::Inventory {
 
 TIDYROW_COMPONENT(InventoryFullness);
 
-using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 using Upgrades::UpgradeMain;
 
 void InventoryFullness::Awake() {
-    _inventoryMaxCapacity = GetRuntime().GetPrefs().GetInt(PrefsConstants::InventoryCapacity,
-                                                           inventory->InventoryCapacity());
+    _inventoryMaxCapacity =
+        SavedProgress::InventoryCapacity(GetRuntime(), inventory->InventoryCapacity());
     _onInventoryFullnessChanged =
         OnInventoryFullnessChanged.Subscribe([this](int value) { ChangeInventoryFullness(value); });
     _onInventoryCapacityUpgrade = UpgradeMain::OnInventoryCapacityUpgrade.Subscribe(

@@ -41,8 +41,9 @@ void LevelEndMap::Describe(engine::Fields<LevelEndMap>& f) {
                     if (v.is_array() && v.empty()) ctx.Error("a map needs at least one zone");
                 })
         .Writes(&LevelEndMap::mapZones)
-        .Required()
-        .About("the zones, one per level in build order; zone i is bound to build index i + 1")
+        .About(
+            "the zones, one per level in build order, zone i bound to build index i + 1; a "
+            "LevelEndMapZones makes them for the levels the list leaves out")
         .Add("progressBar", &LevelEndMap::progressBar)
         .Required()
         .About("fills to the saved level, out of the number of zones")

@@ -60,14 +60,15 @@ void CollectablesObserver::ObserverDataInitialize() {
 
 void CollectablesObserver::FindObserverData(int i) {
     const CollectableTypes type = zonePlaceHolders[i]->Type();
-    CounterOf(type)->maxValue += 1;
+    CounterOf(type)->maxValue = game::SaturatingAdd(CounterOf(type)->maxValue, 1);
     LevelProgress::OnIncreaseItemsAmount.Raise(1, type);
 }
 
 void CollectablesObserver::FindObserverDataMultiple(int i) {
     const CollectableTypes type = zonePlaceHolders[i]->Type();
     const int required = RequiredCount(*zonePlaceHolders[i]);
-    CounterOf(type)->maxValue += required;
+    // Held at the top of the range: two piles of 2^31 - 1 would wrap round.
+    CounterOf(type)->maxValue = game::SaturatingAdd(CounterOf(type)->maxValue, required);
     LevelProgress::OnIncreaseItemsAmount.Raise(required, type);
 }
 

@@ -18,12 +18,28 @@ TIDYROW_COMPONENT(LevelProgress);
 using Environment::LevelEnvironment;
 
 void LevelProgress::Awake() {
+    _supply = LevelSupply::Of(Object().GetScene());
     InitVisual();
     _onIncreaseItemsAmount = OnIncreaseItemsAmount.Subscribe(
         [this](int value, CollectableTypes type) { IncreaseMaxItemsCount(value, type); });
     _onItemCollect = OnItemCollect.Subscribe([this] { IncreaseCollectedTrashCount(); });
     _onIncreaseItemUseAmount = OnIncreaseItemUseAmount.Subscribe(
         [this](CollectableTypes type) { LevelTrashPartEnded(type); });
+}
+
+void LevelProgress::Start() {
+    StartRoutine(SayWhyItCannotEnd());
+}
+
+engine::Routine LevelProgress::SayWhyItCannotEnd() {
+    co_await engine::WaitFrame{};
+    std::string why;
+    for (const ObserverData& counter : _observerDatas) {
+        const std::string kind = _supply.WhyNot(counter.Type, counter.maxValue);
+        if (!kind.empty()) why += (why.empty() ? "" : "; ") + kind;
+    }
+    if (!why.empty())
+        GetRuntime().GetLog().Error("level progress: the level cannot be finished: {}", why);
 }
 
 void LevelProgress::OnDestroy() {

@@ -9,6 +9,7 @@
 #include "engine/ui/widgets.h"
 #include "game/checked_fields.h"
 #include "game/collectables/collectable_types.h"
+#include "game/progress/level_supply.h"
 #include "game/progress/observer_data.h"
 
 namespace Tidyrow::Scripts::Observer {
@@ -72,9 +73,13 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    // Once every zone and item has reported (the first frame's starts are
+    // done), says in one line why the level can never be finished, if it can't.
+    engine::Routine SayWhyItCannotEnd();
     void InitVisual();
     void IncreaseMaxItemsCount(int value, CollectableTypes type);
     void IncreaseCollectedTrashCount();
@@ -88,6 +93,7 @@ private:
     void Stage(int stage, const char* message, const char* eventName);
 
     std::vector<ObserverData> _observerDatas;
+    LevelSupply _supply;  // what the level's placed props and spawners bring, read at its load
     int _maxItems = 0;
     int _currentItemsCount = 0;
     int _useItemsCount = 0;

@@ -13,10 +13,15 @@
 #include "engine/scene/scene_checks.h"
 #include "game/collectables/collectable_types.h"
 #include "game/collectables/decor_props_list.h"
+#include "game/collectables/dirt_place_holder.h"
+#include "game/collectables/multiple_place_holder.h"
 #include "game/collectables/place_holder.h"
 #include "game/environment/level_environment.h"
+#include "game/hero/hero_move.h"
+#include "game/level_end/hero_anim_end.h"
 #include "game/progress/collectables_observer.h"
 #include "game/progress/level_progress.h"
+#include "game/progress/level_supply.h"
 #include "game/progress/observer_view_container.h"
 #include "game/progress/props_icons_so.h"
 #include "game/spawner/props_spawner.h"
@@ -120,8 +125,89 @@ void DecorationListsFillTheirSpots(engine::SceneCheckContext& check) {
     }
 }
 
+// A level (a scene with a hero) without the pieces that let it end: the bin
+// the trash is sold at, the progress that counts the stages, the level end.
+void LevelHasItsEnds(engine::SceneCheckContext& check) {
+    const engine::Scene& scene = check.GetScene();
+    const auto* hero = scene.FindFirst<CodeBase::Hero::HeroMove>(true);
+    if (!hero) return;
+    bool bin = false;
+    for (const PlaceHolder* p : scene.FindAll<PlaceHolder>(true))
+        bin = bin || p->Type() == CollectableTypes::Any;
+    if (!bin)
+        check.Report(*hero,
+                     "the level has no trash bin (a placeholder of kind Any, as "
+                     "templates/trash_bin.json holds): its trash can never be sold");
+    if (!scene.FindFirst<LevelProgress>(true))
+        check.Report(*hero,
+                     "the level has no progress (a LevelProgress, as "
+                     "templates/level_progress_bar.json holds): no stage comes and it never ends");
+    if (!scene.FindFirst<LevelFinisher::HeroAnimEnd>(true))
+        check.Report(*hero,
+                     "the level has no level end (a HeroAnimEnd, as templates/level_end.json "
+                     "holds): finishing it shows no win screen and never goes on");
+}
+
+// A spawner with no spawn points makes nothing, whatever it is set to make.
+void SpawnersHaveSpawnPoints(engine::SceneCheckContext& check) {
+    for (const PropsSpawner* spawner : check.GetScene().FindAll<PropsSpawner>(true)) {
+        if (std::any_of(spawner->spawnPoints.begin(), spawner->spawnPoints.end(),
+                        [](const engine::Transform* point) { return point != nullptr; }))
+            continue;
+        check.Report(*spawner,
+                     "props spawner '" + spawner->Object().Name() +
+                         "' has no spawn points: it makes nothing (list empty children of it)",
+                     "spawnPoints");
+    }
+}
+
+// How many items a zone's placeholder takes, as its zone counts it.
+long long CountOf(const PlaceHolder& p) {
+    if (!p.IsMultiple()) return 1;
+    if (const auto* pile = dynamic_cast<const Environment::MultiplePlaceHolder*>(&p))
+        return pile->ResourcesNecessaryNumber();
+    if (const auto* dirt = dynamic_cast<const Environment::DirtPlaceHolder*>(&p))
+        return dirt->ResourcesNecessaryNumber();
+    return 1;
+}
+
+// Piles and spots whose kind neither the placed props nor the spawners can
+// bring in the numbers the zones need: reported once for each kind, at the
+// placeholder whose count goes past what there is.
+void PilesCanBeFilled(engine::SceneCheckContext& check) {
+    const engine::Scene& scene = check.GetScene();
+    std::vector<const PlaceHolder*> counted;  // in zone order
+    for (const CollectablesObserver* zone : scene.FindAll<CollectablesObserver>(true))
+        for (const PlaceHolder* p : zone->zonePlaceHolders)
+            if (p) counted.push_back(p);
+    if (counted.empty()) return;
+    const LevelSupply supply = LevelSupply::Of(scene);
+    std::vector<CollectableTypes> kinds;
+    for (const PlaceHolder* p : counted)
+        if (std::find(kinds.begin(), kinds.end(), p->Type()) == kinds.end())
+            kinds.push_back(p->Type());
+    for (CollectableTypes kind : kinds) {
+        long long total = 0;
+        for (const PlaceHolder* p : counted) total += p->Type() == kind ? CountOf(*p) : 0;
+        const std::string why = supply.WhyNot(kind, total);
+        if (why.empty()) continue;
+        long long sofar = 0;
+        for (const PlaceHolder* p : counted) {
+            if (p->Type() != kind) continue;
+            sofar += CountOf(*p);
+            if (supply.WhyNot(kind, sofar).empty()) continue;
+            check.Report(*p, std::string(p->IsMultiple() ? "pile '" : "spot '") +
+                                 p->Object().Name() + "' cannot be filled: " + why);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
+TIDYROW_SCENE_CHECK(LevelHasItsEnds);
+TIDYROW_SCENE_CHECK(SpawnersHaveSpawnPoints);
+TIDYROW_SCENE_CHECK(PilesCanBeFilled);
 TIDYROW_SCENE_CHECK(PlaceholdersBelongToAZone);
 TIDYROW_SCENE_CHECK(ZoneIconsCoverTheirKinds);
 TIDYROW_SCENE_CHECK(LevelHasAStage3Spawner);

@@ -5,12 +5,12 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
-#include "engine/prefs/prefs.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/template_pool.h"
 #include "game/collectables/collectable.h"
 #include "game/collectables/decor_props_list.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/foundation/trace_names.h"
 #include "game/upgrades/upgrade_main.h"
 
@@ -19,6 +19,7 @@ namespace Tidyrow::Scripts::Environment {
 TIDYROW_COMPONENT(PropsSpawner);
 
 using CodeBase::Infrastructure::PrefsConstants;
+using CodeBase::Infrastructure::SavedProgress;
 using Upgrades::UpgradeMain;
 
 void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
@@ -48,16 +49,26 @@ void PropsSpawner::Describe(engine::Fields<PropsSpawner>& f) {
         .About("seconds between two spawns, above 0; bought upgrades shorten it");
 }
 
+Collectables::CollectableTypes PropsSpawner::MadeKind() const {
+    if (isDecor) return Collectables::CollectableTypes::PropsDecoration;
+    if (!propsTemplate) return Collectables::CollectableTypes::Any;
+    const engine::TemplateSample sample(GetRuntime(), *propsTemplate);
+    const auto* item = sample.Root().GetComponent<Collectables::Collectable>();
+    return item ? item->Type() : Collectables::CollectableTypes::Any;
+}
+
 void PropsSpawner::Awake() {
-    const engine::Prefs& prefs = GetRuntime().GetPrefs();
-    _currentUpgradeCountLevel = prefs.GetInt(PrefsConstants::PropsSpawnCountLevel, 0) + 1;
+    const int topLevel = TopCountLevel();
+    _currentUpgradeCountLevel =
+        SavedProgress::UpgradeLevel(GetRuntime(), PrefsConstants::PropsSpawnCountLevel, topLevel) +
+        1;
     const float decrease = upgradeMain ? upgradeMain->PlayerSpawnPropsTimeDecrease() : 0.0f;
     if (!upgradeMain)
         GetRuntime().GetLog().Error(
             "props spawner '{}' has no upgradeMain: bought spawn-time levels do not apply",
             Object().Name());
-    spawnTime -=
-        decrease * static_cast<float>(prefs.GetInt(PrefsConstants::PropsSpawnTimeLevel, 0));
+    spawnTime -= decrease * static_cast<float>(SavedProgress::UpgradeLevel(
+                                GetRuntime(), PrefsConstants::PropsSpawnTimeLevel, topLevel));
     MakeWait();
     if (isDecor && !_decorPropsList)
         GetRuntime().GetLog().Error(
@@ -69,8 +80,6 @@ void PropsSpawner::Awake() {
                                                        propsTemplate.asset);
         // Enough copies for every point filled twice over at the top count level,
         // so spawning during play builds nothing.
-        const int topLevel =
-            std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
         const size_t perPoint =
             isDecor ? 1 : static_cast<size_t>(std::max(_currentUpgradeCountLevel, topLevel + 1));
         size_t copies = 2 * perPoint * spawnPoints.size();
@@ -171,7 +180,13 @@ bool PropsSpawner::DecorationsLeftForANewBox() const {
 
 void PropsSpawner::OnPropsCountIncrease() {
     _currentUpgradeCountLevel =
-        GetRuntime().GetPrefs().GetInt(PrefsConstants::PropsSpawnCountLevel, 0) + 1;
+        SavedProgress::UpgradeLevel(GetRuntime(), PrefsConstants::PropsSpawnCountLevel,
+                                    TopCountLevel()) +
+        1;
+}
+
+int PropsSpawner::TopCountLevel() const {
+    return std::max(0, upgradeMain ? upgradeMain->maxUpgradeLevel : kTopCountLevelWithoutShop);
 }
 
 void PropsSpawner::OnPlayerSpawnPropsTimeDecrease(float value) {

@@ -9,6 +9,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/scene/template.h"
+#include "game/collectables/collectable_types.h"
 
 namespace engine {
 class TemplatePool;
@@ -44,6 +45,11 @@ public:
     void OnPropsCountIncrease();
     void OnPlayerSpawnPropsTimeDecrease(float value);
 
+    // The kind of item it makes, from a sample of its template (nothing made in
+    // play; not for a frame): PropsDecoration for a decoration spawner, Any
+    // when the template makes no item.
+    Collectables::CollectableTypes MadeKind() const;
+
     int CurrentUpgradeCountLevel() const { return _currentUpgradeCountLevel; }
     // The interval the next wait uses.
     float CurrentWait() const { return _wait.seconds; }
@@ -59,6 +65,8 @@ private:
     void Spawn(engine::Transform& point, int index, int children);
     // Makes the wait of the current spawnTime, held above zero.
     void MakeWait();
+    // The highest count level one can buy: the shop's, or the default without one.
+    int TopCountLevel() const;
     // A decoration spawner makes a box only while its list holds a decoration
     // for it beyond those of the boxes already waiting.
     bool DecorationsLeftForANewBox() const;

@@ -12,6 +12,7 @@
 #include "game/foundation/feedback.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
+#include "game/foundation/saved_progress.h"
 #include "game/inventory/inventory.h"
 
 namespace Tidyrow::Scripts::Upgrades {
@@ -19,6 +20,7 @@ namespace Tidyrow::Scripts::Upgrades {
 TIDYROW_COMPONENT(UpgradeMain);
 
 using Tidyrow::CodeBase::Infrastructure::PrefsConstants;
+using Tidyrow::CodeBase::Infrastructure::SavedProgress;
 using Wallet::GameWallet;
 
 void UpgradeMain::Describe(engine::Fields<UpgradeMain>& f) {
@@ -98,7 +100,7 @@ int UpgradeMain::Price(int level) const {
 
 int UpgradeMain::SavedLevel(std::string_view key) const {
     // A damaged negative level would make the next one cheaper than the first.
-    return std::max(0, GetRuntime().GetPrefs().GetInt(key, 0));
+    return SavedProgress::UpgradeLevel(GetRuntime(), key, maxUpgradeLevel);
 }
 
 bool UpgradeMain::CheckForEnoughMoney(std::string_view key) const {
@@ -158,7 +160,7 @@ void UpgradeMain::UpgradePlayerSpeed() {
     prefs.Batch([&] {
         OnPlayerSpeedUpgrade.Raise(playerAddSpeedPerUpgrade);
         prefs.SetFloat(PrefsConstants::PlayerSpeed,
-                       prefs.GetFloat(PrefsConstants::PlayerSpeed, kDefaultSavedSpeed) +
+                       SavedProgress::PlayerSpeed(GetRuntime(), kDefaultSavedSpeed) +
                            playerAddSpeedPerUpgrade);
         IncreaseUpgradeLevel(PrefsConstants::PlayerSpeedLevel, "speed", *speedBtn);
     });
@@ -173,7 +175,7 @@ void UpgradeMain::UpgradeInventoryCapacity() {
         // Not the stack's capacity now: in the last stage that is pinned to 1,
         // and 1 + a step saved for good would shrink the hero's stack.
         const int capacity =
-            prefs.GetInt(PrefsConstants::InventoryCapacity, inventory->CapacityOutsidePin());
+            SavedProgress::InventoryCapacity(GetRuntime(), inventory->CapacityOutsidePin());
         OnInventoryCapacityUpgrade.Raise(inventoryAddCapacityPerUpgrade);
         prefs.SetInt(PrefsConstants::InventoryCapacity,
                      game::SaturatingAdd(capacity, inventoryAddCapacityPerUpgrade));

@@ -35,9 +35,9 @@ tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
        gauge/fullnessText [[{"Text.text~": "^0[^0-9]+30$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
        upgradePanel/window [[{"activeSelf": true}]]
-       upgradePanel/speedText [[{"Text.text": "90"}]]
-       upgradePanel/speedBtn [[{"Button.interactable": false}]]
-       upgradePanel/inventoryCapacityText [[{"Text.text": "60"}]])
+       upgradePanel/speed/price [[{"Text.text": "90"}]]
+       upgradePanel/speed/button [[{"Button.interactable": false}]]
+       upgradePanel/inventoryCapacity/price [[{"Text.text": "60"}]])
 set_tests_properties(e2e.carry_loop_collects_sells_and_buys_speed PROPERTIES FIXTURES_REQUIRED carry_content)
 
 # The hero carrying the whole pile, rendered: a look at the stack on his back.

@@ -32,7 +32,7 @@ file(WRITE ${game_flow_script} "{\"events\": [
   {\"after\": 7, \"press\": \"levelEnd/nextOfferButton\"},
   {\"after\": 0.5, \"press\": \"levelEnd/nextOfferButton\"},
   {\"after\": 0.5, \"press\": \"levelEnd/nextOfferButton\"},
-  {\"after\": 0.5, \"press\": \"levelEnd/zone2Unlocked\"},
+  {\"after\": 0.5, \"press\": \"levelEnd/zone2/unlocked\"},
   {\"after\": 0.5, \"wait\": true},
   ${plot2_events},
   {\"after\": 6, \"wait\": true}
@@ -65,7 +65,7 @@ tidyrow_e2e_test(whole_game_from_the_loading_screen_through_both_plots
               [[{"kind": "text", "object": "levelEnd/offersRemaining", "text": "0 OFFERS REMAINING"}]]
               [[{"kind": "pref", "key": "LVL", "type": "int", "value": 2}]]
               [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 210}]]
-              [[{"kind": "input", "press": "levelEnd/zone2Unlocked", "pressed": true}]]
+              [[{"kind": "input", "press": "levelEnd/zone2/unlocked", "pressed": true}]]
               [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 2, "values": {"money": 210}}}]]
               [[{"kind": "scene_load", "index": 2, "name": "plot2"}]]
               [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 2, "name": "ZONE_1_DONE"}}]]
@@ -79,7 +79,7 @@ tidyrow_e2e_test(whole_game_from_the_loading_screen_through_both_plots
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
               [[{"kind": "tutorial", "step": "hint", "frame>=": 2000}]]
   DUMP levelEnd/winScreen [[{"activeSelf": false}]]
-       moneyText [[{"Text.text": "360"}]])
+       header/moneyText [[{"Text.text": "360"}]])
 set_tests_properties(e2e.whole_game_from_the_loading_screen_through_both_plots PROPERTIES
   FIXTURES_REQUIRED game_flow_clear FIXTURES_SETUP game_flow_played)
 
@@ -93,6 +93,6 @@ tidyrow_e2e_test(whole_game_second_start_goes_on_from_where_the_first_left_off
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
               [[{"kind": "tutorial"}]]
               [[{"kind": "pref", "key~": "^(LVL|GD|TUTORIAL)$"}]]
-  DUMP moneyText [[{"Text.text": "360"}]])
+  DUMP header/moneyText [[{"Text.text": "360"}]])
 set_tests_properties(e2e.whole_game_second_start_goes_on_from_where_the_first_left_off PROPERTIES
   FIXTURES_REQUIRED game_flow_played)

@@ -97,6 +97,18 @@ tidyrow_e2e_test(headless_refuses_a_missing_start_scene
   EXIT 4
   OUTPUT_HAS "the game cannot start" "there is no scene 5")
 
+# Said in words, with no 309-digit bound.
+foreach(arguments IN ITEMS "--scene;-1" "--frames;-3")
+  list(GET arguments 0 option)
+  string(REPLACE "--" "" name "${option}")
+  tidyrow_e2e_test(headless_refuses_a_negative_${name}
+    FILES ${E2E_SMALL_GAME}
+    ARGS ${arguments}
+    EXIT 105
+    OUTPUT_HAS "${option}: must be a [^\n]*whole number from 0"
+    OUTPUT_LACKS "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]")
+endforeach()
+
 tidyrow_e2e_test(headless_refuses_a_broken_start_scene
   FILES ${E2E_SMALL_GAME}
         scenes/second.json [[{"objects": [{"name": "Second", "components": [{"type": "Nope"}]}]}]]
@@ -234,8 +246,9 @@ foreach(form IN ITEMS build_list content_path file_path)
 endforeach()
 
 # Levels a designer left incomplete: a hero with no bootstrapper before him and
-# no main camera (what the game lacks is reported once the file reads well), a
-# required reference left out, and a copy changed wrongly.
+# no main camera, and no ground, bin, progress or level end (what the game
+# lacks is reported once the file reads well), a required reference left out,
+# and a copy changed wrongly.
 set(E2E_INCOMPLETE_LEVEL
   build.json [[{"scenes": ["scenes/level.json", "scenes/late.json", "scenes/broken.json"]}]]
   templates/hero.json [[{"objects": [{"name": "Hero", "components": [
@@ -265,7 +278,10 @@ tidyrow_e2e_test(check_reports_what_a_level_lacks
              "scenes/broken.json: /objects/0/set/CharacterMover/radius[^\n]*: expected a number"
              "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'animator'"
              "scenes/broken.json: /objects/1/components/1[^\n]*: missing required field 'characterMover'"
-             "\n7 problems\n"
+             # and what a whole level lacks, for each of the two that build
+             "scenes/level.json: /objects/1[^\n]*: the level has no trash bin"
+             "scenes/late.json: /objects/0[^\n]*: the level has no level end"
+             "\n16 problems, 1 warning\n"
   OUTPUT_LACKS "late.json: /objects/0[^\n]*: HeroMove needs a main camera")
 
 tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
@@ -276,6 +292,27 @@ tidyrow_e2e_test(check_refuses_files_outside_the_content_folder
   EXIT 1
   OUTPUT_HAS "outside.json: \\(file\\): not inside the content folder"
              "missing.json: \\(file\\): no such file")
+
+# build.json named on the command line is the build list, checked as one.
+tidyrow_e2e_test(check_takes_build_json_as_the_build_list
+  CHECK
+  FILES ${E2E_BROKEN_SCENE}
+  ARGS build.json
+  EXIT 1
+  OUTPUT_HAS "scenes/broken.json: /objects/0/components/0[^\n]*NoSuchComponent" "\n5 problems\n"
+  OUTPUT_LACKS "unknown key")
+
+# A scene of one object that the build list names is a scene, not a template:
+# its reference to an object it does not hold is the problem the game would refuse.
+tidyrow_e2e_test(check_takes_a_named_scene_of_one_object_as_a_scene
+  CHECK
+  FILES build.json [[{"scenes": ["scenes/one.json"]}]]
+        scenes/one.json [[{"objects": [{"name": "Label", "components": [
+          {"type": "TileTool", "grayTiles": ["ghost"]}]}]}]]
+  ARGS scenes/one.json
+  EXIT 1
+  OUTPUT_HAS "scenes/one.json: /objects/0/components/0/grayTiles/0[^\n]*ghost"
+  OUTPUT_LACKS "ok:")
 
 tidyrow_e2e_test(check_passes_good_files
   CHECK
@@ -311,11 +348,14 @@ set(E2E_DESIGNER_LEVEL
     {"template": "templates/tree.json", "id": "oak", "position": [3, 0, 3]}
   ]}]])
 
-tidyrow_e2e_test(check_passes_a_designer_folder_using_shipped_templates
+# The shipped templates read well from the folder; a hero and a tree are no
+# level yet, and check says what it lacks.
+tidyrow_e2e_test(check_reads_a_designer_folder_using_shipped_templates
   CHECK
   FILES ${E2E_DESIGNER_LEVEL}
-  EXIT 0
-  OUTPUT_HAS "^ok: build.json and its 1 scene$")
+  EXIT 1
+  OUTPUT_HAS "scenes/meadow.json: /objects/2 \\(object 'hero'\\): the level has no trash bin"
+             "\n5 problems\n")
 
 tidyrow_e2e_test(headless_runs_a_designer_folder_using_shipped_templates
   FILES ${E2E_DESIGNER_LEVEL}

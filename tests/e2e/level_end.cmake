@@ -13,7 +13,7 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
      "set": {]] [["id": "levelEnd",
      "set": {"winScreen": {"active": true},]] win_plot "${win_plot}")
   file(WRITE ${win_content}/scenes/plot1.json "${win_plot}")
-  file(WRITE ${win_content}/build.json [[{"scenes": ["scenes/loading.json", "scenes/plot1.json", "scenes/plot2.json"]}]])
+  configure_file(${TIDYROW_CONTENT_DIR}/build.json ${win_content}/build.json COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TIDYROW_CONTENT_DIR}/scenes/plot1.json)
 
   foreach(shape IN ITEMS portrait landscape)

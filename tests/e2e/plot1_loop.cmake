@@ -50,10 +50,10 @@ tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
   DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
-       moneyText [[{"Text.text": "90"}]]
+       header/moneyText [[{"Text.text": "90"}]]
        upgradePanel/window [[{"activeSelf": true}]]
-       upgradePanel/speedText [[{"Text.text": "90"}]]
-       upgradePanel/inventoryCapacityText [[{"Text.text": "90"}]]
+       upgradePanel/speed/price [[{"Text.text": "90"}]]
+       upgradePanel/inventoryCapacity/price [[{"Text.text": "90"}]]
        hero [[{"HeroMove.MovementSpeed": 5.25}]]
        bottle1 [[{"activeSelf": false}]]
        can2 [[{"activeSelf": false}]]
@@ -93,7 +93,7 @@ tidyrow_e2e_test(shipped_plot_second_run_keeps_the_speed_and_the_money
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
   DUMP hero [[{"HeroMove.MovementSpeed": 5.25}]]
        gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
-       moneyText [[{"Text.text": "90"}]]
+       header/moneyText [[{"Text.text": "90"}]]
        bottle1 [[{"activeSelf": true}]])
 set_tests_properties(e2e.shipped_plot_second_run_keeps_the_speed_and_the_money PROPERTIES
   FIXTURES_REQUIRED plot1_loop_bought)

@@ -13,7 +13,7 @@ tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
   TRACE_HAS [[{"kind": "text", "object": "loadingText", "text~": "^[0-9]+ %$"}]]
             [[{"kind": "analytics", "event": "TallyInitialize"}]]
   TRACE_LACKS [[{"kind": "log", "level": "error"}]] [[{"kind": "analytics", "event": "TallyTrackingRequest"}]]
-  DUMP moneyText [[{"Text.text": "0"}]]
+  DUMP header/moneyText [[{"Text.text": "0"}]]
        Bootstrap [[{"activeInHierarchy": true}]]
        hero [[{"HeroMove.MovementSpeed": 5}]]
        camera [[{"CameraFollow.following": "hero"}]]
@@ -24,11 +24,11 @@ tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
 # and held sideways (by 720 / 1080), its text fitting either way.
 tidyrow_e2e_test(shipped_plot_dump_measures_the_interface_for_the_screen
   ARGS --scene 1 --frames 2
-  DUMP moneyText [[{"UiRect.screenRect": [395, 25, 120, 60], "Text.fits": true}]]
+  DUMP header/moneyText [[{"UiRect.screenRect": [395, 25, 120, 60], "Text.fits": true}]]
        upgradePanel/window [[{"UiRect.screenRect": null}]])
 tidyrow_e2e_test(shipped_plot_dump_measures_the_interface_for_a_landscape_screen
   ARGS --scene 1 --frames 2 --screen 1280 720
-  DUMP moneyText [[{"UiRect.screenRect>": [1086.6, 33.3, 159.9, 79.9], "UiRect.screenRect<": [1086.7, 33.4, 160.1, 80.1], "Text.fits": true}]])
+  DUMP header/moneyText [[{"UiRect.screenRect>": [1086.6, 33.3, 159.9, 79.9], "UiRect.screenRect<": [1086.7, 33.4, 160.1, 80.1], "Text.fits": true}]])
 
 # The joystick held up for 2 s walks the hero 10 units up the plot (he starts at
 # z = -8) and the camera follows; then he stands.

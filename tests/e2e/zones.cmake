@@ -1,8 +1,10 @@
 # A level's progress on a small fixture plot (tests/e2e/zones/) made of the
 # shipped templates: two zones with their panels over them and the level's
-# bar; the hero picks up three pieces of trash and sells them, the bar fills
-# and the first stage is reached (at the last piece's hand-over, before it
-# lands), while the zones' counters still read 0.
+# bar, and the props the zones need placed in a far corner (a level whose
+# zones nothing could fill says so in the log); the hero picks up three pieces
+# of trash and sells them, the bar fills and the first stage is reached (at the
+# last piece's hand-over, before it lands), while the zones' counters still
+# read 0.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
 
 set(zones_content ${CMAKE_CURRENT_BINARY_DIR}/zones_content)

@@ -232,7 +232,7 @@ TEST_F(AutoplayTest, AWinScreenWithoutItsContinueGoesOnByTheMap) {
     EXPECT_TRUE(results[0].finished && results[1].finished);
     EXPECT_EQ(results[1].buildIndex, 2);
     const std::string lines = ReadFile(trace);
-    EXPECT_NE(lines.find(R"("kind":"autoplay","press":"levelEnd/zone2Unlocked","pressed":true)"),
+    EXPECT_NE(lines.find(R"("kind":"autoplay","press":"levelEnd/zone2/unlocked","pressed":true)"),
               std::string::npos);
     EXPECT_EQ(lines.find(R"("press":"levelEnd/continueButton")"), std::string::npos);
 }

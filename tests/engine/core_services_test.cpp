@@ -1,13 +1,21 @@
-// Object handles and the seedable random generator.
+// Object handles, the seedable random generator and the log file.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core_test_fixtures.h"
 #include "engine/core/handle.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "support/test_runtime.h"
 
 namespace {
 
@@ -101,6 +109,35 @@ TEST(Random, FloatRangeIncludesBothEnds) {
     constexpr uint64_t kSeedOfTopDraw = 19333426;
     engine::Random top(kSeedOfTopDraw);
     EXPECT_EQ(top.Range(-49.6982841f, 27.187561f), 27.187561f);
+}
+
+// tidyrow.log grows by a line or two a level: it is rotated, so the data
+// folder keeps a bounded log with the newest lines first, across starts too.
+TEST(Log, TheFileIsRotatedAndTheFolderKeepsABoundedLog) {
+    testing_support::TempDir dir;
+    const std::filesystem::path file = dir.Path() / "tidyrow.log";
+    const engine::LogFileLimits limits{2000, 2};
+    for (int run = 0; run < 3; ++run) {
+        engine::Time time;
+        engine::Trace trace(time);
+        engine::Log log(trace, file, /*toStderr=*/false, limits);
+        for (int i = 0; i < 40; ++i) log.Info("run {} line {} {}", run, i, std::string(60, 'x'));
+    }
+    std::set<std::string> names;
+    uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.insert(entry.path().filename().string());
+        total += entry.file_size();
+        EXPECT_LE(entry.file_size(), limits.bytesPerFile) << entry.path();
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"tidyrow.log", "tidyrow.1.log", "tidyrow.2.log"}));
+    EXPECT_LE(total, 3 * limits.bytesPerFile) << "about 12 kB were written";
+    auto read = [](const std::filesystem::path& f) {
+        std::ifstream in(f);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(read(file).find("run 2 line 39 "), std::string::npos);
+    EXPECT_EQ(read(dir.Path() / "tidyrow.2.log").find("run 0 line"), std::string::npos);
 }
 
 }  // namespace

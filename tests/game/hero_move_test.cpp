@@ -118,6 +118,18 @@ TEST_F(HeroMoveTest, TheSavedSpeedReplacesTheSceneValueAndUpgradesAddToIt) {
     EXPECT_EQ(plot.move->MovementSpeed, 7.0f);
 }
 
+// 1e30 once flung the hero out of the level at the first step.
+TEST_F(HeroMoveTest, AnAbsurdSavedSpeedGivesWayToTheScenesAndHeStaysOnThePlot) {
+    TestRuntime rt;
+    rt->GetPrefs().SetFloat(Tidyrow::CodeBase::Infrastructure::PrefsConstants::PlayerSpeed, 1e30f);
+    auto plot = BuildPlot(rt);
+    EXPECT_EQ(plot.move->MovementSpeed, 5.0f);
+    const engine::Vec3 start = plot.hero->GetTransform().Position();
+    SetJoystick(rt, {0.0f, 1.0f});
+    rt.Frames(30);
+    EXPECT_NEAR(glm::length(Horizontal(plot.hero->GetTransform().Position() - start)), 2.5f, 0.3f);
+}
+
 TEST_F(HeroMoveTest, ADisabledMoverMakesTheMovesHaveNoEffect) {
     TestRuntime rt;
     auto plot = BuildPlot(rt);

@@ -226,15 +226,15 @@ TEST_F(InventoryTest, AnItemOfThePlaceholdersKindLeavesFromAnywhereInThePile) {
     }
 }
 
-TEST_F(InventoryTest, TheSavedCapacityReplacesTheScenesAndABrokenOneHoldsNothing) {
+TEST_F(InventoryTest, TheSavedCapacityReplacesTheScenesAndABrokenOneGivesWayToIt) {
     struct Case {
         bool saved;
         int value;
         int expected;
         bool logged;
     };
-    for (const Case c :
-         {Case{false, 0, 30, false}, Case{true, 45, 45, false}, Case{true, -3, 0, true}}) {
+    for (const Case c : {Case{false, 0, 30, false}, Case{true, 45, 45, false},
+                         Case{true, -3, 30, true}, Case{true, 0, 30, true}}) {
         SCOPED_TRACE(c.value);
         TestRuntime rt;
         if (c.saved) rt->GetPrefs().SetInt(PrefsConstants::InventoryCapacity, c.value);

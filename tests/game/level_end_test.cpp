@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/game_wallet.h"
 #include "game/foundation/prefs_constants.h"
@@ -443,19 +444,134 @@ TEST_F(LevelEndTest, ABuildListWithOnlyTheLoadingSceneIsACheckProblem) {
     EXPECT_TRUE(whole.Scenes().CheckBuildList().empty());
 }
 
+// [SECTION] Zones made from the build list
+
+// A level whose map makes its zones: one zone template (a small copy of the
+// shipped one), the map and its panel inside a win screen that is off.
+std::string ZoneLevel(int) {
+    return R"({"objects": [
+    {"name": "Level", "id": "level", "components": [{"type": "SceneLoader"}]},
+    {"name": "End", "id": "end", "components": [
+      {"type": "LevelEndMapZones", "map": "map", "zoneTemplate": "templates/zone.json", "zoneParent": "panel"}]},
+    {"name": "Win", "id": "win", "active": false, "components": [
+      {"type": "LevelEndMap", "id": "map", "progressBar": "bar", "lockedButtonSprite": "ui/locked.png"}],
+     "children": [
+      {"name": "Bar", "id": "bar", "components": [{"type": "ProgressBar"}]},
+      {"name": "Panel", "id": "panel", "components": [{"type": "UiRect", "sizeDelta": [1000, 290]}]}]}]})";
+}
+
+constexpr const char* kZoneTemplate = R"({"objects": [{"name": "Zone",
+  "components": [{"type": "UiRect", "anchoredPosition": [0, 22], "sizeDelta": [150, 150]},
+    {"type": "MapZoneView", "nameText": "name", "defaultName": "PLOT #", "zone": {"buttonImage": "face",
+     "placeIcon": "place", "unlockedMapZone": "unlocked", "newSign": "new", "placeIconLocked": "ui/default_locked.png"}}],
+  "children": [
+    {"name": "Face", "id": "face", "components": [{"type": "Image", "sprite": "ui/face.png"}]},
+    {"name": "Place", "id": "place", "components": [{"type": "Image", "sprite": "ui/default.png"}]},
+    {"name": "Unlocked", "id": "unlocked", "components": [{"type": "Image"}, {"type": "Button"}],
+     "children": [{"name": "Name", "id": "name", "components": [{"type": "Text", "text": "PLOT"}]}]},
+    {"name": "New", "id": "new", "active": false}]}]})";
+
+// A build of `levels` such levels; `lines` replaces the build list's lines of the first levels.
+std::unique_ptr<Flow> ZoneBuild(int levels, const std::vector<std::string>& lines = {}) {
+    auto w = std::make_unique<Flow>(ZoneLevel, levels);
+    std::string list = R"({"scenes": ["scenes/loading.json")";
+    for (int i = 1; i <= levels; ++i) {
+        const size_t at = static_cast<size_t>(i - 1);
+        list += ", " + (at < lines.size() ? lines[at]
+                                          : R"("scenes/level)" + std::to_string(i) + R"(.json")");
+    }
+    w->Write("build.json", list + "]}");
+    w->Write("templates/zone.json", kZoneTemplate);
+    for (const char* p : {"ui/face.png", "ui/locked.png", "ui/default.png", "ui/default_locked.png",
+                          "ui/one.png", "ui/one_locked.png"})
+        w->Write(p, "\x89PNG");
+    engine::Problems problems;
+    EXPECT_TRUE(w->Scenes().LoadBuildList(problems));
+    return w;
+}
+
+TEST_F(LevelEndTest, TheMapMakesAZonePerLevelOfTheBuildEachWithItsLookAndItsLevel) {
+    auto w =
+        ZoneBuild(3, {R"({"scene": "scenes/level1.json", "name": "MEADOW", "picture": "ui/one.png",
+                              "lockedPicture": "ui/one_locked.png"})",
+                      R"({"scene": "scenes/level2.json", "name": "SHORE"})"});
+    w->Open(2);
+    const struct {
+        const char* name;
+        const char* picture;
+        const char* locked;
+    } looks[] = {{"MEADOW", "ui/one.png", "ui/one_locked.png"},
+                 {"SHORE", "ui/default.png", "ui/default_locked.png"},
+                 {"PLOT 3", "ui/default.png", "ui/default_locked.png"}};
+    auto& map = w->Get<LevelEndMap>("win");
+    ASSERT_EQ(map.mapZones.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string zone = "end/zone" + std::to_string(i);
+        EXPECT_EQ(w->Get<engine::Text>(zone + "/name").GetText(), looks[i - 1].name);
+        EXPECT_EQ(w->Get<engine::Image>(zone + "/place").sprite, looks[i - 1].picture);
+        EXPECT_EQ(map.mapZones[static_cast<size_t>(i - 1)].placeIconLocked.path,
+                  looks[i - 1].locked);
+        // In build order across the panel's middle, each zone's button loading its level.
+        EXPECT_FLOAT_EQ(w->Get<engine::UiRect>(zone).anchoredPosition.x, 300.0f * (i - 2));
+        const auto& button = w->Get<engine::Button>(zone + "/unlocked");
+        EXPECT_EQ(button.Target(), &map);
+        EXPECT_EQ(button.Argument(), i);
+    }
+    // Made with the level, never traced as a change; the map itself works as before.
+    EXPECT_TRUE(w->Rt()->GetTrace().Of("text").empty());
+    w->Obj("win").SetActive(true);
+    w->Rt().Frames(1);
+    // "LVL" 1: the zone at position 1 (level 2) is the new one, level 3 is locked.
+    EXPECT_FALSE(w->Get<engine::Button>("end/zone1/unlocked").Enabled());
+    EXPECT_TRUE(w->Get<engine::Button>("end/zone2/unlocked").Enabled());
+    EXPECT_FALSE(w->Get<engine::Button>("end/zone3/unlocked").Enabled());
+    EXPECT_EQ(w->Get<engine::Image>("end/zone3/place").sprite, "ui/default_locked.png");
+    EXPECT_TRUE(w->Errors().empty());
+}
+
+TEST_F(LevelEndTest, ARowOfMoreLevelsThanFitShrinksItsZonesWithinTheRow) {
+    const struct {
+        int levels;
+        float pitch, scale;
+    } cases[] = {{1, 300.0f, 1.0f}, {3, 300.0f, 1.0f}, {8, 120.0f, 120.0f / 180.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        auto w = ZoneBuild(c.levels);
+        w->Open(1);
+        const float first = w->Get<engine::UiRect>("end/zone1").anchoredPosition.x;
+        EXPECT_FLOAT_EQ(first, -0.5f * c.pitch * static_cast<float>(c.levels - 1));
+        EXPECT_LE(-first + 0.5f * c.pitch, 480.0f + 1e-3f);  // inside the row
+        for (int i = 1; i <= c.levels; ++i)
+            EXPECT_FLOAT_EQ(w->Obj("end/zone" + std::to_string(i)).GetTransform().LocalScale().x,
+                            c.scale);
+    }
+}
+
 // [SECTION] The shipped plots
 
-TEST_F(LevelEndTest, TheShippedMapHasOneZonePerLevelOfTheBuild) {
-    const engine::Json build = engine::Json::parse(Shipped("build.json"));
-    const engine::Json end = engine::Json::parse(Shipped("templates/level_end.json"));
-    size_t zones = 0;
-    std::function<void(const engine::Json&)> find = [&](const engine::Json& o) {
-        for (const auto& c : o.value("components", engine::Json::array()))
-            if (c["type"] == "LevelEndMap") zones = c["mapZones"].size();
-        for (const auto& child : o.value("children", engine::Json::array())) find(child);
-    };
-    find(end["objects"][0]);
-    EXPECT_EQ(zones, build["scenes"].size() - 1);
+TEST_F(LevelEndTest, TheShippedMapShowsEachLevelOfTheBuildWithTheLookItsLineGives) {
+    testing_support::TestRuntime rt(testing_support::TestOptions({}));  // the shipped content
+    engine::Problems problems;
+    ASSERT_TRUE(rt->Scenes().LoadBuildList(problems));
+    const int levels = rt->Scenes().SceneCount() - 1;
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(rt->Scenes().LoadSceneNow(level, problems));
+        const auto* map = rt.Scene().FindFirst<LevelEndMap>(true);
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->mapZones.size(), static_cast<size_t>(levels));
+        for (int i = 1; i <= levels; ++i) {
+            const engine::SceneLook& look = rt->Scenes().Look(i);
+            ASSERT_TRUE(look.Given());  // a shipped level without its own look is a slip
+            const std::string zone = "levelEnd/zone" + std::to_string(i);
+            EXPECT_EQ(rt.Scene().FindById(zone + "/name")->GetComponent<engine::Text>()->GetText(),
+                      look.name);
+            EXPECT_EQ(rt.Scene().FindById(zone + "/place")->GetComponent<engine::Image>()->sprite,
+                      look.picture);
+        }
+    }
+    GameWallet::ResetForTests();
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ TEST_F(PlotShopTest, ThePanelShowsTheSavedPricesBeforeThePadIsVisited) {
         const engine::SceneObject* label = rt.Scene().FindById(std::string("upgradePanel/") + id);
         return label ? label->GetComponent<engine::Text>()->GetText() : std::string("(none)");
     };
-    EXPECT_EQ(price("speedText"), "90");
-    EXPECT_EQ(price("inventoryCapacityText"), "120");
-    EXPECT_EQ(price("propsSpawnText"), "60");
-    EXPECT_EQ(price("propsCountText"), "MAX");
+    EXPECT_EQ(price("speed/price"), "90");
+    EXPECT_EQ(price("inventoryCapacity/price"), "120");
+    EXPECT_EQ(price("propsSpawn/price"), "60");
+    EXPECT_EQ(price("propsCount/price"), "MAX");
 }
 
 }  // namespace

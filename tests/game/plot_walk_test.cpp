@@ -91,7 +91,7 @@ TEST_F(FirstPlotTest, TheFenceHoldsTheHeroInEveryDirection) {
 }
 
 TEST_F(FirstPlotTest, TheHeaderShowsTheMoney) {
-    engine::SceneObject* moneyText = rt.Scene().FindById("moneyText");
+    engine::SceneObject* moneyText = rt.Scene().FindById("header/moneyText");
     ASSERT_NE(moneyText, nullptr);
     const engine::Text& text = *moneyText->GetComponent<engine::Text>();
     Tidyrow::Scripts::Wallet::GameWallet::SetMoney(75);

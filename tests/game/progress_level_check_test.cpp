@@ -33,7 +33,8 @@ const std::vector<std::string> kLevel = {
     R"({"name": "Decorations", "components": [{"type": "DecorPropsList",
         "decorObjectsList": [{"decorObj": "templates/gnome.json", "index": 1}]}]})",
     R"({"name": "Spawner", "id": "spawner", "components": [{"type": "PropsSpawner",
-        "propsTemplate": "templates/grass.json", "spawnTime": 2}]})",
+        "propsTemplate": "templates/grass.json", "spawnPoints": ["point"], "spawnTime": 2}],
+        "children": [{"name": "Point", "id": "point"}]})",
     R"({"name": "Environment", "components": [{"type": "LevelEnvironment", "stage3Spawner": "spawner"}]})",
 };
 
@@ -130,11 +131,13 @@ TEST(LevelSceneCheck, EachFaultIsNamedWithItsEntry) {
          "/objects/1/components/0", "missing required field 'observerViewContainer'", false},
         {"a spawn time of 0", 5,
          R"({"name": "Spawner", "id": "spawner", "components": [{"type": "PropsSpawner",
-             "propsTemplate": "templates/grass.json", "spawnTime": 0}]})",
+             "propsTemplate": "templates/grass.json", "spawnPoints": ["point"], "spawnTime": 0}],
+             "children": [{"name": "Point", "id": "point"}]})",
          "/objects/5/components/0/spawnTime", "must be above 0", false},
         {"a spawn time below 0", 5,
          R"({"name": "Spawner", "id": "spawner", "components": [{"type": "PropsSpawner",
-             "propsTemplate": "templates/grass.json", "spawnTime": -1.5}]})",
+             "propsTemplate": "templates/grass.json", "spawnPoints": ["point"], "spawnTime": -1.5}],
+             "children": [{"name": "Point", "id": "point"}]})",
          "/objects/5/components/0/spawnTime", "must be above 0", false},
     };
     for (const LevelFault& fault : faults) {

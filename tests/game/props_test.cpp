@@ -471,6 +471,20 @@ TEST_F(PropsTest, SavedSpawnLevelsApplyAtLoadAndATimeDrivenToZeroIsHeldAndLogged
     }
 }
 
+// A count level no shop sells (a damaged file; 2^31-1 overflowed the level
+// + 1): the spawner fills each point to the shop's top level and no further.
+TEST_F(PropsTest, ASavedCountLevelPastTheShopsTopIsHeldToIt) {
+    TestRuntime rt;
+    Hero hero = BuildHero(rt);
+    Panel panel = MakePanel(rt, *hero.inventory, [](UpgradeMain& u) { u.maxUpgradeLevel = 2; });
+    rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnCountLevel, INT32_MAX);
+    Spawner s = MakeSpawner(rt, 1, 0.1f, [&](PropsSpawner& p) { p.upgradeMain = panel.shop; });
+    rt.Frames(120);
+    EXPECT_EQ(Counts(s), (std::vector<int>{3}));
+    EXPECT_EQ(Errors(rt, "\"PROPSPAWNSCOUNTLVL\" is 2147483647"), 1);
+    EXPECT_EQ(s.spawner->Pool()->Misses(), 0u);
+}
+
 TEST_F(PropsTest, ASpawnerSwitchedOffStopsAndSwitchedOnSpawnsAtOnce) {
     TestRuntime rt;
     rt->GetPrefs().SetInt(PrefsConstants::PropsSpawnCountLevel, 5);

@@ -1,12 +1,16 @@
 // A writer process reports as fast as it can and is killed (SIGKILL) at a
 // random moment, again and again on the same outbox; every next start must
-// find the file whole and every call the writer saw return inside it.
+// find the file whole and every call the writer saw return inside it. And the
+// power goes at every moment of a session of reports and sends: a receiver that
+// drops copies by (outbox, seq) never drops a real report.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -16,8 +20,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
 #include "sdk/brindle/brindle_sdk.h"
+#include "sdk/brindle/outbox.h"
 #include "sdk/brindle/outbox_listing.h"
+#include "sdk/brindle/report_sink.h"
+#include "sdk/brindle/sender.h"
+#include "support/faulty_disk.h"
 #include "support/test_runtime.h"
 #include "tests/sdk/recording_sink.h"
 
@@ -122,6 +133,133 @@ TEST(BrindleOutboxCrash, AWriterKilledAtRandomMomentsLosesNothingItReported) {
         EXPECT_GE(thisRound, acknowledged);
         EXPECT_LE(thisRound, acknowledged + 1);
     }
+}
+
+// [SECTION] Power cuts
+
+using Brindle::QuillSDK::Outbox;
+using Brindle::QuillSDK::OutboxRecord;
+using Brindle::QuillSDK::Sender;
+using testing_support::FaultyDisk;
+
+// A receiver on another machine: what it was given survives any cut here. It
+// keeps the first record under each (outbox, seq) and counts a later one
+// with other content as a real report it would have dropped.
+class Receiver : public Brindle::QuillSDK::ReportSink {
+public:
+    bool Deliver(const std::string& outboxId, const std::vector<OutboxRecord>& batch,
+                 std::string&) override {
+        std::lock_guard lock(mutex);
+        for (const OutboxRecord& r : batch) {
+            const auto [at, fresh] = held.emplace(std::pair{outboxId, r.seq}, r.fields);
+            if (!fresh && at->second != r.fields)
+                dropped.push_back(outboxId + " seq " + std::to_string(r.seq) + ": " + r.fields +
+                                  " arrived after " + at->second);
+        }
+        return true;
+    }
+    std::string Describe() const override { return "the receiver"; }
+
+    std::mutex mutex;
+    std::map<std::pair<std::string, int64_t>, std::string> held;
+    std::vector<std::string> dropped;
+};
+
+struct Quiet {
+    engine::Time time;
+    engine::Trace trace{time};
+    engine::Log log{trace, {}, /*toStderr=*/false};
+};
+
+Sender::Options Manual() {
+    Sender::Options options;
+    options.batchSize = 3;
+    options.interval = std::chrono::hours(1);  // it sends when flushed
+    options.keepSent = 2;                      // pruned down as it goes
+    options.drainOnStop = std::chrono::milliseconds(0);
+    return options;
+}
+
+// Reports and sends, as a session does, until the power goes (or the session ends).
+void Session(const fs::path& file, Receiver& receiver, const std::string& name) {
+    Quiet quiet;
+    Outbox outbox(quiet.log, file, FaultyDisk::Name());
+    Sender sender(outbox, std::shared_ptr<Receiver>(&receiver, [](Receiver*) {}), Manual());
+    for (int round = 0; round < 4 && !FaultyDisk::Get().PowerIsOff(); ++round) {
+        for (int i = 0; i < 4; ++i)
+            outbox.Append(1, 1, "CustomEvent",
+                          R"({"name":")" + name + "-" + std::to_string(round * 4 + i) + R"("})");
+        sender.Flush();
+    }
+}
+
+TEST(BrindleOutboxPowerCut, NoNumberAReceiverHoldsNamesAnotherReportAfterACut) {
+    FaultyDisk& disk = FaultyDisk::Get();
+    TempDir dir;
+    const fs::path file = dir.Path() / "analytics.sqlite";
+    auto fresh = [&] {
+        disk.Reset();
+        for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove(entry.path());
+    };
+    // The operations of a whole session from a fresh file and of one after it,
+    // to cut the power between any two of them.
+    fresh();
+    {
+        Receiver receiver;
+        Session(file, receiver, "count");
+        Session(file, receiver, "count");
+    }
+    const int64_t operations = disk.Operations();
+    ASSERT_GT(operations, 20);
+
+    for (int64_t at = 0; at <= operations; ++at) {
+        for (const uint32_t torn : {0u, static_cast<uint32_t>(at) + 1}) {
+            SCOPED_TRACE(testing::Message() << "power cut after " << at << " operations"
+                                            << (torn ? ", torn sectors" : ""));
+            fresh();
+            Receiver receiver;
+            disk.CutPowerAfter(at);
+            Session(file, receiver, "before");
+            if (!disk.PowerIsOff()) Session(file, receiver, "second");
+            disk.LosePower(torn);
+            // The next start sends what is left, then goes on numbering.
+            Session(file, receiver, "after");
+            EXPECT_TRUE(receiver.dropped.empty()) << testing::PrintToString(receiver.dropped);
+            if (!receiver.dropped.empty()) return;
+        }
+    }
+    disk.Reset();
+}
+
+// [SECTION] The game's thread and the disk
+
+// Opening the outbox (on a fresh folder or a later start's) and every call but
+// the session's first (which makes the log afresh and syncs its header) never
+// wait for the disk on the game's thread, though the sender sends between them.
+TEST(BrindleOutboxDisk, NoOpenAndNoCallButTheFirstSyncsOnTheGamesThread) {
+    FaultyDisk& disk = FaultyDisk::Get();
+    disk.Reset();
+    TempDir dir;
+    const fs::path file = dir.Path() / "analytics.sqlite";
+    for (const char* start : {"a fresh folder", "a later start"}) {
+        SCOPED_TRACE(start);
+        Quiet quiet;
+        FaultyDisk::ForgetThisThreadsCounts();
+        Outbox outbox(quiet.log, file, FaultyDisk::Name());
+        EXPECT_EQ(FaultyDisk::SyncsOnThisThread(), 0) << "the open synced";
+        Receiver receiver;
+        Sender sender(outbox, std::shared_ptr<Receiver>(&receiver, [](Receiver*) {}), Manual());
+        outbox.Append(1, 1, "CustomEvent", R"({"name":"first"})");
+        FaultyDisk::ForgetThisThreadsCounts();
+        for (int i = 0; i < 40; ++i) {
+            sender.Flush();
+            outbox.Append(1, 1, "CustomEvent", R"({"name":"after a send"})");
+        }
+        EXPECT_EQ(FaultyDisk::SyncsOnThisThread(), 0) << "calls after a send synced";
+        sender.Flush();
+        EXPECT_EQ(receiver.held.size(), 41u) << "everything was sent";
+    }
+    disk.Reset();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/core/trace.h"
 #include "sdk/brindle/brindle_sdk.h"
 #include "sdk/brindle/outbox.h"
@@ -259,9 +260,41 @@ void WriteForeignDatabase(const fs::path& file) {
     sqlite3_close(db);
 }
 
+// An outbox of ours with one record, then changed by `sql` as a faulty tool or
+// a stray write would: every integrity check still passes.
+std::function<void(const fs::path&)> OutboxChangedBy(std::string sql) {
+    return [sql](const fs::path& file) {
+        {
+            engine::Time time;
+            engine::Trace trace(time);
+            engine::Log log(trace, {}, /*toStderr=*/false);
+            Brindle::QuillSDK::Outbox outbox(log, file);
+            outbox.Append(1, 1, "CustomEvent", R"({"level":1,"name":"before"})");
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+}
+
 TEST(BrindleSdk, ADamagedOrForeignOutboxIsMovedAsideAsItWasAndPlayGoesOn) {
-    const BadFile cases[] = {{"text", "damaged", WriteGarbage},
-                             {"another program's database", "damaged", WriteForeignDatabase}};
+    const BadFile cases[] = {
+        {"text", "damaged", WriteGarbage},
+        {"another program's database", "damaged", WriteForeignDatabase},
+        // seq is then an ordinary column: NULL in every record, none of them ever sent.
+        {"a misspelt PRIMARY KEY", "damaged",
+         OutboxChangedBy("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
+                         "replace(sql, 'PRIMARY KEY', 'PRIMRY KEY') WHERE name = 'outbox'")},
+        {"another program's trigger on it", "damaged",
+         OutboxChangedBy("CREATE TRIGGER forget AFTER INSERT ON outbox BEGIN DELETE FROM outbox; "
+                         "END")},
+        {"two ids", "damaged", OutboxChangedBy("INSERT INTO outbox_info VALUES ('another')")},
+        {"sequence numbers used up", "damaged",
+         OutboxChangedBy("INSERT INTO outbox (seq, created_ms, level, event, fields) VALUES "
+                         "(4611686018427387904, 1, 1, 'CustomEvent', '{}')")},
+    };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
         TestRuntime rt;
@@ -285,38 +318,62 @@ TEST(BrindleSdk, ADamagedOrForeignOutboxIsMovedAsideAsItWasAndPlayGoesOn) {
     }
 }
 
-TEST(BrindleSdk, AnOutboxLockedByAnotherProgramIsMovedAsideWithItsRecords) {
-    TempDir dir;
-    {
+// Another program holding the file for a moment at start: the file stays
+// where it is with its queued reports, the game's reports wait in memory, and
+// all of them go out in the order of the calls once it lets go.
+TEST(BrindleSdk, AnOutboxLockedByAnotherProgramStaysAndItsReportsGoOnceItIsFree) {
+    const struct {
+        const char* what;
+        const char* lock;  // run by the other program, which then reads to take the lock
+    } cases[] = {
+        {"a write lock (readers may still read)", "BEGIN IMMEDIATE"},
+        {"an exclusive lock (nobody else may read)",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        {
+            TestRuntime rt(TestOptions(dir.Path()));
+            auto away = std::make_shared<RecordingSink>();
+            away->failing = true;  // the run ends with its records still queued
+            BrindleSDK::Start(*rt, Quiet(away));
+            CustomEvents(1, 2, "old ");
+        }
+        const fs::path file = dir.Path() / BrindleSDK::kOutboxFile;
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "SELECT count(*) FROM outbox", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+
         TestRuntime rt(TestOptions(dir.Path()));
-        auto away = std::make_shared<RecordingSink>();
-        away->failing = true;  // the run ends with its records still queued
-        BrindleSDK::Start(*rt, Quiet(away));
-        CustomEvents(1, 2, "old ");
+        auto sink = std::make_shared<RecordingSink>();
+        const auto started = std::chrono::steady_clock::now();
+        BrindleSDK::Start(*rt, Quiet(sink));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(150))
+            << "the start waited for the lock";
+        CustomEvents(1, 1, "new ");
+        EXPECT_TRUE(LogLines(rt, "error").empty()) << testing::PrintToString(LogLines(rt, "error"));
+
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        // Past the first pause of a file that was locked at start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CustomEvents(1, 1, "later ");
+        BrindleSDK::Analytics().Flush();
+
+        const auto lines = sink->Lines();
+        ASSERT_EQ(lines.size(), 4u);
+        const char* names[] = {"old 0", "old 1", "new 0", "later 0"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(lines[i]["fields"]["name"], names[i]);
+            EXPECT_EQ(lines[i]["seq"], i + 1);
+            EXPECT_EQ(lines[i]["outbox"], lines[0]["outbox"]);
+        }
+        EXPECT_TRUE(ReadOutbox(file).movedAside.empty());
+        EXPECT_TRUE(AnyContains(LogLines(rt, "warn"), "in use by another program"));
     }
-    const fs::path file = dir.Path() / BrindleSDK::kOutboxFile;
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-
-    TestRuntime rt(TestOptions(dir.Path()));
-    auto sink = std::make_shared<RecordingSink>();
-    BrindleSDK::Start(*rt, Quiet(sink));
-    EXPECT_TRUE(AnyContains(LogLines(rt, "error"), "locked by another program"));
-    CustomEvents(1, 1, "new ");
-    BrindleSDK::Analytics().Flush();
-    ASSERT_EQ(sink->Lines().size(), 1u);
-    EXPECT_EQ(sink->Lines()[0]["fields"]["name"], "new 0");
-    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
-
-    // The old records are where the log said: nothing already reported is lost.
-    const OutboxListing listing = ReadOutbox(file);
-    ASSERT_EQ(listing.movedAside.size(), 1u);
-    EXPECT_NE(listing.movedAside[0].filename().string().find(".locked-"), std::string::npos);
-    const OutboxListing old = ReadOutbox(listing.movedAside[0]);
-    ASSERT_EQ(old.queued.size(), 2u);
-    EXPECT_EQ(old.queued[1].fields, R"({"level":1,"name":"old 1"})");
 }
 
 TEST(BrindleSdk, WithoutAUsableFolderReportsWaitInMemoryAndAreStillSent) {
