@@ -53,7 +53,8 @@ bool Palette::FromJson(const nlohmann::json& json, const std::string& file, Pale
     Palette palette;
     for (const auto& [key, value] : json.items()) {
         if (key != "colors") {
-            problems.push_back({file, "/" + PointerToken(key), "unknown palette field (expected colors)"});
+            problems.push_back(
+                {file, "/" + PointerToken(key), "unknown palette field (expected colors)"});
             continue;
         }
         if (!value.is_object()) {
@@ -70,7 +71,8 @@ bool Palette::FromJson(const nlohmann::json& json, const std::string& file, Pale
             }
             Color color;
             if (!hex.is_string() || !ParseHexColor(hex.get<std::string>(), color)) {
-                problems.push_back({file, at, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\""});
+                problems.push_back(
+                    {file, at, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\""});
                 continue;
             }
             palette._colors.emplace(name, color);
@@ -112,8 +114,9 @@ bool ReadPaletteColor(std::string_view text, Assets& assets, Color& out, std::st
         }
     }
     if (!IsColorName(name)) {
-        whyNot = "expected a colour like \"#rrggbb\", \"#rrggbbaa\" or a name of the palette "
-                 "(\"gold\", \"panel/80\")";
+        whyNot =
+            "expected a colour like \"#rrggbb\", \"#rrggbbaa\" or a name of the palette "
+            "(\"gold\", \"panel/80\")";
         return false;
     }
     if (assets.ContentDir().empty()) {
@@ -123,7 +126,8 @@ bool ReadPaletteColor(std::string_view text, Assets& assets, Color& out, std::st
     Problems problems;
     std::shared_ptr<const Palette> palette = assets.Get<Palette>(Palette::kPath, problems);
     if (!palette) {
-        whyNot = "the colour '" + std::string(name) + "' needs the palette, which cannot be read (" +
+        whyNot = "the colour '" + std::string(name) +
+                 "' needs the palette, which cannot be read (" +
                  (problems.empty() ? std::string(Palette::kPath) : problems[0].ToString()) + ")";
         return false;
     }

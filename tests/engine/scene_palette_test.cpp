@@ -45,8 +45,9 @@ TEST_F(SceneTest, AColourThePaletteCannotGiveIsAProblemAtItsPointer) {
         {"#ff00", "expected a colour like \"#rrggbb\""},
     };
     for (const auto& c : cases) {
-        Write("scenes/bad.json", std::string(R"({"objects": [{"components": [{"type": "SceneTestMover", "tint": ")") +
-                                     c.value + R"("}]}]})");
+        Write("scenes/bad.json",
+              std::string(R"({"objects": [{"components": [{"type": "SceneTestMover", "tint": ")") +
+                  c.value + R"("}]}]})");
         const engine::Problems problems = Scenes().CheckFile("scenes/bad.json");
         ASSERT_EQ(problems.size(), 1u) << c.value;
         EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/tint") << c.value;
@@ -56,12 +57,14 @@ TEST_F(SceneTest, AColourThePaletteCannotGiveIsAProblemAtItsPointer) {
 
 TEST_F(SceneTest, APaletteThatCannotBeReadIsNamedWhereAColourNeedsIt) {
     Write("palette.json", R"({"colors": {"gold": "#ff8000", "Bad Name": "#123"}})");
-    Write("scenes/a.json", R"({"objects": [{"components": [{"type": "SceneTestMover", "tint": "gold"}]}]})");
+    Write("scenes/a.json",
+          R"({"objects": [{"components": [{"type": "SceneTestMover", "tint": "gold"}]}]})");
     const engine::Problems problems = Scenes().CheckFile("scenes/a.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].pointer, "/objects/0/components/0/tint");
-    EXPECT_NE(problems[0].reason.find("palette.json: /colors/Bad Name: a colour's name is lower-case"),
-              std::string::npos)
+    EXPECT_NE(
+        problems[0].reason.find("palette.json: /colors/Bad Name: a colour's name is lower-case"),
+        std::string::npos)
         << problems[0].reason;
 }
 

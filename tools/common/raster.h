@@ -60,7 +60,8 @@ inline uint8_t Byte(float v) {
 
 // Writes `pixels` (width × height, rows from the top) as a PNG at `path`:
 // written aside first and renamed over it. False when it cannot be written.
-inline bool WritePng(const std::string& path, int width, int height, const std::vector<Rgba>& pixels) {
+inline bool WritePng(const std::string& path, int width, int height,
+                     const std::vector<Rgba>& pixels) {
     std::vector<uint8_t> bytes(pixels.size() * 4);
     for (size_t i = 0; i < pixels.size(); ++i) {
         bytes[i * 4 + 0] = Byte(pixels[i].r);

@@ -40,9 +40,9 @@ using raster::Over;
 using raster::Rgba;
 using raster::Smooth;
 
-constexpr int kSize = 128;             // pixels a side; the HUD shows them at 40 to 90
-constexpr float kOutline = 4.5f;       // pixels of dark rim round each icon
-constexpr float kShadowDrop = 4.0f;    // the shadow's offset downwards
+constexpr int kSize = 128;           // pixels a side; the HUD shows them at 40 to 90
+constexpr float kOutline = 4.5f;     // pixels of dark rim round each icon
+constexpr float kShadowDrop = 4.0f;  // the shadow's offset downwards
 constexpr float kPi = 3.14159265358979f;
 
 // [SECTION] Shapes
@@ -50,11 +50,21 @@ constexpr float kPi = 3.14159265358979f;
 struct V2 {
     float x = 0, y = 0;
 };
-V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-V2 operator*(V2 a, float k) { return {a.x * k, a.y * k}; }
-float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-float Length(V2 a) { return std::sqrt(Dot(a, a)); }
+V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+V2 operator*(V2 a, float k) {
+    return {a.x * k, a.y * k};
+}
+float Dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float Length(V2 a) {
+    return std::sqrt(Dot(a, a));
+}
 
 // A shape: the signed distance from a point (pixels, y down) to its edge.
 using Shape = std::function<float(V2)>;
@@ -89,7 +99,7 @@ Shape Polygon(std::vector<V2> v, float r = 0.0f) {
             const V2 e = v[j] - v[i], w = p - v[i];
             const V2 b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
             d = std::min(d, Dot(b, b));
-            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d) - r;
@@ -202,7 +212,8 @@ public:
                     if (cover <= 0.0f) continue;
                     Rgba fill = layer.colour;
                     if (!layer.flat) {
-                        const float t = std::clamp((p.y - layer.top) / (layer.bottom - layer.top), 0.0f, 1.0f);
+                        const float t =
+                            std::clamp((p.y - layer.top) / (layer.bottom - layer.top), 0.0f, 1.0f);
                         fill = Shade(fill, 1.12f - 0.24f * t);
                     }
                     c = Over(c, WithAlpha(fill, fill.a * cover));
@@ -253,7 +264,8 @@ Icon Stack(const Palette& c) {
 
 void PlusBadge(Icon& i, const Palette& c, V2 at) {
     i.Fill(Circle(at, 22), c["go"], at.y - 22, at.y + 22);
-    i.Detail(Union(Capsule(at - V2{11, 0}, at + V2{11, 0}, 4.5f), Capsule(at - V2{0, 11}, at + V2{0, 11}, 4.5f)),
+    i.Detail(Union(Capsule(at - V2{11, 0}, at + V2{11, 0}, 4.5f),
+                   Capsule(at - V2{0, 11}, at + V2{0, 11}, 4.5f)),
              c["white"]);
 }
 
@@ -271,7 +283,8 @@ Icon Speed(const Palette& c) {
         const float x = y == 72.0f ? 2.0f : 8.0f;
         i.Fill(Capsule({x + 4, y}, {x + 12, y}, 4.0f), c["white"]);
     }
-    const Shape upper = Polygon({{40, 94}, {38, 54}, {58, 46}, {68, 60}, {90, 66}, {112, 80}, {116, 94}}, 6);
+    const Shape upper =
+        Polygon({{40, 94}, {38, 54}, {58, 46}, {68, 60}, {90, 66}, {112, 80}, {116, 94}}, 6);
     i.Fill(upper, c["blue"], 44, 100);
     i.Fill(Capsule({40, 98}, {114, 98}, 7.5f), c["white"], 90, 106);
     i.Detail(Capsule({46, 82}, {92, 74}, 4.0f), c["white"]);
@@ -294,7 +307,8 @@ Icon SpawnTime(const Palette& c) {
     // A quarter of the face gone round: time passing.
     i.Detail(Intersect(Circle(m, 30), Intersect(Box(m + V2{20, -20}, 20, 20), Circle(m, 30))),
              WithAlpha(c["cyan"], 0.45f));
-    for (int k = 0; k < 4; ++k) i.Detail(Turn(Box(m + V2{0, -31}, 2.5f, 4.5f, 1), m, 90.0f * k), c["ink"]);
+    for (int k = 0; k < 4; ++k)
+        i.Detail(Turn(Box(m + V2{0, -31}, 2.5f, 4.5f, 1), m, 90.0f * k), c["ink"]);
     i.Detail(Capsule(m, m + V2{0, -24}, 3.6f), c["ink"]);
     i.Detail(Capsule(m, m + V2{18, 0}, 3.6f), c["ink"]);
     i.Detail(Circle(m, 5.5f), c["red"]);
@@ -336,7 +350,8 @@ Icon Lock(const Palette& c) {
                                 Union(Box({40, 62}, 8, 14), Box({88, 62}, 8, 14)));
     i.Fill(shackle, c["metal"], 18, 76);
     i.Fill(Box({64, 86}, 40, 30, 9), c["gold"], 56, 116);
-    i.Detail(Union(Circle({64, 80}, 8), Polygon({{58, 82}, {70, 82}, {73, 102}, {55, 102}}, 1)), c["ink"]);
+    i.Detail(Union(Circle({64, 80}, 8), Polygon({{58, 82}, {70, 82}, {73, 102}, {55, 102}}, 1)),
+             c["ink"]);
     i.Detail(Box({64, 62}, 32, 3, 2), kGlint);
     return i;
 }
@@ -386,7 +401,8 @@ Icon GrassTuft(const Palette& c) {
         float x, lean, h;
     } kBlades[] = {{30, -14, 46}, {46, -6, 62}, {64, 2, 74}, {82, 8, 60}, {98, 16, 44}};
     for (const auto& b : kBlades)
-        i.Fill(Polygon({{b.x - 9, 100}, {b.x + b.lean, 100 - b.h}, {b.x + 9, 100}}, 2), c["leaf"], 24, 100);
+        i.Fill(Polygon({{b.x - 9, 100}, {b.x + b.lean, 100 - b.h}, {b.x + 9, 100}}, 2), c["leaf"],
+               24, 100);
     i.Fill(Box({64, 104}, 50, 10, 6), c["soil"], 94, 114);
     i.Detail(Polygon({{60, 98}, {66, 38}, {68, 98}}), Shade(c["leaf"], 1.25f));
     return i;
@@ -432,7 +448,8 @@ bool ReadPalette(const char* path, Palette& out) {
     std::stringstream text;
     text << in.rdbuf();
     const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.contains("colors") || !json["colors"].is_object()) return false;
+    if (json.is_discarded() || !json.contains("colors") || !json["colors"].is_object())
+        return false;
     for (const auto& [name, value] : json["colors"].items()) {
         const std::string hex = value.is_string() ? value.get<std::string>() : "";
         if ((hex.size() != 7 && hex.size() != 9) || hex[0] != '#') return false;
@@ -459,11 +476,20 @@ int main(int argc, char** argv) {
         const char* file;
         Icon (*draw)(const Palette&);
     } kIcons[] = {
-        {"coin", Coin},          {"stack", Stack},      {"speed", Speed},
-        {"capacity", Capacity},  {"spawn_time", SpawnTime}, {"spawn_count", SpawnCount},
-        {"offer", Offer},        {"lock", Lock},        {"settings", Settings},
-        {"trash", TrashBag},     {"decoration", GiftBox}, {"grass", GrassTuft},
-        {"flower_pot", FlowerPot}, {"sand_bag", SandBag},
+        {"coin", Coin},
+        {"stack", Stack},
+        {"speed", Speed},
+        {"capacity", Capacity},
+        {"spawn_time", SpawnTime},
+        {"spawn_count", SpawnCount},
+        {"offer", Offer},
+        {"lock", Lock},
+        {"settings", Settings},
+        {"trash", TrashBag},
+        {"decoration", GiftBox},
+        {"grass", GrassTuft},
+        {"flower_pot", FlowerPot},
+        {"sand_bag", SandBag},
     };
     for (const auto& icon : kIcons) {
         const std::string path = std::string(argv[2]) + "/" + icon.file + ".png";
