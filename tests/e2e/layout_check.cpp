@@ -64,8 +64,8 @@ struct Box {
     }
     std::string Text() const {
         std::ostringstream s;
-        s << "[" << std::lround(x0) << ", " << std::lround(y0) << " .. " << std::lround(x1)
-          << ", " << std::lround(y1) << "]";
+        s << "[" << std::lround(x0) << ", " << std::lround(y0) << " .. " << std::lround(x1) << ", "
+          << std::lround(y1) << "]";
         return s.str();
     }
 };
@@ -76,9 +76,9 @@ struct Widget {
     std::string path;  // names from the top, for messages
     std::string id;    // the last part of the object's id
     Box box;
-    bool screen = true;  // on a screen canvas (else projected from a world canvas)
-    bool effect = false;  // under an effect layer that flies in from off screen
-    int parent = -1;                      // the nearest drawn widget above it
+    bool screen = true;                  // on a screen canvas (else projected from a world canvas)
+    bool effect = false;                 // under an effect layer that flies in from off screen
+    int parent = -1;                     // the nearest drawn widget above it
     const Json* parentObject = nullptr;  // the object right above it
     std::optional<bool> fits;
 };
@@ -104,7 +104,8 @@ void Collect(const Json& object, const Json* parentObject, const std::string& pa
              bool effect, int parent, std::vector<Widget>& out) {
     if (const Json* canvas = Component(object, "Canvas")) screen = (*canvas)["mode"] == "Screen";
     effect = effect || IsEffectLayer(object);
-    const std::string here = path.empty() ? object.value("name", "") : path + "/" + object.value("name", "");
+    const std::string here =
+        path.empty() ? object.value("name", "") : path + "/" + object.value("name", "");
     int self = parent;
     const Json* rect = Component(object, "UiRect");
     if (rect && (*rect)["screenRect"].is_array()) {
@@ -133,7 +134,9 @@ const Json* FindById(const Json& object, const std::string& id) {
     return nullptr;
 }
 
-glm::vec3 Vec3Of(const Json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+glm::vec3 Vec3Of(const Json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
 
 // The hero's body as the main camera draws it: the box round the projected
 // corners of his 0.8 m x 1.9 m x 0.8 m standing box; none when behind the camera.
@@ -159,7 +162,8 @@ std::optional<Box> HeroOnScreen(const Json& scene, float width, float height) {
         glm::translate(glm::mat4(1.0f), Vec3Of((*cameraObject)["position"])) * glm::mat4_cast(turn);
     const glm::mat4 toClip =
         glm::perspectiveLH_NO(glm::radians((*camera)["fieldOfView"].get<float>()), width / height,
-                              (*camera)["nearClip"].get<float>(), (*camera)["farClip"].get<float>()) *
+                              (*camera)["nearClip"].get<float>(),
+                              (*camera)["farClip"].get<float>()) *
         glm::inverse(pose);
     const glm::vec3 feet = Vec3Of((*hero)["position"]);
     std::optional<Box> box;
@@ -197,7 +201,8 @@ struct Check {
     void Dump(const Json& dump) {
         std::vector<Widget> widgets;
         for (const char* scene : {"activeScene", "keptScene"})
-            for (const Json& o : dump[scene]["objects"]) Collect(o, nullptr, "", true, false, -1, widgets);
+            for (const Json& o : dump[scene]["objects"])
+                Collect(o, nullptr, "", true, false, -1, widgets);
 
         const Box screen{0, 0, width, height};
         for (const Widget& w : widgets) {
@@ -219,8 +224,8 @@ struct Check {
         for (size_t a = 0; a < parts.size(); ++a)
             for (size_t b = a + 1; b < parts.size(); ++b)
                 if (parts[a].second.Overlaps(parts[b].second))
-                    Problem("the " + parts[a].first + " " + parts[a].second.Text() + " overlaps the " +
-                            parts[b].first + " " + parts[b].second.Text());
+                    Problem("the " + parts[a].first + " " + parts[a].second.Text() +
+                            " overlaps the " + parts[b].first + " " + parts[b].second.Text());
 
         // The top row: the money and the gauge, and the level bar between them.
         float topRowBottom = 0.0f;
@@ -231,7 +236,8 @@ struct Check {
             if (hero && label.ends_with("banner") && box.Overlaps(*hero))
                 Problem("the " + label + " " + box.Text() + " covers the hero " + hero->Text());
             if (label == "level bar" && topRowBottom > 0.0f && box.y1 > topRowBottom + 0.5f)
-                Problem("the level bar " + box.Text() + " reaches below the money and the gauge: "
+                Problem("the level bar " + box.Text() +
+                        " reaches below the money and the gauge: "
                         "it belongs in the HUD's top row");
             // The zone counters in the play area below the top row stay in sight
             // of the level bar (under the top row they pass behind the HUD as the
@@ -250,8 +256,8 @@ struct Check {
             for (size_t j = 0; j < widgets.size(); ++j)
                 if (j != i && widgets[j].parentObject == title.parentObject && !widgets[j].effect &&
                     !widgets[j].box.Contains(title.box) && title.box.Overlaps(widgets[j].box))
-                    Problem("the title of '" + title.path + "' " + title.box.Text() + " overlaps '" +
-                            widgets[j].path + "' " + widgets[j].box.Text());
+                    Problem("the title of '" + title.path + "' " + title.box.Text() +
+                            " overlaps '" + widgets[j].path + "' " + widgets[j].box.Text());
         }
     }
 
@@ -316,31 +322,37 @@ int main(int argc, char** argv) {
     int width = 540, height = 960;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--tidyrow") tidyrow = argv[++i];
-        else if (a == "--content") content = argv[++i];
-        else if (a == "--work") work = argv[++i];
+        if (a == "--tidyrow")
+            tidyrow = argv[++i];
+        else if (a == "--content")
+            content = argv[++i];
+        else if (a == "--work")
+            work = argv[++i];
         else if (a == "--screen" && i + 2 < argc) {
             width = std::atoi(argv[++i]);
             height = std::atoi(argv[++i]);
         }
     }
     if (tidyrow.empty() || content.empty() || work.empty() || width <= 0 || height <= 0) {
-        std::cerr << "usage: tidyrow_layout_check --tidyrow PATH --content DIR --work DIR --screen W H\n";
+        std::cerr
+            << "usage: tidyrow_layout_check --tidyrow PATH --content DIR --work DIR --screen W H\n";
         return 2;
     }
     fs::remove_all(work);
     fs::create_directories(work);
     const Json build = Json::parse(std::ifstream(fs::path(content) / "build.json"));
     const std::string screen = std::to_string(width) + "x" + std::to_string(height);
-    const std::vector<std::string> common{tidyrow, "--headless", "--content-dir", content, "--screen",
-                                          std::to_string(width), std::to_string(height)};
+    const std::vector<std::string> common{
+        tidyrow,    "--headless",          "--content-dir",       content,
+        "--screen", std::to_string(width), std::to_string(height)};
 
     std::vector<std::string> problems;
     int looks = 0;
     // Scene 0 is the loading screen, seen for a frame; the levels follow it.
     for (size_t index = 0; index < build["scenes"].size(); ++index) {
         const Json& entry = build["scenes"][index];
-        const std::string file = entry.is_string() ? entry.get<std::string>() : entry.value("scene", "");
+        const std::string file =
+            entry.is_string() ? entry.get<std::string>() : entry.value("scene", "");
         const std::string level = fs::path(file).stem().string();
         const fs::path data = fs::path(work) / (level + "-data");
         const fs::path trace = fs::path(work) / (level + ".jsonl");
@@ -364,8 +376,11 @@ int main(int argc, char** argv) {
             auto args = common;
             args.insert(args.end(), {"--scene", std::to_string(index), "--data-dir", data.string(),
                                      "--dump", dumpFile.string()});
-            if (index == 0) args.insert(args.end(), {"--frames", "1"});
-            else args.insert(args.end(), {"--autoplay", "--seconds", std::to_string(std::max(t, 0.02))});
+            if (index == 0)
+                args.insert(args.end(), {"--frames", "1"});
+            else
+                args.insert(args.end(),
+                            {"--autoplay", "--seconds", std::to_string(std::max(t, 0.02))});
             Run(args);  // 6 when the level is not over yet: the dump is what counts
             std::ifstream in(dumpFile);
             const Json dump = Json::parse(in, nullptr, false);
