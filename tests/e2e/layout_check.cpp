@@ -346,8 +346,10 @@ int main(int argc, char** argv) {
         tidyrow,    "--headless",          "--content-dir",       content,
         "--screen", std::to_string(width), std::to_string(height)};
 
+    const fs::path settingsScript = fs::path(work) / "open_settings.json";
+    std::ofstream(settingsScript) << R"({"events": [{"t": 0.5, "press": "settings/openButton"}]})";
     std::vector<std::string> problems;
-    int looks = 0;
+    int taken = 0;
     // Scene 0 is the loading screen, seen for a frame; the levels follow it.
     for (size_t index = 0; index < build["scenes"].size(); ++index) {
         const Json& entry = build["scenes"][index];
@@ -356,7 +358,9 @@ int main(int argc, char** argv) {
         const std::string level = fs::path(file).stem().string();
         const fs::path data = fs::path(work) / (level + "-data");
         const fs::path trace = fs::path(work) / (level + ".jsonl");
-        std::vector<double> moments{0.0};
+        // Each look: what to call it and how to get there.
+        std::vector<std::pair<std::string, std::vector<std::string>>> looks{
+            {"", {"--frames", "1"}}};
         if (index > 0) {
             fs::remove_all(data);
             auto args = common;
@@ -367,33 +371,37 @@ int main(int argc, char** argv) {
                                    std::to_string(code) + ")");
                 continue;
             }
-            moments = Moments(ReadLines(trace));
+            looks.clear();
+            for (const double t : Moments(ReadLines(trace)))
+                looks.push_back(
+                    {"", {"--autoplay", "--seconds", std::to_string(std::max(t, 0.02))}});
+            // The settings panel, which the autoplay never opens (the game stands
+            // still while it is open, so the frames count).
+            looks.push_back({"with the settings open",
+                             {"--input", settingsScript.string(), "--frames", "120"}});
         }
-        for (const double t : moments) {
+        for (const auto& [label, how] : looks) {
             const fs::path dumpFile = fs::path(work) / "dump.json";
             fs::remove(dumpFile);
             fs::remove_all(data);
             auto args = common;
             args.insert(args.end(), {"--scene", std::to_string(index), "--data-dir", data.string(),
                                      "--dump", dumpFile.string()});
-            if (index == 0)
-                args.insert(args.end(), {"--frames", "1"});
-            else
-                args.insert(args.end(),
-                            {"--autoplay", "--seconds", std::to_string(std::max(t, 0.02))});
+            args.insert(args.end(), how.begin(), how.end());
             Run(args);  // 6 when the level is not over yet: the dump is what counts
             std::ifstream in(dumpFile);
             const Json dump = Json::parse(in, nullptr, false);
             std::ostringstream where;
             where.precision(1);
-            where << std::fixed << level << " at " << dump.value("t", t) << " s on " << screen;
+            where << std::fixed << level << " at " << dump.value("t", 0.0) << " s"
+                  << (label.empty() ? "" : " " + label) << " on " << screen;
             if (dump.is_discarded()) {
                 problems.push_back(where.str() + ": no dump was written");
                 continue;
             }
             Check check{where.str(), static_cast<float>(width), static_cast<float>(height), {}};
             check.Dump(dump);
-            ++looks;
+            ++taken;
             for (const std::string& p : check.problems) problems.push_back(p);
         }
     }
@@ -408,6 +416,6 @@ int main(int argc, char** argv) {
         std::cout << p << "\n";
         ++shown;
     }
-    std::cout << screen << ": " << looks << " dumps looked at, " << shown << " problems\n";
+    std::cout << screen << ": " << taken << " dumps looked at, " << shown << " problems\n";
     return problems.empty() ? 0 : 1;
 }
