@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -318,10 +321,27 @@ private:
         }
         // A fraction, an exponent or a whole number too large for 64 bits.
         Json::number_float_t v = 0.0;
-        auto [end, error] = std::from_chars(start, _at, v);
-        if (error != std::errc() || end != _at || !std::isfinite(v)) return false;
+        if (!Double(start, _at, v) || !std::isfinite(v)) return false;
         out = v;
         return true;
+    }
+
+    // The nearest double to the token, as the library's strtod finds it.
+    static bool Double(const char* start, const char* end, double& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        auto [at, error] = std::from_chars(start, end, out);
+        return error == std::errc() && at == end;
+#else
+        // The browser build's library has no floating-point from_chars.
+        char text[64];
+        const auto size = static_cast<size_t>(end - start);
+        if (size >= sizeof text || *std::localeconv()->decimal_point != '.') return false;
+        std::memcpy(text, start, size);
+        text[size] = '\0';
+        char* stop = nullptr;
+        out = std::strtod(text, &stop);
+        return stop == text + size;
+#endif
     }
 
     const char* _at;
