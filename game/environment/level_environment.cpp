@@ -1,9 +1,19 @@
 #include "game/environment/level_environment.h"
 
+#include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
+#include "engine/graphics/graphics_registry.h"
+#include "engine/graphics/light.h"
+#include "engine/graphics/line_renderer.h"
+#include "engine/graphics/mesh_renderer.h"
+#include "engine/graphics/particle_burst.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/runtime/runtime.h"
+#include "game/collectables/place_holder.h"
 
 namespace Tidyrow::Scripts::Environment {
 
@@ -25,10 +35,63 @@ void LevelEnvironment::Describe(engine::Fields<LevelEnvironment>& f) {
 void LevelEnvironment::Awake() {
     _onEnvironmentActivate =
         OnEnvironmentActivate.Subscribe([this](bool active) { ActivateEnvironment(active); });
+    PrepareStage(2, stage2Objects);
+    PrepareStage(3, stage3Objects);
 }
 
 void LevelEnvironment::OnDestroy() {
     _onEnvironmentActivate.Reset();
+    KeepRoom(2, false);
+    KeepRoom(3, false);
+}
+
+// The later stages' scenery is in the scene from its load, parts of it
+// switched off in the file until their stage. What switching those on would
+// allocate the first time is made now: the colliders' shapes, the
+// placeholders' room for deliveries, and room in the live lists for all of it.
+void LevelEnvironment::PrepareStage(int stage,
+                                    const std::vector<engine::SceneObject*>& gameObjects) {
+    auto count = [&]<class T>(std::vector<T*>& found) {
+        for (engine::SceneObject* object : gameObjects)
+            if (object) object->GetComponentsInChildren<T>(found, true);
+        return static_cast<std::ptrdiff_t>(found.size());
+    };
+    Room& room = _room[stage - 2];
+    std::vector<engine::Collider*> colliders;
+    room.colliders = count(colliders);
+    for (engine::Collider* collider : colliders)
+        GetRuntime().Get<engine::PhysicsWorld>().Prepare(*collider);
+    std::vector<PlaceHolder*> placeHolders;
+    count(placeHolders);
+    for (PlaceHolder* placeHolder : placeHolders) placeHolder->MakeRoomForDeliveries();
+    std::vector<engine::Behaviour*> behaviours;
+    room.behaviours = count(behaviours);
+    std::vector<engine::Animator*> animators;
+    room.animators = count(animators);
+    std::vector<engine::MeshRenderer*> meshRenderers;
+    room.meshRenderers = count(meshRenderers);
+    std::vector<engine::LineRenderer*> lineRenderers;
+    room.lineRenderers = count(lineRenderers);
+    std::vector<engine::ParticleBurst*> particleBursts;
+    room.particleBursts = count(particleBursts);
+    std::vector<engine::Light*> lights;
+    room.lights = count(lights);
+    KeepRoom(stage, true);
+}
+
+// Kept until the stage's scenery switches on, which takes the room.
+void LevelEnvironment::KeepRoom(int stage, bool keep) {
+    Room& room = _room[stage - 2];
+    if (room.kept == keep) return;
+    room.kept = keep;
+    const std::ptrdiff_t sign = keep ? 1 : -1;
+    engine::Runtime& runtime = GetRuntime();
+    runtime.KeepBehaviourRoom(sign * room.behaviours);
+    runtime.Get<engine::PhysicsWorld>().KeepRoom(sign * room.colliders);
+    runtime.Get<engine::AnimationSystem>().KeepRoom(sign * room.animators);
+    runtime.Get<engine::GraphicsRegistry>().KeepRoom(
+        sign * room.meshRenderers, sign * room.lineRenderers, sign * room.particleBursts,
+        sign * room.lights);
 }
 
 void LevelEnvironment::Start() {
@@ -45,10 +108,12 @@ void LevelEnvironment::ActivateEnvironment(bool) {
     switch (_currentEnvIndex) {
         case 0:
             ActivateEnv(false, stage2DisableObjects);
+            KeepRoom(2, false);
             ActivateEnv(true, stage2Objects);
             break;
         case 1:
             ActivateEnv(false, stage3DisableObjects);
+            KeepRoom(3, false);
             ActivateEnv(true, stage3Objects);
             break;
         case 2:
