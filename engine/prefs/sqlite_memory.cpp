@@ -1,10 +1,11 @@
 #include "engine/prefs/sqlite_memory.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include <sqlite3.h>
+
+#include "engine/core/free_blocks.h"
 
 namespace engine::sqlite {
 
@@ -23,25 +24,13 @@ struct Tier {
 constexpr Tier kTiers[] = {{1024, 16}, {8 * 1024, 256}, {kLargest, 4 * 1024}};
 constexpr std::size_t kClasses = 1024 / 16 + (8 * 1024 - 1024) / 256 + (kLargest - 8 * 1024) / 4096;
 
-// Made ahead at install (about 280 KiB in all).
+// Made ahead at install (about 220 KiB in all).
 constexpr std::size_t kSmallBlocksAhead = 2;
 constexpr std::size_t kPagesAhead = 12;
 constexpr std::size_t kPageBytes = 4096;  // the files' page size (SQLite's default)
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every block is its own allocation, so a use after the free is still
-// caught.
-constexpr bool kRecycle = false;
-#else
-constexpr bool kRecycle = true;
-#endif
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-FreeBlock* gFree[kClasses] = {};
 // The prefs' and the sender's threads have connections of their own.
-std::mutex gMutex;
+FreeBlocks<kClasses> gFree;
 
 // The class of a request, and the bytes a block of that class holds.
 std::size_t ClassOf(std::size_t size) {
@@ -81,26 +70,14 @@ void* Allocate(int requested) {
     const std::size_t size = requested > 0 ? static_cast<std::size_t>(requested) : 1;
     const std::size_t kind = ClassOf(size);
     if (kind == kUnkept) return Fresh(kUnkept, size);
-    if (kRecycle) {
-        std::lock_guard lock(gMutex);
-        if (FreeBlock* block = gFree[kind]) {
-            gFree[kind] = block->next;
-            return block;
-        }
-    }
+    if (void* block = gFree.Take(kind)) return block;
     return Fresh(kind, BytesOf(kind));
 }
 
 void Release(void* p) {
     if (!p) return;
     const std::size_t kind = HeaderOf(p)[0];
-    if (kRecycle && kind != kUnkept) {
-        std::lock_guard lock(gMutex);
-        auto* block = static_cast<FreeBlock*>(p);
-        block->next = gFree[kind];
-        gFree[kind] = block;
-        return;
-    }
+    if (kind != kUnkept && gFree.Give(kind, p)) return;
     ::operator delete(HeaderOf(p));
 }
 
@@ -133,7 +110,7 @@ void Shutdown(void*) {}
 
 bool InstallRecycledMemory() {
     static const bool installed = [] {
-        static const sqlite3_mem_methods methods = {Allocate, Release, Resize, SizeOf,
+        static const sqlite3_mem_methods methods = {Allocate, Release, Resize,   SizeOf,
                                                     Roundup,  Init,    Shutdown, nullptr};
         if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK) return false;
         // What a save in the middle of play may ask for that the opening did
@@ -150,13 +127,11 @@ bool InstallRecycledMemory() {
 
 void ReserveRecycledMemory(std::size_t size, std::size_t count) {
     const std::size_t kind = ClassOf(size);
-    if (!kRecycle || kind == kUnkept) return;
+    if (!gFree.kRecycle || kind == kUnkept) return;
     for (std::size_t i = 0; i < count; ++i) {
-        auto* block = static_cast<FreeBlock*>(Fresh(kind, BytesOf(kind)));
+        void* block = Fresh(kind, BytesOf(kind));
         if (!block) return;
-        std::lock_guard lock(gMutex);
-        block->next = gFree[kind];
-        gFree[kind] = block;
+        gFree.Give(kind, block);
     }
 }
 
