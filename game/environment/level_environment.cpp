@@ -1,5 +1,8 @@
 #include "game/environment/level_environment.h"
 
+#include <iterator>
+#include <vector>
+
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
@@ -18,6 +21,19 @@
 namespace Tidyrow::Scripts::Environment {
 
 TIDYROW_COMPONENT(LevelEnvironment);
+
+namespace {
+
+// The components of a stage's objects and everything under them, switched off or not.
+template <class T>
+std::vector<T*> InStage(const std::vector<engine::SceneObject*>& gameObjects) {
+    std::vector<T*> found;
+    for (engine::SceneObject* object : gameObjects)
+        if (object) object->GetComponentsInChildren<T>(found, true);
+    return found;
+}
+
+}  // namespace
 
 void LevelEnvironment::Describe(engine::Fields<LevelEnvironment>& f) {
     f.Add("stage3Spawner", &LevelEnvironment::stage3Spawner)
@@ -51,31 +67,19 @@ void LevelEnvironment::OnDestroy() {
 // placeholders' room for deliveries, and room in the live lists for all of it.
 void LevelEnvironment::PrepareStage(int stage,
                                     const std::vector<engine::SceneObject*>& gameObjects) {
-    auto count = [&]<class T>(std::vector<T*>& found) {
-        for (engine::SceneObject* object : gameObjects)
-            if (object) object->GetComponentsInChildren<T>(found, true);
-        return static_cast<std::ptrdiff_t>(found.size());
-    };
     Room& room = _room[stage - 2];
-    std::vector<engine::Collider*> colliders;
-    room.colliders = count(colliders);
+    const auto colliders = InStage<engine::Collider>(gameObjects);
     for (engine::Collider* collider : colliders)
         GetRuntime().Get<engine::PhysicsWorld>().Prepare(*collider);
-    std::vector<PlaceHolder*> placeHolders;
-    count(placeHolders);
-    for (PlaceHolder* placeHolder : placeHolders) placeHolder->MakeRoomForDeliveries();
-    std::vector<engine::Behaviour*> behaviours;
-    room.behaviours = count(behaviours);
-    std::vector<engine::Animator*> animators;
-    room.animators = count(animators);
-    std::vector<engine::MeshRenderer*> meshRenderers;
-    room.meshRenderers = count(meshRenderers);
-    std::vector<engine::LineRenderer*> lineRenderers;
-    room.lineRenderers = count(lineRenderers);
-    std::vector<engine::ParticleBurst*> particleBursts;
-    room.particleBursts = count(particleBursts);
-    std::vector<engine::Light*> lights;
-    room.lights = count(lights);
+    for (PlaceHolder* placeHolder : InStage<PlaceHolder>(gameObjects))
+        placeHolder->MakeRoomForDeliveries();
+    room.colliders = std::ssize(colliders);
+    room.behaviours = std::ssize(InStage<engine::Behaviour>(gameObjects));
+    room.animators = std::ssize(InStage<engine::Animator>(gameObjects));
+    room.meshRenderers = std::ssize(InStage<engine::MeshRenderer>(gameObjects));
+    room.lineRenderers = std::ssize(InStage<engine::LineRenderer>(gameObjects));
+    room.particleBursts = std::ssize(InStage<engine::ParticleBurst>(gameObjects));
+    room.lights = std::ssize(InStage<engine::Light>(gameObjects));
     KeepRoom(stage, true);
 }
 
