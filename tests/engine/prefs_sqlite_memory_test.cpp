@@ -26,11 +26,10 @@ TEST_F(SqliteMemory, ABlockHoldsItsRequestRoundedUpToItsSizeStep) {
         int asked;
         int holds;
     };
-    const Case cases[] = {
-        {1, 16},         {16, 16},        {17, 32},       {1000, 1008},  {1024, 1024},
-        {1025, 1280},    {4112, 4352},    {8192, 8192},   {8193, 12288}, {65536, 65536},
-        {65537, 65537},  // past the kept sizes: exactly what was asked
-    };
+    // The last is past the kept sizes: it holds exactly what was asked.
+    const Case cases[] = {{1, 16},       {16, 16},       {17, 32},      {1000, 1008},
+                          {1024, 1024},  {1025, 1280},   {4112, 4352},  {8192, 8192},
+                          {8193, 12288}, {65536, 65536}, {65537, 65537}};
     for (const Case& c : cases) {
         void* block = sqlite3_malloc(c.asked);
         ASSERT_NE(block, nullptr) << c.asked;
