@@ -61,6 +61,7 @@ public:
     // The sets made inside `sets` reach the disk in one transaction: after a
     // crash either all of them are saved or none. A batch inside a batch joins
     // it. Their `pref` lines follow the commit, one per key with its saved value.
+    // `sets` is any callable, taken as it is: a batch during play allocates nothing.
     template <class Sets>
     void Batch(Sets&& sets) {
         ++_batchDepth;

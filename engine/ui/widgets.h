@@ -77,8 +77,9 @@ public:
     bool wrap = false;
     float minFontSize = 0.0f;
 
-    const std::string& GetText() const { return _text; }
     Text();
+
+    const std::string& GetText() const { return _text; }
     // Changing the text is an observable effect: it is traced (setting the same text is not a
     // change). A text up to kReservedTextBytes long takes the room made when the widget was.
     void SetText(std::string_view text);
