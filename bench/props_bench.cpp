@@ -133,8 +133,6 @@ void BM_SpawnerFrames(benchmark::State& state) {
         return state.SkipWithError("the props plot does not load");
     engine::Scene& scene = runtime.ActiveScene();
     auto* grass = scene.FindById("grass")->GetComponent<PropsSpawner>();
-    // The spawners' copies are built at the end of the plot's second frame.
-    runtime.Frame(kFrameSeconds);
     runtime.Frame(kFrameSeconds);
     TakeAll(scene);
     uint64_t spawnFrames = 0, spawnAllocs = 0, otherFrames = 0, otherAllocs = 0;
@@ -263,8 +261,7 @@ bool PlayHandOver(const fs::path& folder, PlayedFrames& played) {
             played.decorations += decorations - decorationsNow;
         } else if (stack->Carried().size() > carried) {
             kind = FrameKind::PickUp;
-        } else if (boxes->Pool()->Spare() < spare || boxes->Pool()->Misses() != misses) {
-            // A spawn takes a copy; more spare ones is the pool filled after the first frame.
+        } else if (boxes->Pool()->Spare() != spare || boxes->Pool()->Misses() != misses) {
             kind = FrameKind::Spawn;
         }
         // The level's first frames start its behaviours, which may build things.

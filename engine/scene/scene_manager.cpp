@@ -22,7 +22,6 @@
 #include "engine/scene/scene_checks.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/template.h"
-#include "engine/scene/template_pool.h"
 
 namespace engine {
 
@@ -117,13 +116,6 @@ struct SceneManager::Impl {
     std::shared_ptr<AsyncJob> current;  // the async load that will switch
     std::shared_ptr<AsyncJob> ahead;    // read ahead for the next LoadSceneNow of its scene
     bool switching = false;
-
-    struct Promise {
-        TemplatePool* pool;
-        uint64_t askedInFrame;
-    };
-    std::vector<Promise> promises;  // pools to fill once their scene has run a frame
-    void KeepDuePromises();
 
     std::thread worker;
     std::mutex mutex;
@@ -710,33 +702,8 @@ void SceneManager::RunOnLoader(std::function<void()> task) {
     m.wake.notify_one();
 }
 
-void SceneManager::KeepPromiseSoon(TemplatePool& pool) {
-    _impl->promises.push_back({&pool, _impl->runtime.GetTime().FrameCount()});
-}
-
-void SceneManager::ForgetPromise(TemplatePool& pool) {
-    std::erase_if(_impl->promises, [&](const Impl::Promise& p) { return p.pool == &pool; });
-}
-
-void SceneManager::Impl::KeepDuePromises() {
-    // Asked during a load (frame N, before the scene's first frame N+1): built
-    // at the end of N+2. A pool filled here may ask for more; it is kept for later.
-    const uint64_t frame = runtime.GetTime().FrameCount();
-    std::vector<Promise> due;
-    for (auto it = promises.begin(); it != promises.end();) {
-        if (frame >= it->askedInFrame + 2) {
-            due.push_back(*it);
-            it = promises.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const Promise& p : due) p.pool->KeepPromise();
-}
-
 void SceneManager::EndOfFrame() {
     Impl& m = *_impl;
-    if (!m.promises.empty() && !m.syncRequested) m.KeepDuePromises();
     if (m.syncRequested) {
         m.syncRequested = false;
         Problems problems;

@@ -17,7 +17,6 @@ namespace engine {
 
 class Services;
 class Scene;
-class TemplatePool;
 
 // How the game's menus show a level of the build (the win screen's map): its
 // line in build.json may give a name and pictures; what it leaves out the
@@ -105,11 +104,6 @@ public:
     // runs; at once on this thread where there are none. It must touch no
     // runtime service but the assets (start-up reads files there ahead of use).
     void RunBeside(std::function<void()> task);
-
-    // Calls the pool's KeepPromise at the end of the frame after the next
-    // (TemplatePool::PrewarmSoon); ForgetPromise withdraws it.
-    void KeepPromiseSoon(TemplatePool& pool);
-    void ForgetPromise(TemplatePool& pool);
 
     // Called by the runtime at the end of each frame.
     void EndOfFrame();

@@ -1,7 +1,5 @@
 #include "engine/scene/template_pool.h"
 
-#include <algorithm>
-
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "engine/core/behaviour.h"
@@ -26,8 +24,6 @@ TemplatePool::TemplatePool(Services& runtime, Scene& scene, std::shared_ptr<cons
     : _runtime(runtime), _scene(scene), _template(std::move(tmpl)) {}
 
 TemplatePool::~TemplatePool() {
-    if (_promised > 0)
-        if (auto* scenes = _runtime.Find<SceneManager>()) scenes->ForgetPromise(*this);
     KeepRoom(-static_cast<std::ptrdiff_t>(_spare.size()));
 }
 
@@ -93,28 +89,9 @@ void TemplatePool::Prewarm(size_t count) {
     KeepRoom(static_cast<std::ptrdiff_t>(_spare.size() - before));
 }
 
-void TemplatePool::PrewarmSoon(size_t count) {
-    auto* scenes = _runtime.Find<SceneManager>();
-    if (!scenes) return Prewarm(count);
-    const bool waiting = _promised > 0;
-    _promised = std::max(_promised, count > _spare.size() ? count - _spare.size() : 0);
-    if (!waiting && _promised > 0) scenes->KeepPromiseSoon(*this);
-}
-
-void TemplatePool::KeepPromise() {
-    const size_t count = _spare.size() + _promised;
-    _promised = 0;
-    Prewarm(count);
-}
-
 TemplatePool::Copy TemplatePool::Next() {
     if (_spare.empty()) {
-        if (_promised > 0) {
-            --_promised;  // one of those promised, made now
-            if (_promised == 0) _runtime.Get<SceneManager>().ForgetPromise(*this);
-        } else {
-            ++_misses;
-        }
+        ++_misses;
         return Build();
     }
     // The last one made: the spare list only shrinks, so this never allocates.

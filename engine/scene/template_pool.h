@@ -29,12 +29,6 @@ public:
     // runtime's live lists (behaviours, colliders, renderers, animators), so
     // taking one in the middle of play allocates nothing.
     void Prewarm(size_t count);
-    // Prewarm, not now but at the end of the frame after the next: a loading
-    // scene's first frame does not wait for copies it does not use. A take
-    // before then builds its copy at once, as one of these.
-    void PrewarmSoon(size_t count);
-    // Builds what PrewarmSoon promised (the scene manager calls it when due).
-    void KeepPromise();
     // A copy under `parent` at the world pose given (the template root's own
     // pose where unset), switched on as the template wants; made fresh, as
     // Instantiate does, when none is spare. Taken copies are the caller's
@@ -74,7 +68,6 @@ private:
     std::shared_ptr<const Template> _template;
     std::vector<Copy> _spare;
     size_t _misses = 0;
-    size_t _promised = 0;  // copies PrewarmSoon will build, beyond the spare ones
     size_t _rootChildRoom = 0;
     Room _room;
     bool _roomCounted = false;

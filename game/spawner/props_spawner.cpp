@@ -90,8 +90,7 @@ void PropsSpawner::Awake() {
             copies = std::max(copies, _decorPropsList->decorObjectsList.size());
             _pool->ReserveRootChildren(1);
         }
-        // Built after the level's first frame; the spawn at activation makes its own.
-        _pool->PrewarmSoon(copies);
+        _pool->Prewarm(copies);
         // A point's list of children takes its props without growing while the level plays.
         for (engine::Transform* point : spawnPoints)
             if (point) point->ReserveChildren(point->ChildCount() + perPoint);

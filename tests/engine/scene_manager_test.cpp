@@ -11,8 +11,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/trace.h"
 #include "engine/routines/routines.h"
-#include "engine/scene/template.h"
-#include "engine/scene/template_pool.h"
 #include "scene_test_fixtures.h"
 
 namespace scene_test {
@@ -315,40 +313,6 @@ TEST_F(SceneManagerTest, ReloadingWhileARoutineWaitsEndsIt) {
     EXPECT_EQ(Rt()->GetRoutines().RunningCount(), 0u);
     Rt().Frames(30, dt);
     EXPECT_EQ(Seen().routineWakes, 1);
-}
-
-// [SECTION] Copies prepared after a scene's first frame
-
-// A pool asked to prewarm soon builds nothing for the next frame (a loading
-// scene's first), all of it at the end of the one after; a take before then
-// makes one of the promised copies at once, and a pool that goes first leaves
-// nothing behind to call it.
-TEST_F(SceneTest, APoolPrewarmedSoonFillsAfterTheNextFrameAndAnEarlyTakeIsNoMiss) {
-    Write("templates/crate.json",
-          R"({"objects": [{"name": "Crate", "components": [{"type": "SceneTestMover"}]}]})");
-    engine::Problems problems;
-    auto tmpl = Rt()->GetAssets().Get<engine::Template>("templates/crate.json", problems);
-    ASSERT_NE(tmpl, nullptr);
-
-    engine::TemplatePool pool(*Rt(), Active(), tmpl);
-    pool.PrewarmSoon(3);
-    EXPECT_EQ(pool.Spare(), 0u);
-    engine::SceneObject& early = pool.Take(nullptr);
-    EXPECT_TRUE(early.ActiveSelf());
-    Rt().Frames(1);
-    EXPECT_EQ(pool.Spare(), 0u) << "nothing built for the first frame";
-    Rt().Frames(1);
-    EXPECT_EQ(pool.Spare(), 2u) << "the other two of the three";
-    EXPECT_EQ(pool.Misses(), 0u);
-    Rt().Frames(3);
-    EXPECT_EQ(pool.Spare(), 2u) << "a promise is kept once";
-
-    auto gone = std::make_unique<engine::TemplatePool>(*Rt(), Active(), tmpl);
-    gone->PrewarmSoon(2);
-    gone.reset();
-    const size_t objects = Rt()->Objects().LiveCount();
-    Rt().Frames(3);
-    EXPECT_EQ(Rt()->Objects().LiveCount(), objects);
 }
 
 }  // namespace

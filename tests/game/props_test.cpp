@@ -373,11 +373,7 @@ TEST_F(PropsTest, AtCountLevelOnePointsFillTwiceInOrderAndATakenPropIsRefilledFi
 TEST_F(PropsTest, ASpawnedPropIsAFreshCopyWhateverBefellTheOneBeforeIt) {
     TestRuntime rt;
     Spawner s = MakeSpawner(rt, 1, 0.5f);
-    // The first prop made its own copy; the rest are built after the spawner's first frame.
-    EXPECT_EQ(s.spawner->Pool()->Spare(), 0u);
-    rt.Frames(2);
     const size_t spare = s.spawner->Pool()->Spare();
-    EXPECT_GT(spare, 0u);
     engine::Transform& first = s.points[0]->Child(0);
     const Vec3 templateScale = first.LocalScale();
     auto* firstProp = first.Object().GetComponent<CollectableProps>();
