@@ -64,14 +64,15 @@ public:
     // `sets` is any callable, taken as it is: a batch during play allocates nothing.
     template <class Sets>
     void Batch(Sets&& sets) {
-        ++_batchDepth;
-        try {
+        {
+            // Left on the way out either way, also when `sets` throws (the
+            // browser build catches nowhere but its few named places).
+            struct Leave {
+                int& depth;
+                ~Leave() { --depth; }
+            } leave{++_batchDepth};
             sets();
-        } catch (...) {
-            --_batchDepth;
-            throw;
         }
-        --_batchDepth;
         EndBatch();
     }
 
