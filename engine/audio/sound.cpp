@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/audio/vorbis_decoder.h"
 #include "engine/core/assets.h"
 
 namespace engine {
@@ -146,12 +147,35 @@ struct StreamReader {
 
 Sound::Sound() : _id(NextId()) {}
 
+// A decoding still under way ends before the samples go (_samplesRead's
+// future waits for its thread).
+Sound::~Sound() = default;
+
+void Sound::StartDecoding() const {
+    std::call_once(_decodeStarted, [this] {
+        if (!_pendingDecode) return;
+        // Nothing else touches the samples until the future says they are
+        // done (the mixer is handed them only then), so no lock is held while
+        // decoding. A stream that breaks off past its headers leaves silence
+        // for the rest, never a shorter sound. (Sounds are made non-const by
+        // their loader; only this thread writes the samples, before the
+        // future is ready.)
+        auto* samples = const_cast<std::vector<int16_t>*>(&_samples);
+        _samplesRead =
+            std::async(std::launch::async, [samples, decoder = std::move(_pendingDecode)] {
+                decoder->DecodeAll(*samples);
+            }).share();
+    });
+}
+
 const std::vector<int16_t>& Sound::Samples() const {
+    StartDecoding();
     if (_samplesRead.valid()) _samplesRead.wait();
     return _samples;
 }
 
 bool Sound::SamplesReady() const {
+    StartDecoding();
     return !_samplesRead.valid() ||
            _samplesRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -191,6 +215,32 @@ std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int samp
     return s;
 }
 
+bool Sound::ReadOgg(std::vector<unsigned char> bytes, std::string& why) {
+    auto decoder = std::make_unique<VorbisDecoder>();
+    if (!decoder->Open(std::move(bytes), why)) return false;
+    const size_t count = decoder->FrameCount() * static_cast<size_t>(decoder->Channels());
+    if (count > kMaxDecodedBytes / sizeof(int16_t)) {
+        why = "the sound decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) +
+              " MB of samples";
+        return false;
+    }
+    _sampleRate = decoder->SampleRate();
+    _channels = decoder->Channels();
+    _sampleCount = count;
+    if (count * sizeof(int16_t) < kReadApartBytes) {
+        if (!decoder->DecodeAll(_samples)) {
+            why = "the Vorbis stream breaks off before its end";
+            return false;
+        }
+        return true;
+    }
+    // A level's music: decoded when something first asks for its samples
+    // (StartDecoding), so a run without sound and a track the level never
+    // plays cost no decoding.
+    _pendingDecode = std::move(decoder);
+    return true;
+}
+
 std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
                                         const std::string& contentPath, Assets&,
                                         Problems& problems) {
@@ -218,6 +268,31 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
     auto sound = std::make_shared<Sound>();
     sound->_path = contentPath;
     std::string why;
+    // The file says what it is by its first bytes, whatever its name.
+    char magic[4] = {};
+    if (size >= sizeof magic && !read(0, sizeof magic, magic)) {
+        problems.push_back({contentPath, "", "the file cannot be read"});
+        return nullptr;
+    }
+    if (VorbisDecoder::LooksLikeOgg(magic, sizeof magic)) {
+        // The compressed stream is small (a tenth of its samples): it is read
+        // whole here and its headers and length checked, so a bad file is a
+        // problem of the load like a bad WAVE file.
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        if (!read(0, bytes.size(), reinterpret_cast<char*>(bytes.data())))
+            why = "the file cannot be read";
+        if (!why.empty() || !sound->ReadOgg(std::move(bytes), why)) {
+            problems.push_back({contentPath, "", why});
+            return nullptr;
+        }
+        return sound;
+    }
+    if (std::memcmp(magic, "RIFF", 4) != 0) {
+        problems.push_back(
+            {contentPath, "",
+             "not a sound file we read (expected a RIFF WAVE or an Ogg Vorbis file)"});
+        return nullptr;
+    }
     WavLayout layout;
     if (!ParseWavHeader(size, read, layout, why)) {
         problems.push_back({contentPath, "", why});
