@@ -161,9 +161,18 @@ void Sound::StartDecoding() const {
         // their loader; only this thread writes the samples, before the
         // future is ready.)
         auto* samples = const_cast<std::vector<int16_t>*>(&_samples);
+        std::atomic<double>* took = &_decodeSeconds;
+        // The task lives as long as the future; the stream and the decoder's
+        // tables (half a megabyte for a track) go as soon as it is decoded.
         _samplesRead =
-            std::async(std::launch::async, [samples, decoder = std::move(_pendingDecode)] {
+            std::async(std::launch::async, [samples, took,
+                                            decoder = std::move(_pendingDecode)]() mutable {
+                const auto start = std::chrono::steady_clock::now();
                 decoder->DecodeAll(*samples);
+                decoder.reset();
+                const std::chrono::duration<double> seconds =
+                    std::chrono::steady_clock::now() - start;
+                took->store(seconds.count(), std::memory_order_relaxed);
             }).share();
     });
 }

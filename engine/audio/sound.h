@@ -6,6 +6,7 @@
 // the same sounds the window plays.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -50,6 +51,9 @@ public:
     // Whether Samples() would return at once; starts a long Ogg Vorbis
     // file's decoding when nothing has asked for its samples yet.
     bool SamplesReady() const;
+    // Seconds a long Ogg Vorbis file's decoding took on its thread; 0 until it
+    // is done, and for a sound made at its load.
+    double DecodeSeconds() const { return _decodeSeconds.load(std::memory_order_relaxed); }
     // The loudest sample, 0..1 of full scale.
     float Peak() const;
     // A number no other Sound of this process has (outputs key their converted copies by it).
@@ -89,6 +93,7 @@ private:
     mutable std::once_flag _decodeStarted;
     // Set while (and after) a long file's samples are read or decoded apart.
     mutable std::shared_future<void> _samplesRead;
+    mutable std::atomic<double> _decodeSeconds{0.0};
     uint64_t _id = 0;
 };
 

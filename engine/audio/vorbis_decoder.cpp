@@ -98,8 +98,8 @@ bool VorbisDecoder::Open(std::vector<unsigned char> bytes, std::string& why) {
         return false;
     }
     int error = 0;
-    _stream = stb_vorbis_open_memory(_bytes.data(), static_cast<int>(_bytes.size()), &error,
-                                     nullptr);
+    _stream =
+        stb_vorbis_open_memory(_bytes.data(), static_cast<int>(_bytes.size()), &error, nullptr);
     if (!_stream) {
         why = ErrorText(error);
         return false;
