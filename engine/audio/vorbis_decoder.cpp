@@ -1,6 +1,7 @@
 #include "engine/audio/vorbis_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // The decoder's one copy in the game. Memory only: sounds are read by Assets.
@@ -28,6 +29,9 @@ namespace {
 
 // Frames decoded per call: Vorbis blocks are at most 4,096 frames.
 constexpr int kDecodeStepFrames = 4096;
+// Past this a length is damage, not music (13 hours at 44.1 kHz); what a
+// sound may really hold is the caller's limit.
+constexpr uint64_t kMaxFrames = uint64_t{1} << 31;
 
 std::string ErrorText(int error) {
     switch (error) {
@@ -56,25 +60,53 @@ std::string ErrorText(int error) {
     }
 }
 
-// The position (granule) the stream's last page gives; false when the file
-// does not end on a page marked as the last (a file cut short ends on one
-// without the mark, or halfway through one).
-bool LastPagePosition(const std::vector<unsigned char>& bytes, uint64_t& position) {
+// The Ogg pages' checksum: CRC-32 of polynomial 0x04c11db7, unreflected,
+// over the page with its own checksum field as zeros.
+constexpr std::array<uint32_t, 256> kCrcTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit) r = r << 1 ^ (r & 0x80000000u ? 0x04c11db7u : 0u);
+        table[i] = r;
+    }
+    return table;
+}();
+
+uint32_t PageChecksum(const unsigned char* page, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = crc << 8 ^ kCrcTable[(crc >> 24 ^ byte) & 0xff];
+    }
+    return crc;
+}
+
+enum class LastPage { Found, CutShort, Damaged };
+
+// The stream's last page and the position (granule) it gives, which is the
+// stream's exact length: the file must end on a whole page marked as the
+// last, whose checksum holds (a file cut short ends on a page without the
+// mark, or halfway through one).
+LastPage FindLastPage(const std::vector<unsigned char>& bytes, uint64_t& position) {
     constexpr size_t kPageHeaderBytes = 27;
     constexpr unsigned char kEndOfStream = 0x04;
-    if (bytes.size() < kPageHeaderBytes) return false;
+    if (bytes.size() < kPageHeaderBytes) return LastPage::CutShort;
     for (size_t at = bytes.size() - kPageHeaderBytes + 1; at-- > 0;) {
-        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0 || bytes[at + 4] != 0) continue;
-        const size_t segments = bytes[at + 26];
-        if (at + kPageHeaderBytes + segments > bytes.size()) return false;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += bytes[at + kPageHeaderBytes + i];
+        const unsigned char* page = bytes.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) continue;
+        const size_t segments = page[26];
+        if (at + kPageHeaderBytes + segments > bytes.size()) return LastPage::CutShort;
+        size_t size = kPageHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i) size += page[kPageHeaderBytes + i];
+        if ((page[5] & kEndOfStream) == 0 || at + size != bytes.size()) return LastPage::CutShort;
+        uint32_t stored = 0;
+        for (int i = 3; i >= 0; --i) stored = stored << 8 | page[22 + i];
+        if (PageChecksum(page, size) != stored) return LastPage::Damaged;
         position = 0;
-        for (int i = 7; i >= 0; --i) position = position << 8 | bytes[at + 6 + i];
-        return (bytes[at + 5] & kEndOfStream) != 0 &&
-               at + kPageHeaderBytes + segments + body == bytes.size();
+        for (int i = 7; i >= 0; --i) position = position << 8 | page[6 + i];
+        return LastPage::Found;
     }
-    return false;
+    return LastPage::CutShort;
 }
 
 }  // namespace
@@ -116,23 +148,29 @@ bool VorbisDecoder::Open(std::vector<unsigned char> bytes, std::string& why) {
         return false;
     }
     // The last page's position is the stream's exact length, so the sound is
-    // as long as what was encoded, padding dropped. The decoder reads it from
-    // the last page whose checksum holds: a file cut short or damaged there
-    // would loop early.
-    uint64_t lastPosition = 0;
-    if (!LastPagePosition(_bytes, lastPosition)) {
-        why = "the Ogg stream is cut short (the file does not end on its last page)";
+    // as long as what was encoded, padding dropped; a file cut short or
+    // damaged there would loop early.
+    uint64_t frames = 0;
+    switch (FindLastPage(_bytes, frames)) {
+        case LastPage::CutShort:
+            why = "the Ogg stream is cut short (the file does not end on its last page)";
+            return false;
+        case LastPage::Damaged:
+            why = "the Ogg stream's last page is damaged (its length cannot be trusted)";
+            return false;
+        case LastPage::Found:
+            break;
+    }
+    if (frames == 0) {
+        why = "the Ogg stream has no audio";
         return false;
     }
-    _frames = stb_vorbis_stream_length_in_samples(_stream);
-    if (_frames == 0) {
-        why = "the Ogg stream has no audio, or no last page to tell its length";
+    if (frames > kMaxFrames) {
+        why = "the Ogg stream's length (" + std::to_string(frames) +
+              " frames) is more than any sound can have";
         return false;
     }
-    if (_frames != lastPosition) {
-        why = "the Ogg stream's last page is damaged (its length cannot be trusted)";
-        return false;
-    }
+    _frames = static_cast<size_t>(frames);
     return true;
 }
 
