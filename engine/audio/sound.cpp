@@ -45,6 +45,19 @@ struct WavLayout {
     size_t sampleCount = 0;
 };
 
+// What the mixer plays, whatever the file's format.
+bool PlayableLayout(int channels, int rate, std::string& why) {
+    if (channels != 1 && channels != 2) {
+        why = "only mono and stereo are read (" + std::to_string(channels) + " channels)";
+        return false;
+    }
+    if (rate < 8000 || rate > 96000) {
+        why = "sample rate " + std::to_string(rate) + " Hz is outside 8000..96000";
+        return false;
+    }
+    return true;
+}
+
 // Reads the header chunks up to the data chunk, a few bytes at a time; the
 // samples are read apart (ReadSamples), so a long file can be read elsewhere.
 template <class Read>
@@ -84,14 +97,7 @@ bool ParseWavHeader(uint64_t fileSize, const Read& read, WavLayout& out, std::st
                       std::to_string(bits) + " bits)";
                 return false;
             }
-            if (channels != 1 && channels != 2) {
-                why = "only mono and stereo are read (" + std::to_string(channels) + " channels)";
-                return false;
-            }
-            if (rate < 8000 || rate > 96000) {
-                why = "sample rate " + std::to_string(rate) + " Hz is outside 8000..96000";
-                return false;
-            }
+            if (!PlayableLayout(channels, rate, why)) return false;
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) {
@@ -226,7 +232,9 @@ std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int samp
 
 bool Sound::ReadOgg(std::vector<unsigned char> bytes, std::string& why) {
     auto decoder = std::make_unique<VorbisDecoder>();
-    if (!decoder->Open(std::move(bytes), why)) return false;
+    if (!decoder->Open(std::move(bytes), why) ||
+        !PlayableLayout(decoder->Channels(), decoder->SampleRate(), why))
+        return false;
     const size_t count = decoder->FrameCount() * static_cast<size_t>(decoder->Channels());
     if (count > kMaxDecodedBytes / sizeof(int16_t)) {
         why = "the sound decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) +

@@ -139,14 +139,6 @@ bool VorbisDecoder::Open(std::vector<unsigned char> bytes, std::string& why) {
     const stb_vorbis_info info = stb_vorbis_get_info(_stream);
     _sampleRate = static_cast<int>(info.sample_rate);
     _channels = info.channels;
-    if (_channels != 1 && _channels != 2) {
-        why = "only mono and stereo are read (" + std::to_string(_channels) + " channels)";
-        return false;
-    }
-    if (_sampleRate < 8000 || _sampleRate > 96000) {
-        why = "sample rate " + std::to_string(_sampleRate) + " Hz is outside 8000..96000";
-        return false;
-    }
     // The last page's position is the stream's exact length, so the sound is
     // as long as what was encoded, padding dropped; a file cut short or
     // damaged there would loop early.

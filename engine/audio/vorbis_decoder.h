@@ -1,7 +1,7 @@
 // Ogg Vorbis sounds: a stream in memory is checked when it is opened (its
 // layout and exact length are known at once) and decoded whole afterwards, on
-// whichever thread wants the samples. Mono and stereo only, like the WAVE
-// reader. The decoder keeps no state beyond its own: one per stream, one
+// whichever thread wants the samples (what layouts are played is the caller's
+// choice). The decoder keeps no state beyond its own: one per stream, one
 // thread at a time.
 #pragma once
 

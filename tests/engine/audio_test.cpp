@@ -132,71 +132,6 @@ TEST(SoundFile, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(problems[0].reason, "no such sound file");
 }
 
-// [SECTION] The mix
-
-// An output that remembers what it was told.
-struct FakeOutput : engine::AudioOutput {
-    std::vector<float> effectGains;
-    float master = -1.0f, music = -1.0f, fadeIn = -1.0f, fadeOut = -1.0f;
-    int musicStarts = 0, musicStops = 0;
-    bool musicSamplesReady = false;  // at the last start
-    void PlayEffect(const Sound&, float gain) override { effectGains.push_back(gain); }
-    void PlayMusic(const Sound& sound, float gain, float fade) override {
-        ++musicStarts;
-        musicSamplesReady = sound.SamplesReady();
-        music = gain;
-        fadeIn = fade;
-    }
-    void StopMusic(float fade) override {
-        ++musicStops;
-        fadeOut = fade;
-    }
-    void SetMusicGain(float gain) override { music = gain; }
-    void SetMasterGain(float gain) override { master = gain; }
-};
-
-std::shared_ptr<Sound> Beep(const std::string& path = "sounds/beep.wav") {
-    return Sound::FromSamples(std::vector<int16_t>(64, 1000), 44100, 1, path);
-}
-
-int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text) {
-    int n = 0;
-    for (const auto& line : lines)
-        n += line["message"].get<std::string>().find(text) != std::string::npos;
-    return n;
-}
-
-// A level's music is read apart from the load: its length is known at once,
-// its samples arrive whole, and the output starts it only once they are there.
-TEST(SoundFile, ALongFileIsReadApartAndTheMusicStartsOnceItIsIn) {
-    testing_support::TempDir dir;
-    std::vector<int16_t> samples(2 * 100000);  // 400 KB of stereo
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7);
-    {
-        std::ofstream file(dir.Path() / "theme.wav", std::ios::binary);
-        file << Riff(Fmt(1, 2, 44100, 16) + Pcm(samples));
-    }
-    testing_support::TestRuntime rt;
-    FakeOutput out;
-    rt->GetAudio().SetOutput(&out);
-    {
-        engine::Assets assets(dir.Path());
-        engine::Problems problems;
-        auto sound = assets.Get<Sound>("theme.wav", problems);
-        ASSERT_NE(sound, nullptr) << testing::PrintToString(problems);
-        EXPECT_EQ(sound->FrameCount(), 100000u);
-        rt->GetAudio().PlayMusic(sound);
-        for (int frame = 0; frame < 2000 && out.musicStarts == 0; ++frame) {
-            rt.Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(out.musicStarts, 1);
-        EXPECT_TRUE(out.musicSamplesReady) << "the output was handed samples still being read";
-        EXPECT_TRUE(sound->Samples() == samples);
-    }
-    rt->GetAudio().SetOutput(nullptr);
-}
-
 // [SECTION] Ogg Vorbis files
 
 // `frames` of a tone per channel (440 Hz left, 660 Hz right, so a swap shows).
@@ -265,31 +200,6 @@ TEST(SoundFile, OggVorbisDecodesToTheLengthRateAndChannelsItWasMadeWith) {
     }
 }
 
-TEST(SoundFile, ALongOggTrackIsDecodedApartAndTheMusicStartsOnceItIsIn) {
-    testing_support::TempDir dir;
-    const std::vector<int16_t> pcm = Tones(200000, 2, 44100);
-    WriteFile(dir.Path() / "theme.ogg", Ogg(pcm, 2, 44100));
-    testing_support::TestRuntime rt;
-    FakeOutput out;
-    rt->GetAudio().SetOutput(&out);
-    {
-        engine::Assets assets(dir.Path());
-        engine::Problems problems;
-        auto sound = assets.Get<Sound>("theme.ogg", problems);
-        ASSERT_NE(sound, nullptr) << testing::PrintToString(problems);
-        rt->GetAudio().PlayMusic(sound);
-        EXPECT_EQ(out.musicStarts, 0) << "the music started before its samples were decoded";
-        for (int frame = 0; frame < 2000 && out.musicStarts == 0; ++frame) {
-            rt.Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(out.musicStarts, 1);
-        EXPECT_TRUE(out.musicSamplesReady) << "the output was handed samples still being decoded";
-        EXPECT_GT(WorstChannelSignalToNoiseDb(pcm, sound->Samples(), 2), 20.0);
-    }
-    rt->GetAudio().SetOutput(nullptr);
-}
-
 // Every damage a copied or hand-edited file can carry is one problem at the
 // load with its reason; none is a crash, a short loop or a huge allocation.
 TEST(SoundFile, AnOggFileWeDoNotPlaySaysWhy) {
@@ -337,6 +247,83 @@ TEST(SoundFile, AnOggFileWeDoNotPlaySaysWhy) {
         EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos)
             << c.name << ": " << problems[0].reason;
     }
+}
+
+// [SECTION] The mix
+
+// An output that remembers what it was told.
+struct FakeOutput : engine::AudioOutput {
+    std::vector<float> effectGains;
+    float master = -1.0f, music = -1.0f, fadeIn = -1.0f, fadeOut = -1.0f;
+    int musicStarts = 0, musicStops = 0;
+    bool musicSamplesReady = false;  // at the last start
+    void PlayEffect(const Sound&, float gain) override { effectGains.push_back(gain); }
+    void PlayMusic(const Sound& sound, float gain, float fade) override {
+        ++musicStarts;
+        musicSamplesReady = sound.SamplesReady();
+        music = gain;
+        fadeIn = fade;
+    }
+    void StopMusic(float fade) override {
+        ++musicStops;
+        fadeOut = fade;
+    }
+    void SetMusicGain(float gain) override { music = gain; }
+    void SetMasterGain(float gain) override { master = gain; }
+};
+
+std::shared_ptr<Sound> Beep(const std::string& path = "sounds/beep.wav") {
+    return Sound::FromSamples(std::vector<int16_t>(64, 1000), 44100, 1, path);
+}
+
+int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& line : lines)
+        n += line["message"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+// A level's music is read (WAVE) or decoded (Ogg Vorbis) apart from the load:
+// its length is known at once, its samples arrive whole, and the output starts
+// it only once they are there.
+TEST(SoundFile, ALongTrackIsMadeApartAndTheMusicStartsOnceItIsIn) {
+    const std::vector<int16_t> pcm = Tones(100000, 2, 44100);  // 400 KB of stereo
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool exact;
+    } cases[] = {
+        {"theme.wav", Riff(Fmt(1, 2, 44100, 16) + Pcm(pcm)), true},
+        {"theme.ogg", Ogg(pcm, 2, 44100), false},
+    };
+    testing_support::TempDir dir;
+    testing_support::TestRuntime rt;
+    FakeOutput out;
+    rt->GetAudio().SetOutput(&out);
+    for (const auto& c : cases) {
+        WriteFile(dir.Path() / c.file, c.bytes);
+        engine::Assets assets(dir.Path());
+        engine::Problems problems;
+        auto sound = assets.Get<Sound>(c.file, problems);
+        ASSERT_NE(sound, nullptr) << c.file << ": " << testing::PrintToString(problems);
+        EXPECT_EQ(sound->FrameCount(), 100000u) << c.file;
+        const int startsBefore = out.musicStarts;
+        rt->GetAudio().PlayMusic(sound);
+        for (int frame = 0; frame < 2000 && out.musicStarts == startsBefore; ++frame) {
+            rt.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(out.musicStarts, startsBefore + 1) << c.file;
+        EXPECT_TRUE(out.musicSamplesReady)
+            << c.file << ": the output was handed samples still being made";
+        if (c.exact) {
+            EXPECT_TRUE(sound->Samples() == pcm) << c.file;
+        } else {
+            EXPECT_GT(WorstChannelSignalToNoiseDb(pcm, sound->Samples(), 2), 20.0) << c.file;
+        }
+        rt->GetAudio().StopMusic();
+    }
+    rt->GetAudio().SetOutput(nullptr);
 }
 
 TEST(Audio, VolumesFollowASquareLawAndMuteSilencesEverythingButTheTrace) {
