@@ -32,11 +32,13 @@ constexpr int kDecodeStepFrames = 4096;
 // Past this a length is damage, not music (13 hours at 44.1 kHz); what a
 // sound may really hold is the caller's limit.
 constexpr uint64_t kMaxFrames = uint64_t{1} << 31;
+// The decoder's tables: about 200 KB for a 44.1 kHz stereo track; an arena
+// too small is doubled until the stream fits or the limit is reached.
+constexpr size_t kFirstArenaBytes = 256u << 10;
+constexpr size_t kMaxArenaBytes = 16u << 20;
 
 std::string ErrorText(int error) {
     switch (error) {
-        case VORBIS_outofmem:
-            return "out of memory while reading the Vorbis headers";
         case VORBIS_missing_capture_pattern:
         case VORBIS_invalid_stream_structure_version:
             return "not an Ogg stream";
@@ -79,6 +81,65 @@ uint32_t PageChecksum(const unsigned char* page, size_t size) {
         crc = crc << 8 ^ kCrcTable[(crc >> 24 ^ byte) & 0xff];
     }
     return crc;
+}
+
+// The stream's second packet (its comment header), joined from the pages'
+// segments; false when the pages end or break before it does.
+bool CommentPacket(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& packet) {
+    constexpr size_t kPageHeaderBytes = 27;
+    int packetIndex = 0;
+    std::vector<unsigned char> current;
+    for (size_t at = 0; at + kPageHeaderBytes <= bytes.size();) {
+        const unsigned char* page = bytes.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0) return false;
+        const size_t segments = page[26];
+        if (at + kPageHeaderBytes + segments > bytes.size()) return false;
+        size_t body = at + kPageHeaderBytes + segments;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t lacing = page[kPageHeaderBytes + i];
+            if (body + lacing > bytes.size()) return false;
+            if (packetIndex == 1)
+                current.insert(current.end(), bytes.begin() + body, bytes.begin() + body + lacing);
+            body += lacing;
+            if (lacing < 255 && packetIndex++ == 1) {
+                packet = std::move(current);
+                return true;
+            }
+        }
+        at = body;
+    }
+    return false;
+}
+
+uint32_t Le32At(const std::vector<unsigned char>& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// Whether the comment header's counts and lengths fit inside it. The decoder
+// trusts them: a count past the packet makes it fail an allocation and then
+// read the list it never made.
+bool CommentHeaderFits(const std::vector<unsigned char>& bytes) {
+    std::vector<unsigned char> packet;
+    if (!CommentPacket(bytes, packet) || packet.size() < 7 + 4 ||
+        std::memcmp(packet.data(), "\x03vorbis", 7) != 0)
+        return false;
+    size_t at = 7;
+    const auto skipString = [&] {
+        if (at + 4 > packet.size()) return false;
+        const uint64_t length = Le32At(packet, at);
+        at += 4;
+        if (length > packet.size() - at) return false;
+        at += static_cast<size_t>(length);
+        return true;
+    };
+    if (!skipString() || at + 4 > packet.size()) return false;  // the vendor
+    const uint64_t comments = Le32At(packet, at);
+    at += 4;
+    if (comments > (packet.size() - at) / 4) return false;
+    for (uint64_t i = 0; i < comments; ++i)
+        if (!skipString()) return false;
+    return at < packet.size() && (packet[at] & 1) != 0;  // the framing bit
 }
 
 enum class LastPage { Found, CutShort, Damaged };
@@ -125,15 +186,33 @@ bool VorbisDecoder::Open(std::vector<unsigned char> bytes, std::string& why) {
         _stream = nullptr;
     }
     _bytes = std::move(bytes);
-    if (!LooksLikeOgg(reinterpret_cast<const char*>(_bytes.data()), _bytes.size())) {
+    // The capture pattern and the one version of the page format there is.
+    if (!LooksLikeOgg(reinterpret_cast<const char*>(_bytes.data()), _bytes.size()) ||
+        _bytes.size() < 5 || _bytes[4] != 0) {
         why = "not an Ogg stream";
         return false;
     }
-    int error = 0;
-    _stream =
-        stb_vorbis_open_memory(_bytes.data(), static_cast<int>(_bytes.size()), &error, nullptr);
+    if (!CommentHeaderFits(_bytes)) {
+        why = "the Vorbis headers are damaged or cut short";
+        return false;
+    }
+    // Every table the decoder makes lives in one arena of ours, freed with it:
+    // the decoder's own allocations leak on some of its error paths, and a
+    // track's hundreds of small ones become one.
+    int error = VORBIS_outofmem;
+    for (size_t arena = kFirstArenaBytes;
+         !_stream && error == VORBIS_outofmem && arena <= kMaxArenaBytes; arena *= 2) {
+        _arena.resize(arena);
+        const stb_vorbis_alloc alloc{_arena.data(), static_cast<int>(_arena.size())};
+        _stream =
+            stb_vorbis_open_memory(_bytes.data(), static_cast<int>(_bytes.size()), &error, &alloc);
+    }
     if (!_stream) {
-        why = ErrorText(error);
+        _arena = {};
+        why = error == VORBIS_outofmem
+                  ? "the Vorbis stream needs more than " + std::to_string(kMaxArenaBytes >> 20) +
+                        " MB of decoder tables"
+                  : ErrorText(error);
         return false;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(_stream);

@@ -39,6 +39,7 @@ public:
 
 private:
     std::vector<unsigned char> _bytes;
+    std::vector<char> _arena;  // everything the decoder allocates
     stb_vorbis* _stream = nullptr;
     int _sampleRate = 0;
     int _channels = 0;

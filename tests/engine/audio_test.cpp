@@ -223,6 +223,11 @@ TEST(SoundFile, AnOggFileWeDoNotPlaySaysWhy) {
     };
     std::string otherCodec = good;
     otherCodec.replace(otherCodec.find("vorbis"), 6, "vorbiz");
+    // The comment header: its vendor string, then how many comments follow.
+    std::string manyComments = good;
+    const size_t comments = manyComments.find("\x03vorbis") + 7;
+    const size_t countAt = comments + 4 + static_cast<uint8_t>(manyComments[comments]);
+    manyComments[countAt + 3] = '\x10';  // some 268 million
     const struct {
         const char* name;
         std::string bytes;
@@ -235,6 +240,7 @@ TEST(SoundFile, AnOggFileWeDoNotPlaySaysWhy) {
         {"a damaged last page", withLength(40000, false), "last page is damaged"},
         {"a length of hours", withLength(400000000, true), "decodes to more than 32 MB"},
         {"another codec", otherCodec, "another codec"},
+        {"more comments than its header holds", manyComments, "headers are damaged"},
     };
     testing_support::TempDir dir;
     engine::Assets assets(dir.Path());
