@@ -34,6 +34,8 @@ uint64_t NextId() {
     return next++;
 }
 
+// [SECTION] WAVE files
+
 // The WAVE reader over any source of bytes: `read(at, n, into)` copies n bytes
 // from offset `at` (false when it cannot). Headers are read a few bytes at a
 // time and the samples straight into the sound, so a file is never held twice.
@@ -151,6 +153,8 @@ struct StreamReader {
 
 }  // namespace
 
+// [SECTION] The sound and its samples
+
 Sound::Sound() : _id(NextId()) {}
 
 // A decoding still under way ends before the samples go (_samplesRead's
@@ -229,6 +233,8 @@ std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int samp
     s->_path = std::move(path);
     return s;
 }
+
+// [SECTION] Loading a file
 
 bool Sound::ReadOgg(std::vector<unsigned char> bytes, std::string& why) {
     auto decoder = std::make_unique<VorbisDecoder>();
@@ -336,6 +342,8 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
                           }).share();
     return sound;
 }
+
+// [SECTION] The sound field
 
 void FieldTraits<SoundRef>::Read(SoundRef& out, const Json& v, LoadContext& ctx) {
     if (v.is_null()) {
