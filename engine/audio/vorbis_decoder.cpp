@@ -5,8 +5,12 @@
 #include <cstring>
 
 // The decoder's one copy in the game. Memory only: sounds are read by Assets.
+// Its samples become integers by a plain conversion (then clamped), not by
+// its float trick, which overflows a signed int on a damaged stream's
+// samples (found by fuzzing).
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
+#define STB_VORBIS_NO_FAST_SCALED_FLOAT
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
