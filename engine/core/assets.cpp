@@ -30,7 +30,21 @@ bool PassesThroughALink(const fs::path& folder, const fs::path& relative) {
     return false;
 }
 
+thread_local int tlsLoadsHeld = 0;
+
 }  // namespace
+
+Assets::LoadHeld::LoadHeld() {
+    ++tlsLoadsHeld;
+}
+
+Assets::LoadHeld::~LoadHeld() {
+    --tlsLoadsHeld;
+}
+
+int Assets::LoadsHeldByThisThread() {
+    return tlsLoadsHeld;
+}
 
 Assets::Assets(fs::path contentDir, std::vector<fs::path> shared)
     : _contentDir(std::move(contentDir)) {

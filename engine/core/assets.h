@@ -4,9 +4,11 @@
 //                                       const std::string& contentPath,
 //                                       Assets& assets, Problems& problems);
 // which returns null (with problems) when the file is bad. Loaded assets are
-// cached per path and type; the cache is safe to use from the loading worker.
+// cached per path and type; the cache is safe to use from any thread (the
+// loading worker and its helpers read files side by side).
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,24 +45,42 @@ public:
 
     // The cached or freshly loaded asset; null with problems added when it
     // cannot be had. A failed load is not cached, so a fixed file loads next time.
+    // An asset another thread is loading is waited for and shared rather than
+    // read twice, except by a thread in the middle of loading an asset itself
+    // (a template's own templates): that one reads it too, so threads never wait
+    // on each other in a circle.
     template <class A>
     std::shared_ptr<const A> Get(std::string_view contentPath, Problems& problems) {
         const Key key{std::type_index(typeid(A)), std::string(contentPath)};
         {
+            std::unique_lock lock(_mutex);
+            for (;;) {
+                auto it = _cache.find(key);
+                if (it != _cache.end()) return std::static_pointer_cast<const A>(it->second);
+                if (!_loading.count(key) || LoadsHeldByThisThread() > 0) break;
+                _loaded.wait(lock);
+            }
+            ++_loading[key];
+        }
+        std::shared_ptr<const A> asset;
+        {
+            const LoadHeld held;
+            std::string whyNot;
+            if (auto file = Resolve(contentPath, whyNot)) {
+                asset = A::LoadAsset(*file, std::string(contentPath), *this, problems);
+            } else {
+                problems.push_back({std::string(contentPath), "", whyNot});
+            }
+        }
+        {
             std::lock_guard lock(_mutex);
-            auto it = _cache.find(key);
-            if (it != _cache.end()) return std::static_pointer_cast<const A>(it->second);
+            if (auto it = _loading.find(key); --it->second == 0) _loading.erase(it);
+            // The first copy stored stays the one everybody shares.
+            if (asset)
+                asset =
+                    std::static_pointer_cast<const A>(_cache.try_emplace(key, asset).first->second);
         }
-        std::string whyNot;
-        auto file = Resolve(contentPath, whyNot);
-        if (!file) {
-            problems.push_back({std::string(contentPath), "", whyNot});
-            return nullptr;
-        }
-        std::shared_ptr<A> asset = A::LoadAsset(*file, std::string(contentPath), *this, problems);
-        if (!asset) return nullptr;
-        std::lock_guard lock(_mutex);
-        _cache[key] = asset;
+        _loaded.notify_all();
         return asset;
     }
 
@@ -86,12 +106,21 @@ public:
 
 private:
     using Key = std::pair<std::type_index, std::string>;
+    // Counts the loads the calling thread is inside (Get within a LoadAsset).
+    struct LoadHeld {
+        LoadHeld();
+        ~LoadHeld();
+    };
+    static int LoadsHeldByThisThread();
+
     std::filesystem::path _contentDir;
     std::vector<std::filesystem::path> _searchPath;
     // Each search folder with its links resolved, worked out once.
     std::vector<std::filesystem::path> _realSearchPath;
     std::mutex _mutex;
     std::map<Key, std::shared_ptr<const void>> _cache;
+    std::map<Key, int> _loading;  // loads under way, by the number of threads reading each
+    std::condition_variable _loaded;
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 
 void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
     if (v.is_string()) {
-        const std::string s = v.get<std::string>();
+        const std::string& s = v.get_ref<const std::string&>();
         if (!s.empty() && s[0] == '#') {
             if (!ParseHexColor(s, out))
                 ctx.Error("expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
@@ -146,6 +146,11 @@ std::string ComponentRegistry::UnsetRequiredReferences(const Component& componen
         unset += (unset.empty() ? "'" : ", '") + field.name + "'";
     }
     return unset;
+}
+
+bool ComponentRegistry::AnyTypeHasOperation(std::string_view operation) const {
+    return std::any_of(_types.begin(), _types.end(),
+                       [&](const auto& t) { return t->FindOperation(operation) != nullptr; });
 }
 
 std::vector<std::string> ComponentRegistry::Names() const {

@@ -695,6 +695,8 @@ public:
     // The registered description of a live component, or null.
     const TypeInfo* Describe(const Component& component) const;
     std::vector<std::string> Names() const;
+    // Whether any registered type has an operation of this name.
+    bool AnyTypeHasOperation(std::string_view operation) const;
     // The registered name of a C++ type (for components added in code); empty if none.
     std::string_view NameOf(const std::type_info& type) const;
     // The required references of a live component that are still null, as

@@ -223,8 +223,10 @@ void Runtime::Frame(float unscaledSeconds) {
     _scenes->EndOfFrame();
     _input->EndFrame();
     CompactUpdateList();
-    // The frame's work is done: a quiet moment to save what the disk refused earlier.
-    _prefs->RetryDue(_time.UnscaledElapsed());
+    // The frame's work is done: a quiet moment to save what the disk refused
+    // earlier (or to take the prefs file its thread has made). Not in a scene's
+    // first frame, which is shown as soon as it can be: the next one does it.
+    if (!sceneJustLoaded) _prefs->RetryDue(_time.UnscaledElapsed());
     _audio->EndFrame();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/core/read_file.h"
@@ -35,13 +36,24 @@ const Json* Member(const Json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
+// A member's pointer, made only when a problem is reported there: every key
+// of every object passes through the reader, and nearly none is wrong.
+struct MemberPointer {
+    const std::string& object;
+    std::string_view key;
+    std::string Make() const { return object + "/" + PointerToken(key); }
+};
+
 // Reads one value through a field reader, reporting at a fixed pointer.
 class ValueContext final : public LoadContext {
 public:
     ValueContext(Assets& assets, const std::string& file, Problems& problems, std::string pointer)
         : _assets(assets), _file(file), _problems(problems), _pointer(std::move(pointer)) {}
+    ValueContext(Assets& assets, const std::string& file, Problems& problems, MemberPointer at)
+        : _assets(assets), _file(file), _problems(problems), _member(at) {}
     void Error(std::string reason) override {
-        _problems.push_back({_file, _pointer + PointerSuffix(), std::move(reason)});
+        _problems.push_back(
+            {_file, (_member ? _member->Make() : _pointer) + PointerSuffix(), std::move(reason)});
         ++errors;
     }
     void DeferObject(std::string, std::function<void(SceneObject&)>) override {
@@ -60,11 +72,12 @@ private:
     const std::string& _file;
     Problems& _problems;
     std::string _pointer;
+    std::optional<MemberPointer> _member;
 };
 
-template <class V>
+template <class V, class Pointer>
 bool ReadValue(V& out, const Json& value, Assets& assets, const std::string& file,
-               Problems& problems, std::string pointer) {
+               Problems& problems, Pointer pointer) {
     ValueContext ctx(assets, file, problems, std::move(pointer));
     FieldTraits<V>::Read(out, value, ctx);
     return ctx.errors == 0;
@@ -510,19 +523,19 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
 
     const Json* tmplPath = Member(entry, "template");
     for (const auto& [key, value] : entry.items()) {
-        const std::string at = pointer + "/" + PointerToken(key);
+        const MemberPointer at{pointer, key};
         if (!OneOf(key, kObjectKeys)) {
-            Report(at, "unknown key '" + key + "'");
+            Report(at.Make(), "unknown key '" + key + "'");
         } else if (key == "name") {
             if (!value.is_string()) {
-                Report(at, "expected a string");
+                Report(at.Make(), "expected a string");
             } else {
                 self().name = value.get<std::string>();
                 self().sets = self().sets | ObjectSets::Name;
             }
         } else if (key == "id") {
             if (!value.is_string() || !ValidId(value.get<std::string>())) {
-                Report(at, "expected an id: a non-empty string without '/'");
+                Report(at.Make(), "expected an id: a non-empty string without '/'");
             } else {
                 self().id = value.get<std::string>();
             }
@@ -542,10 +555,10 @@ void FileReader::ReadObject(const Json& entry, std::string pointer, int parent) 
             if (ReadValue(self().keepAcrossLoads, value, _assets, _file.path, _problems, at)) {
                 self().sets = self().sets | ObjectSets::Keep;
                 if (parent >= 0 && self().keepAcrossLoads)
-                    Report(at, "only top-level objects can be kept across loads");
+                    Report(at.Make(), "only top-level objects can be kept across loads");
             }
         } else if (key == "set" && !tmplPath) {
-            Report(at, "only a template copy takes \"set\" (it changes the copy's fields)");
+            Report(at.Make(), "only a template copy takes \"set\" (it changes the copy's fields)");
         }
     }
 
@@ -1064,6 +1077,44 @@ bool ReadJsonFile(const std::filesystem::path& file, const std::string& contentP
     return ParseJson(text, contentPath, out, problems);
 }
 
+namespace {
+
+// The templates a scene's object entries copy, each once, in file order.
+void CollectTemplatePaths(const Json& objects, std::vector<std::string>& out) {
+    if (!objects.is_array()) return;
+    for (const Json& entry : objects) {
+        if (!entry.is_object()) continue;
+        if (const Json* path = Member(entry, "template"); path && path->is_string()) {
+            const std::string& p = path->get_ref<const std::string&>();
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+        }
+        if (const Json* children = Member(entry, "children")) CollectTemplatePaths(*children, out);
+    }
+}
+
+// Each template starts loading beside the reading, which then finds it in the
+// cache (or waits for the rest of it). A template that fails there is not
+// cached: the reading loads it again itself and reports its problems, so what
+// a load says does not depend on the helpers.
+void ReadTemplatesBeside(const Json& doc, Assets& assets, const ReadOptions& options) {
+    if (!doc.is_object()) return;
+    const Json* objects = Member(doc, "objects");
+    if (!objects) return;
+    std::vector<std::string> paths;
+    CollectTemplatePaths(*objects, paths);
+    for (std::string& path : paths) {
+        if (assets.Find<Template>(path)) continue;
+        options.runBeside([&assets, path = std::move(path)] {
+            TemplateLoadSession session;
+            Problems ignored;
+            std::string whyNot;
+            UseTemplate(path, assets, ignored, whyNot);
+        });
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
                                          const std::string& contentPath, SceneFileKind kind,
                                          Assets& assets, Problems& problems,
@@ -1073,6 +1124,8 @@ std::unique_ptr<SceneFile> ReadSceneFile(const std::filesystem::path& file,
     out->path = contentPath;
     out->kind = kind;
     if (!ReadJsonFile(file, contentPath, out->doc, problems)) return nullptr;
+    if (kind == SceneFileKind::Scene && options.runBeside)
+        ReadTemplatesBeside(out->doc, assets, options);
     if (options.progress) options.progress(0.2f);
     FileReader reader(*out, assets, problems, options);
     if (!reader.Run()) return nullptr;

@@ -142,6 +142,9 @@ struct SceneFile {
 struct ReadOptions {
     std::function<void(float)> progress;  // 0..1 of the reading, from the calling thread
     const std::atomic<bool>* cancel = nullptr;
+    // Runs a task on another thread (null: none). A scene's templates are then
+    // read there side by side, ahead of the reading that uses them.
+    std::function<void(std::function<void()>)> runBeside;
 };
 
 // Reads and parses a JSON file; false with one problem when it is missing,

@@ -1,6 +1,6 @@
 #include "engine/scene/scene_manager.h"
 
-#include <chrono>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,6 +57,23 @@ public:
     std::atomic<float> workerProgress{0.0f};
     std::atomic<bool> cancel{false};
     std::atomic<bool> ready{false};
+
+    // Sets `ready` and wakes whoever waits for it.
+    void MarkReady() {
+        {
+            std::lock_guard lock(readyMutex);
+            ready.store(true, std::memory_order_release);
+        }
+        readyWake.notify_all();
+    }
+    // Until the worker is done with it; woken at once rather than polling, so
+    // a busy machine adds no sleep's overshoot to a start.
+    void WaitReady() {
+        std::unique_lock lock(readyMutex);
+        readyWake.wait(lock, [this] { return ready.load(std::memory_order_acquire); });
+    }
+    std::mutex readyMutex;
+    std::condition_variable readyWake;
     // Written by the worker before `ready`, read by the main thread after it.
     std::unique_ptr<SceneFile> file;
     BakedNavMeshFile bakedNavMesh;
@@ -107,6 +124,15 @@ struct SceneManager::Impl {
     std::deque<std::function<void()>> tasks;
     bool stopping = false;
 
+    // Threads that read a scene's templates beside the worker (none on a
+    // machine of one core or one with no core to spare, and in the browser,
+    // whose threads are a fixed pool).
+    std::vector<std::thread> helpers;
+    std::once_flag helperCountKnown;
+    unsigned helperCount = 0;  // how many to make: none on a busy machine
+    std::condition_variable helperWake;
+    std::deque<std::function<void()>> helperTasks;
+
     Log& GetLog() { return runtime.GetLog(); }
     // One line per problem, after a line saying what failed.
     void LogProblems(const Problems& problems, const std::string& what) {
@@ -146,6 +172,11 @@ struct SceneManager::Impl {
     void StartWorker();
     void StopWorker();
     void WorkerLoop();
+    void HelperLoop();
+    // Frees a file the switch is done with on the worker, when there is one.
+    void DropOnLoader(std::unique_ptr<SceneFile> file);
+    // Options that read a scene's templates on the helpers (no helpers: none).
+    ReadOptions WithHelpers(ReadOptions options);
 };
 
 // A build line written as an object: the scene's path and the look menus
@@ -305,8 +336,7 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     BakedNavMeshFile bakedNavMesh;
     if (auto job = std::move(ahead); job && job->path == path) {
         // Read ahead on the loader: what is left of the reading is waited for here.
-        while (!job->ready.load(std::memory_order_acquire))
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        job->WaitReady();
         file = std::move(job->file);
         bakedNavMesh = std::move(job->bakedNavMesh);
         for (Problem& p : job->workerProblems) problems.push_back(std::move(p));
@@ -318,7 +348,21 @@ bool SceneManager::Impl::LoadFileNow(const std::string& path, int buildIndex, Pr
     if (!file || problems.size() != before) return false;
     // The latest request wins over loads still on their way.
     Supersede();
-    return Switch(*file, buildIndex, std::move(bakedNavMesh), problems);
+    const bool switched = Switch(*file, buildIndex, std::move(bakedNavMesh), problems);
+    DropOnLoader(std::move(file));
+    return switched;
+}
+
+void SceneManager::Impl::DropOnLoader(std::unique_ptr<SceneFile> file) {
+    // A plot's document is tens of thousands of allocations, made on the worker:
+    // freed there too, beside the frames.
+    if (!file || !worker.joinable()) return;
+    std::shared_ptr<SceneFile> dropped(std::move(file));
+    {
+        std::lock_guard lock(mutex);
+        tasks.push_back([dropped] {});
+    }
+    wake.notify_one();
 }
 
 void SceneManager::Impl::Supersede() {
@@ -342,9 +386,64 @@ void SceneManager::Impl::StopWorker() {
         stopping = true;
         for (auto& job : queue) job->cancel.store(true);
         if (current) current->cancel.store(true);
+        helperTasks.clear();
     }
     wake.notify_all();
+    helperWake.notify_all();
     if (worker.joinable()) worker.join();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+namespace {
+
+// Helpers pay only where cores are free. On a machine already running more
+// than its cores can take, the reading waits for the scheduler each time it
+// waits for a helper: on the shared 15-core machine, starting was 0.5 ms faster
+// with them at a load of 15 and 0.8 ms slower at a load of 60.
+unsigned HelpersToMake() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    constexpr unsigned kMostHelpers = 3;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned count = std::min(kMostHelpers, cores - 1);
+    double running = 0.0;
+    if (count > 0 && getloadavg(&running, 1) == 1 && running > static_cast<double>(cores)) return 0;
+    return count;
+#endif
+}
+
+}  // namespace
+
+ReadOptions SceneManager::Impl::WithHelpers(ReadOptions options) {
+    std::call_once(helperCountKnown, [this] { helperCount = HelpersToMake(); });
+    const unsigned count = helperCount;
+    if (count == 0) return options;
+    options.runBeside = [this, count](std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            helperTasks.push_back(std::move(task));
+            // Made on first use, from the thread that reads.
+            if (helpers.size() < count) helpers.emplace_back([this] { HelperLoop(); });
+        }
+        helperWake.notify_one();
+    };
+    return options;
+}
+
+void SceneManager::Impl::HelperLoop() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex);
+            helperWake.wait(lock, [&] { return stopping || !helperTasks.empty(); });
+            if (stopping) return;
+            task = std::move(helperTasks.front());
+            helperTasks.pop_front();
+        }
+        task();
+    }
 }
 
 void SceneManager::Impl::WorkerLoop() {
@@ -374,11 +473,11 @@ void SceneManager::Impl::WorkerLoop() {
                 job->workerProgress.store(f, std::memory_order_relaxed);
             };
             options.cancel = &job->cancel;
-            job->file = Prepare(job->path, job->workerProblems, options);
+            job->file = Prepare(job->path, job->workerProblems, WithHelpers(std::move(options)));
             if (job->file) job->bakedNavMesh = ReadBakedNavMesh(assets.ContentDir(), job->path);
             if (job->cancel.load()) job->file.reset();
         }
-        job->ready.store(true, std::memory_order_release);
+        job->MarkReady();
     }
 }
 
@@ -584,6 +683,15 @@ bool SceneManager::BuildInto(const std::string& contentPath, Scene& scene, Probl
     return problems.size() == before;
 }
 
+void SceneManager::RunBeside(std::function<void()> task) {
+    const ReadOptions options = _impl->WithHelpers({});
+    if (options.runBeside) {
+        options.runBeside(std::move(task));
+    } else {
+        task();
+    }
+}
+
 void SceneManager::RunOnLoader(std::function<void()> task) {
     Impl& m = *_impl;
     {
@@ -607,8 +715,7 @@ void SceneManager::EndOfFrame() {
     if (!m.current) return;
     AsyncJob& job = *m.current;
     if (m.reproducibleLoads) {
-        while (!job.ready.load(std::memory_order_acquire))
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        job.WaitReady();
     }
     if (!job.ready.load(std::memory_order_acquire)) {
         job.progress = kReadShareOfProgress * job.workerProgress.load(std::memory_order_relaxed);
@@ -621,7 +728,7 @@ void SceneManager::EndOfFrame() {
         if (m.Switch(*job.file, job.buildIndex, std::move(job.bakedNavMesh), problems)) {
             job.progress = 1.0f;
             job.done = true;
-            job.file.reset();
+            m.DropOnLoader(std::move(job.file));
             return;
         }
     }

@@ -100,6 +100,10 @@ public:
     // Runs `task` on the loading worker, after what is queued there already
     // (a navigation mesh rebuild). It must touch no runtime service.
     void RunOnLoader(std::function<void()> task);
+    // Runs `task` on one of the worker's helper threads, beside whatever else
+    // runs; at once on this thread where there are none. It must touch no
+    // runtime service but the assets (start-up reads files there ahead of use).
+    void RunBeside(std::function<void()> task);
 
     // Called by the runtime at the end of each frame.
     void EndOfFrame();

@@ -256,14 +256,6 @@ const TypeInfo* DescribeComponent(const Component& component) {
     return name.empty() ? nullptr : registry.Find(name);
 }
 
-bool AnyTypeHasOperation(std::string_view operation) {
-    const ComponentRegistry& registry = ComponentRegistry::Global();
-    for (const std::string& name : registry.Names())
-        if (const TypeInfo* info = registry.Find(name); info && info->FindOperation(operation))
-            return true;
-    return false;
-}
-
 constexpr const char* kBindingShape =
     "expected {\"target\": \"<component or object id>\", \"operation\": \"<name>\", \"argument\": "
     "<integer, "
@@ -310,7 +302,7 @@ void ReadPressBinding(Button& button, const Json& v, LoadContext& ctx) {
         }
     }
     if (!ok) return;
-    if (!AnyTypeHasOperation(operation))
+    if (!ComponentRegistry::Global().AnyTypeHasOperation(operation))
         return ctx.Error("no component type has an operation \"" + operation + "\"");
 
     // The checks below need the target's type, known only once the id resolves;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/sound.h"
 #include "engine/core/transform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
@@ -66,6 +67,17 @@ void PreloadFeedbackSounds(engine::Runtime& runtime) {
     gSaleRun = {};
     engine::Audio& audio = runtime.GetAudio();
     engine::Assets& assets = runtime.Scenes().GetAssets();
+    // The files are read on the loader's helpers, side by side; each cue below
+    // takes its sound as it arrives (or reads it itself if no helper has begun).
+    auto readBeside = [&runtime, &assets](const char* path) {
+        runtime.Scenes().RunBeside([&assets, path] {
+            engine::Problems
+                ignored;  // a sound that fails is read again by its cue, which says why
+            assets.Get<engine::Sound>(path, ignored);
+        });
+    };
+    for (FeedbackMoment moment : kAllFeedbackMoments) readBeside(FeedbackSoundPath(moment));
+    for (const char* sale : kSaleSounds) readBeside(sale);
     for (FeedbackMoment moment : kAllFeedbackMoments)
         audio.Cue(FeedbackSoundPath(moment), assets,
                   /*optional=*/moment == FeedbackMoment::ButtonTapped);

@@ -1,7 +1,9 @@
 // Scene files: values and their defaults, references by id, templates and
 // their scoped ids, and every kind of bad file failing whole.
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -756,6 +758,63 @@ TEST_F(SceneTest, ProblemsNameTheirObjectAndTheEntryThatUsesATemplate) {
             ", used by scenes/spawn.json: /objects/0/components/0/spawn (object 'Spawner'): "),
         std::string::npos)
         << spawn[0].ToString();
+}
+
+// A scene's templates read on other threads ahead of the reading: the file and
+// every problem come out as a reading on its own gives them, in the same order,
+// a bad template's included (it is read again by the reading itself).
+TEST_F(SceneTest, TemplatesReadBesideGiveTheSameFileAndTheSameProblems) {
+    Write("templates/post.json",
+          R"({"objects": [{"name": "Post", "components": [{"type": "SceneTestMover"}]}]})");
+    Write("templates/row.json", R"({"objects": [{"name": "Row", "children": [
+        {"template": "templates/post.json"}, {"template": "templates/post.json"}]}]})");
+    Write(
+        "templates/bad.json",
+        R"({"objects": [{"name": "Bad", "components": [{"type": "SceneTestMover", "height": "x"}]}]})");
+    Write("templates/loop_a.json",
+          R"({"objects": [{"name": "A", "children": [{"template": "templates/loop_b.json"}]}]})");
+    Write("templates/loop_b.json",
+          R"({"objects": [{"name": "B", "children": [{"template": "templates/loop_a.json"}]}]})");
+    Write("scenes/good.json", R"({"objects": [
+        {"template": "templates/row.json"}, {"name": "Yard", "children": [{"template": "templates/post.json"}]},
+        {"template": "templates/row.json", "name": "Row 2"}]})");
+    Write("scenes/bad.json", R"({"objects": [
+        {"template": "templates/bad.json"}, {"template": "templates/row.json"},
+        {"template": "templates/loop_a.json"}, {"template": "templates/gone.json"},
+        {"name": "Yard", "children": [{"template": "templates/bad.json", "name": "Bad 2"}]}]})");
+
+    struct Read {
+        std::unique_ptr<engine::SceneFile> file;
+        std::vector<std::string> problems;
+    };
+    auto read = [&](const std::string& path, bool beside) {
+        engine::Assets assets(ContentDir());
+        std::vector<std::thread> helpers;
+        engine::ReadOptions options;
+        if (beside)
+            options.runBeside = [&helpers](std::function<void()> task) {
+                helpers.emplace_back(std::move(task));
+            };
+        engine::Problems problems;
+        Read out;
+        out.file = engine::ReadSceneFile(ContentDir() / path, path, engine::SceneFileKind::Scene,
+                                         assets, problems, options);
+        for (std::thread& t : helpers) t.join();
+        if (beside) EXPECT_FALSE(helpers.empty()) << path;
+        for (const engine::Problem& p : problems) out.problems.push_back(p.ToString());
+        return out;
+    };
+
+    const Read good = read("scenes/good.json", false), goodBeside = read("scenes/good.json", true);
+    ASSERT_NE(goodBeside.file, nullptr) << testing::PrintToString(goodBeside.problems);
+    ASSERT_NE(good.file, nullptr);
+    EXPECT_EQ(goodBeside.file->builtObjectCount, good.file->builtObjectCount);
+    EXPECT_EQ(goodBeside.file->objects.size(), good.file->objects.size());
+
+    const Read bad = read("scenes/bad.json", false), badBeside = read("scenes/bad.json", true);
+    EXPECT_EQ(badBeside.file, nullptr);
+    EXPECT_GE(bad.problems.size(), 3u);
+    EXPECT_EQ(badBeside.problems, bad.problems);
 }
 
 }  // namespace
