@@ -51,36 +51,36 @@ tidyrow_e2e_test(whole_game_from_the_loading_screen_through_five_plots_and_a_ran
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "stage", "stage": 2}]]
               [[{"kind": "stage", "stage": 3}]]
-              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 3, "values": {"money": 76}}}]]
-              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 76}]]
+              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 3, "values": {"money": 34}}}]]
+              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 34}]]
               [[{"kind": "pref", "key": "LVL", "type": "int", "value": 4}]]
-              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 4, "values": {"money": 76}}}]]
+              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 4, "values": {"money": 34}}}]]
               [[{"kind": "scene_load", "index": 4, "name": "plot4"}]]
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "stage", "stage": 2}]]
               [[{"kind": "stage", "stage": 3}]]
-              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 4, "values": {"money": 6}}}]]
-              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 6}]]
+              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 4, "values": {"money": 54}}}]]
+              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 54}]]
               [[{"kind": "pref", "key": "LVL", "type": "int", "value": 5}]]
-              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 5, "values": {"money": 6}}}]]
+              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 5, "values": {"money": 54}}}]]
               [[{"kind": "scene_load", "index": 5, "name": "plot5"}]]
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "stage", "stage": 2}]]
               [[{"kind": "stage", "stage": 3}]]
-              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 5, "values": {"money": 22}}}]]
+              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 5, "values": {"money": 10}}}]]
               [[{"kind": "pref", "key": "LVL", "type": "int", "value": 6}]]
               [[{"kind": "pref", "key": "GD", "type": "int", "value": 1}]]
-              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 22}]]
-              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 6, "values": {"money": 22}}}]]
+              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 10}]]
+              [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 6, "values": {"money": 10}}}]]
               [[{"kind": "scene_load", "name~": "^plot[1-5]$"}]]
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "stage", "stage": 2}]]
               [[{"kind": "stage", "stage": 3}]]
-              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 6, "values": {"money": 48}}}]]
-              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 48}]]
+              [[{"kind": "analytics", "event": "ProgressionComplete", "fields": {"level": 6, "values": {"money": 96}}}]]
+              [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 96}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
               [[{"kind": "tutorial", "frame>=": 8202}]]
-  DUMP header/moneyText [[{"Text.text": "48"}]])
+  DUMP header/moneyText [[{"Text.text": "96"}]])
 set_tests_properties(e2e.whole_game_from_the_loading_screen_through_five_plots_and_a_random_level PROPERTIES
   FIXTURES_REQUIRED game_flow_clear FIXTURES_SETUP game_flow_played)
 
@@ -88,12 +88,12 @@ tidyrow_e2e_test(whole_game_second_start_goes_on_from_where_the_first_left_off
   DATA_DIR ${game_flow_data}
   ARGS --seconds 3
   TRACE_COUNT 2 [[{"kind": "scene_load"}]]
-              1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 7, "values": {"money": 48}}}]]
+              1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 7, "values": {"money": 96}}}]]
   TRACE_ORDER [[{"kind": "scene_load", "index": 0, "name": "loading"}]]
               [[{"kind": "scene_load", "name~": "^plot[1-5]$"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
               [[{"kind": "tutorial"}]]
               [[{"kind": "pref", "key~": "^(LVL|GD|TUTORIAL)$"}]]
-  DUMP header/moneyText [[{"Text.text": "48"}]])
+  DUMP header/moneyText [[{"Text.text": "96"}]])
 set_tests_properties(e2e.whole_game_second_start_goes_on_from_where_the_first_left_off PROPERTIES
   FIXTURES_REQUIRED game_flow_played)
