@@ -7,6 +7,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include "engine/navigation/detour_mesh.h"
 #include "engine/navigation/nav_bake.h"
 #include "engine/navigation/navigation.h"
 
@@ -14,7 +15,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxSearchNodes = 2048;
 // Polygons looked at around one place; a box of a few metres on a plot's mesh holds far fewer.
 constexpr int kMaxPolygonsNear = 256;
 // Slack for points that lie on the box's faces.
@@ -22,16 +22,7 @@ constexpr float kBoxSlackMetres = 1e-3f;
 
 }  // namespace
 
-struct NavReach::Mesh {
-    dtNavMesh* navMesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-
-    ~Mesh() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(navMesh);
-    }
-};
+struct NavReach::Mesh : DetourMesh {};
 
 NavReach::NavReach() = default;
 NavReach::~NavReach() = default;
@@ -50,21 +41,16 @@ bool NavReach::Build(Scene& scene, const NavBuildSettings& settings, std::string
     if (!error.empty()) return false;
     if (!data.data) return true;  // nothing walkable left once obstacles are carved
     auto mesh = std::make_unique<Mesh>();
-    mesh->navMesh = dtAllocNavMesh();
-    const int size = data.size;
-    // The mesh owns the data from here, even when init fails.
-    if (!mesh->navMesh ||
-        dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA))) {
-        error = "the navigation mesh could not be loaded";
-        return false;
+    switch (mesh->Load(std::move(data))) {
+        case DetourMesh::Failure::None:
+            break;
+        case DetourMesh::Failure::Querying:
+            error = "the navigation mesh could not be queried";
+            return false;
+        default:
+            error = "the navigation mesh could not be loaded";
+            return false;
     }
-    mesh->query = dtAllocNavMeshQuery();
-    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->navMesh, kMaxSearchNodes))) {
-        error = "the navigation mesh could not be queried";
-        return false;
-    }
-    mesh->filter.setIncludeFlags(kNavWalkableFlag);
-    mesh->filter.setExcludeFlags(0);
     _mesh = std::move(mesh);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/services.h"
+#include "engine/navigation/detour_mesh.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_static.h"
 
@@ -26,22 +27,7 @@ static_assert(sizeof(NavAgent::PolyRef) == sizeof(dtPolyRef),
 
 // [SECTION] Mesh ownership
 
-struct Navigation::Mesh {
-    dtNavMesh* navMesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-
-    ~Mesh() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(navMesh);
-    }
-};
-
-namespace {
-
-constexpr int kMaxSearchNodes = 2048;
-
-}  // namespace
+struct Navigation::Mesh : DetourMesh {};
 
 // A rebuild on the loader thread: its input, and its result once `ready`.
 struct Navigation::Rebuild {
@@ -245,18 +231,17 @@ bool Navigation::Install(NavMeshData data, NavMeshSource source) {
         return false;
     };
     auto mesh = std::make_unique<Mesh>();
-    mesh->navMesh = dtAllocNavMesh();
-    if (!mesh->navMesh) return fail("allocating the mesh");
     const int polygons = data.polygons;
-    const int size = data.size;
-    // The mesh owns the data from here, even when init fails.
-    if (dtStatusFailed(mesh->navMesh->init(data.Release(), size, DT_TILE_FREE_DATA)))
-        return fail("loading the mesh");
-    mesh->query = dtAllocNavMeshQuery();
-    if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->navMesh, kMaxSearchNodes)))
-        return fail("the path query");
-    mesh->filter.setIncludeFlags(kNavWalkableFlag);
-    mesh->filter.setExcludeFlags(0);
+    switch (mesh->Load(std::move(data))) {
+        case DetourMesh::Failure::None:
+            break;
+        case DetourMesh::Failure::Allocating:
+            return fail("allocating the mesh");
+        case DetourMesh::Failure::Loading:
+            return fail("loading the mesh");
+        case DetourMesh::Failure::Querying:
+            return fail("the path query");
+    }
 
     // The lowest ground the mesh covers: the floor of the level for the movers' safety net.
     const dtNavMesh& navMesh = *mesh->navMesh;
