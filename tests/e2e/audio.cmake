@@ -51,8 +51,8 @@ tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   EXIT "1[0-9][0-9]"
   OUTPUT_HAS "--volume")
 
-# A whole game played by the autoplay from the loading screen (both plots, the
-# win screen and its offers between them) is heard at every moment: each
+# The first two plots played by the autoplay from the loading screen (the
+# win screen and its offers between them) are heard at every moment: each
 # sale its coin (64 of 64), each moment of play its own sound, each plot its
 # own music.
 tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
