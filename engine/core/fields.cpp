@@ -6,6 +6,7 @@
 
 #include <cxxabi.h>
 
+#include "engine/core/palette.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -15,15 +16,13 @@ namespace engine {
 void FieldTraits<Vec4>::Read(Vec4& out, const Json& v, LoadContext& ctx) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                        std::all_of(s.begin() + 1, s.end(), [](char ch) {
-                            return std::isxdigit(static_cast<unsigned char>(ch));
-                        });
-        if (!ok) return ctx.Error("expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
-        auto byte = [&](size_t at) {
-            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-        };
-        out = Vec4(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
+        if (!s.empty() && s[0] == '#') {
+            if (!ParseHexColor(s, out))
+                ctx.Error("expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
+            return;
+        }
+        std::string whyNot;
+        if (!ReadPaletteColor(s, ctx.GetAssets(), out, whyNot)) ctx.Error(std::move(whyNot));
         return;
     }
     if (v.is_array() && v.size() == 3) {

@@ -227,10 +227,11 @@ struct FieldTraits<Vec3> {
     }
     static Json Write(const Vec3& v) { return detail::WriteFloats<3>(&v.x); }
 };
-// Colours: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa". Written as [r, g, b, a].
+// Colours: [r, g, b], [r, g, b, a] (0..1), "#rrggbb" / "#rrggbbaa", or a name of the
+// palette, "gold" or "panel/80" (engine/core/palette.h). Written as [r, g, b, a].
 template <>
 struct FieldTraits<Vec4> {
-    static const char* TypeName() { return "colour or [x, y, z, w]"; }
+    static const char* TypeName() { return "colour (#rrggbb, a palette name) or [x, y, z, w]"; }
     static void Read(Vec4& out, const Json& v, LoadContext& ctx);
     static Json Write(const Vec4& v) { return detail::WriteFloats<4>(&v.x); }
 };

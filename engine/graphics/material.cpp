@@ -21,8 +21,8 @@ constexpr uintmax_t kMaxMaterialFileBytes = 1024 * 1024;
 // Collects the problems of one value in the shape the field readers report them.
 class MaterialReadContext : public LoadContext {
 public:
-    MaterialReadContext(const std::string& file, Problems& problems)
-        : _file(file), _problems(problems) {}
+    MaterialReadContext(const std::string& file, Assets* assets, Problems& problems)
+        : _assets(assets), _file(file), _problems(problems) {}
     void At(std::string pointer) { _pointer = std::move(pointer); }
     void Error(std::string reason) override {
         _problems.push_back({_file, _pointer, std::move(reason)});
@@ -34,12 +34,13 @@ public:
                         std::function<void(Component*)>) override {
         Error("a material cannot refer to components");
     }
-    // Material values are plain data; no reader asks for assets.
-    Assets& GetAssets() override { return _noAssets; }
+    // Colours may name the palette; a material read without content has none.
+    Assets& GetAssets() override { return _assets ? *_assets : _noAssets; }
     const std::string& File() const override { return _file; }
 
 private:
     Assets _noAssets{std::filesystem::path()};
+    Assets* _assets;
     const std::string& _file;
     std::string _pointer;
     Problems& _problems;
@@ -297,7 +298,7 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
 
 // [SECTION] Files
 
-bool Material::FromJson(const nlohmann::json& json, const std::string& file, const Assets* assets,
+bool Material::FromJson(const nlohmann::json& json, const std::string& file, Assets* assets,
                         Material& out, Problems& problems) {
     const size_t before = problems.size();
     if (!json.is_object()) {
@@ -305,7 +306,7 @@ bool Material::FromJson(const nlohmann::json& json, const std::string& file, con
         return false;
     }
     Material m;
-    MaterialReadContext ctx(file, problems);
+    MaterialReadContext ctx(file, assets, problems);
     for (const auto& [key, value] : json.items()) {
         const std::string at = PointerOf(key);
         if (key == "color") {

@@ -124,13 +124,13 @@ public:
     static int DetailTilingId();
 
     // Reads a material from its JSON form:
-    //   {"color": "#rrggbb" | [r,g,b(,a)], "texture": "path.png",
+    //   {"color": "#rrggbb" | a palette name | [r,g,b(,a)], "texture": "path.png",
     //    "floats": {"name": number},
     //    "textures": {"name": "path.png" | {"path": "path.png", "scale": [x, y], "offset": [x,
     //    y]}}, "keywords": ["NAME"]}
     // Texture paths must name files inside content/ (checked when `assets` is
     // given). False, with one problem per fault and `out` untouched, on bad data.
-    static bool FromJson(const nlohmann::json& json, const std::string& file, const Assets* assets,
+    static bool FromJson(const nlohmann::json& json, const std::string& file, Assets* assets,
                          Material& out, Problems& problems);
 
     // The Assets loader: parses the file; null with problems when it is bad.

@@ -281,10 +281,15 @@ void UiRenderer::Visit(const UiNode& node) {
         bar && bar->IsActiveAndEnabled()) {
         const float radius = 0.5f * std::min(r.Size().x, r.Size().y);
         Quad(r, bar->backgroundColor, radius, _textures.White());
-        PixelRect fill = r;
-        fill.max.x = r.min.x + r.Size().x * std::clamp(bar->Normalized(), 0.0f, 1.0f);
-        if (fill.Size().x > 0.5f)
-            Quad(fill, bar->fillColor, std::min(radius, 0.5f * fill.Size().x), _textures.White());
+        // Any fill starts as the track's round end and grows from there: a fill
+        // narrower than the track is tall would poke out of its rounded end.
+        const float value = std::clamp(bar->Normalized(), 0.0f, 1.0f);
+        if (value > 0.0f) {
+            PixelRect fill = r;
+            const float round = std::min(2.0f * radius, r.Size().x);
+            fill.max.x = r.min.x + round + (r.Size().x - round) * value;
+            Quad(fill, bar->fillColor, radius, _textures.White());
+        }
     }
 
     if (const Text* text = object.GetComponent<Text>(); text && text->IsActiveAndEnabled())

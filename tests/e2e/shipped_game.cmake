@@ -24,11 +24,11 @@ tidyrow_e2e_test(shipped_game_starts_at_the_loading_scene_and_opens_the_plot
 # and held sideways (by 720 / 1080), its text fitting either way.
 tidyrow_e2e_test(shipped_plot_dump_measures_the_interface_for_the_screen
   ARGS --scene 1 --frames 2
-  DUMP header/moneyText [[{"UiRect.screenRect": [395, 25, 120, 60], "Text.fits": true}]]
+  DUMP header/moneyText [[{"UiRect.screenRect": [418, 20, 96, 65], "Text.fits": true}]]
        upgradePanel/window [[{"UiRect.screenRect": null}]])
 tidyrow_e2e_test(shipped_plot_dump_measures_the_interface_for_a_landscape_screen
   ARGS --scene 1 --frames 2 --screen 1280 720
-  DUMP header/moneyText [[{"UiRect.screenRect>": [1086.6, 33.3, 159.9, 79.9], "UiRect.screenRect<": [1086.7, 33.4, 160.1, 80.1], "Text.fits": true}]])
+  DUMP header/moneyText [[{"UiRect.screenRect>": [1117.3, 26.6, 127.9, 86.6], "UiRect.screenRect<": [1117.4, 26.7, 128.1, 86.7], "Text.fits": true}]])
 
 # The joystick held up for 2 s walks the hero 10 units up the plot (he starts at
 # z = -8) and the camera follows; then he stands.

@@ -268,7 +268,7 @@ std::vector<BadFile> BadFiles() {
          "/settings/fog",
          "unknown setting 'fog'"},
         {"BadSettingValue",
-         {{"scenes/bad.json", R"({"settings": {"ambient": "blue"}, "objects": []})"}},
+         {{"scenes/bad.json", R"({"settings": {"ambient": "#12345"}, "objects": []})"}},
          "scenes/bad.json",
          "/settings/ambient",
          "expected a colour"},

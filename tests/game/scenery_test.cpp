@@ -32,10 +32,13 @@ float AngleBetween(float a, float b) {
 class SceneryTest : public SceneTest {
 protected:
     // A template of the shipped content, copied into the test's content folder.
+    // A shipped template with the palette its colours name.
     void CopyShipped(const std::string& contentPath) {
-        std::ifstream in(std::string(TIDYROW_CONTENT_DIR) + "/" + contentPath, std::ios::binary);
-        ASSERT_TRUE(in) << contentPath;
-        Write(contentPath, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        for (const std::string& path : {contentPath, std::string("palette.json")}) {
+            std::ifstream in(std::string(TIDYROW_CONTENT_DIR) + "/" + path, std::ios::binary);
+            ASSERT_TRUE(in) << path;
+            Write(path, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        }
     }
     void LoadScene(const std::string& objects) {
         Write("scenes/scenery.json", R"({"objects": [)" + objects + "]}");

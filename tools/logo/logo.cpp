@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
@@ -27,43 +25,19 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "common/raster.h"
+
 namespace {
+
+using raster::Hex;
+using raster::Over;
+using raster::Rgba;
+using raster::RoundedBox;
+using raster::Smooth;
+using raster::Sparkle;
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 420;
-
-struct Rgba {
-    float r = 0, g = 0, b = 0, a = 0;
-};
-
-Rgba Hex(uint32_t rgb, float a = 1.0f) {
-    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
-}
-
-// `top` laid over `under` (straight alpha).
-Rgba Over(Rgba under, Rgba top) {
-    const float a = top.a + under.a * (1.0f - top.a);
-    if (a <= 0.0f) return {};
-    auto mix = [&](float t, float u) { return (t * top.a + u * under.a * (1.0f - top.a)) / a; };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), a};
-}
-
-float Smooth(float d) {  // coverage of a signed distance (pixels, negative inside)
-    return std::clamp(0.5f - d, 0.0f, 1.0f);
-}
-
-float RoundedBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    const float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
-    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-// A four-pointed sparkle of radius `r`.
-float Sparkle(float x, float y, float cx, float cy, float r) {
-    const float dx = std::fabs(x - cx) / r, dy = std::fabs(y - cy) / r;
-    const float d = std::pow(dx, 0.5f) + std::pow(dy, 0.5f);
-    return (d - 1.0f) * r * 0.5f;
-}
 
 // The name's coverage, 0..1 per pixel, centred at (cx, baseline).
 std::vector<float> Letters(const std::vector<unsigned char>& font, const char* text, float px,
@@ -144,7 +118,7 @@ int main(int argc, char** argv) {
     const std::vector<float> outline = Grow(fill, 11);
     const std::vector<float> shadow = Grow(fill, 13);
 
-    std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+    std::vector<Rgba> pixels(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const float fx = x + 0.5f, fy = y + 0.5f;
@@ -176,16 +150,9 @@ int main(int argc, char** argv) {
                                                {176.0f, 54.0f, 12.0f}};
             for (const auto& s : kSparkles)
                 c = Over(c, Hex(0xffd54a, Smooth(Sparkle(fx, fy, s[0], s[1], s[2]))));
-            uint8_t* p = &pixels[(y * kWidth + x) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
-            p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
-            p[2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
-            p[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
+            pixels[y * kWidth + x] = c;
         }
-    // Written aside and renamed, so a build reading the folder never sees half a picture.
-    const std::string partial = std::string(argv[2]) + "." + std::to_string(getpid()) + ".part";
-    if (!stbi_write_png(partial.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4) ||
-        std::rename(partial.c_str(), argv[2]) != 0) {
+    if (!raster::WritePng(argv[2], kWidth, kHeight, pixels)) {
         std::fprintf(stderr, "tidyrow_logo: cannot write %s\n", argv[2]);
         return 1;
     }
