@@ -14,6 +14,8 @@ void FrameLogicStarts();
 void FrameLogicEnds();
 void DrawStarts();
 void DrawEnds();
+// After each frame: the seconds the music playing took to decode (0: none yet).
+void MusicDecoded(double seconds);
 // The run is over with this exit code (the page's onRunEnded hears it).
 void RunEnded(int code);
 #else
@@ -23,6 +25,7 @@ inline void FrameLogicStarts() {}
 inline void FrameLogicEnds() {}
 inline void DrawStarts() {}
 inline void DrawEnds() {}
+inline void MusicDecoded(double) {}
 inline void RunEnded(int) {}
 #endif
 

@@ -42,6 +42,7 @@
 #include "app/scene_dump.h"
 #include "app/web_page.h"
 #include "engine/audio/sdl_audio.h"
+#include "engine/audio/sound.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/graphics/render_quality.h"
@@ -321,6 +322,10 @@ bool WindowedGame::Turn() {
     web::FrameLogicStarts();
     _runtime->Frame(realSeconds);
     web::FrameLogicEnds();
+    if constexpr (web::kInBrowser) {
+        const engine::Sound* music = _runtime->GetAudio().Music();
+        web::MusicDecoded(music ? music->DecodeSeconds() : 0.0);
+    }
     ++_framesRun;
     ApplyQuality();
     if (_autoplay && _autoplay->Done() && !_autoplayReported) {

@@ -1,6 +1,6 @@
 // The page's side of app/web_page.h: counters the page and its tests read
 // through exported functions (frames drawn, the first picture's time, the
-// game logic's time per frame), and the end of a run.
+// game logic's time per frame, the music's decoding), and the end of a run.
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
@@ -15,6 +15,7 @@ double g_firstFrameMs = -1.0;  // since the page started loading
 double g_logicStart = 0.0, g_drawStart = 0.0, g_drawMs = 0.0;
 double g_logicMs = 0.0;
 int g_logicFrames = 0;
+double g_musicDecodeMs = 0.0;  // the first track's
 
 }  // namespace
 
@@ -38,6 +39,10 @@ void DrawStarts() {
 
 void DrawEnds() {
     g_drawMs += emscripten_get_now() - g_drawStart;
+}
+
+void MusicDecoded(double seconds) {
+    if (g_musicDecodeMs == 0.0) g_musicDecodeMs = seconds * 1000.0;
 }
 
 void RunEnded(int code) {
@@ -67,6 +72,11 @@ EMSCRIPTEN_KEEPALIVE double TidyrowLogicMsPerFrame() {
 
 EMSCRIPTEN_KEEPALIVE int TidyrowLogicFrames() {
     return app::web::g_logicFrames;
+}
+
+// Milliseconds the first track played took to decode on its thread; 0 until it is done.
+EMSCRIPTEN_KEEPALIVE double TidyrowMusicDecodeMs() {
+    return app::web::g_musicDecodeMs;
 }
 
 // Starts the counters again (a test measures a stretch of play, not the start).

@@ -73,22 +73,39 @@ void BM_AudioCueAndEffectToOutput(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioCueAndEffectToOutput)->Unit(benchmark::kNanosecond);
 
-// What a level's music costs its scene load (on the loader thread): reading
-// and decoding the shipped plot's track, 9.6 s of stereo, 1.7 MB.
-void BM_AudioLoadPlotMusic(benchmark::State& state) {
+// What a level's music costs: its scene load (on the loader thread) reads the
+// shipped plot's track, 19.2 s of stereo in 0.29 MB of Ogg Vorbis, and checks
+// its headers; the samples (3.4 MB) are decoded on a thread of their own.
+// `decoded` waits for them too: the whole decode, as that thread does it.
+void LoadPlotMusic(benchmark::State& state, bool decoded) {
     const std::filesystem::path content = TIDYROW_CONTENT_DIR;
     for (auto _ : state) {
-        engine::Assets assets(content);
+        auto assets = std::make_unique<engine::Assets>(content);
         engine::Problems problems;
-        auto music = assets.Get<engine::Sound>("sounds/music_plot1.wav", problems);
+        auto music = assets->Get<engine::Sound>("sounds/music_plot1.ogg", problems);
         if (!music) {
-            state.SkipWithError("the build has not made content/sounds/music_plot1.wav");
+            state.SkipWithError("the build has not made content/sounds/music_plot1.ogg");
             return;
         }
+        if (decoded) benchmark::DoNotOptimize(music->Samples().data());
         benchmark::DoNotOptimize(music.get());
+        // The sound's end (a decode still under way is waited for) is not the load's.
+        state.PauseTiming();
+        music.reset();
+        assets.reset();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AudioLoadPlotMusic)->Unit(benchmark::kMicrosecond);
+
+void BM_AudioLoadPlotMusic(benchmark::State& state) {
+    LoadPlotMusic(state, false);
+}
+BENCHMARK(BM_AudioLoadPlotMusic)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_AudioLoadAndDecodePlotMusic(benchmark::State& state) {
+    LoadPlotMusic(state, true);
+}
+BENCHMARK(BM_AudioLoadAndDecodePlotMusic)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef TIDYROW_WINDOWED
 // The windowed game's mixer on SDL's dummy device (it mixes like a real one,

@@ -1,14 +1,26 @@
-// What the autoplay costs: each shipped plot played to its end, headless, from
-// an empty data folder, as `tidyrow check --play` plays it. The goal is at
-// most 1 s of wall time per minute of game time; `wall_s_per_game_minute`
-// reports it (frames of 1/60 s, the game's and the autoplay's work together;
-// start-up is not counted). `autoplay_allocs` counts the heap allocations of
-// the autoplay's own steps after its first (which takes the level in), and
-// `allocating_frames` the frames of play after the level's first ten in which
-// anything allocated (the stages' scenery, the analytics reports, the level's end).
+// What the autoplay costs: every level of the build list played to its end,
+// headless, from an empty data folder, as `tidyrow check --play` plays it. The
+// goal is at most 1 s of wall time per minute of game time;
+// `wall_s_per_game_minute` reports it (frames of 1/60 s, the game's and the
+// autoplay's work together; start-up is not counted).
+//
+// Every frame of a level is free of heap allocations, save its load: the frame
+// that switches to it and its first frame (its objects' before-first-frame
+// steps, which build its panels). `first_frame_allocs` counts the level's own
+// first frame (it is booted into, its load is not a frame), `switch_allocs`
+// the frame at its end that switches to the next scene and that scene's first
+// frame. `allocating_frames` and `frame_allocs` count every other frame that
+// allocated, and its allocations; `autoplay_allocs` what the autoplay's own
+// steps allocate after its first (which takes the level in). When any of those
+// three is not 0 the benchmark's label names the first such frame and the
+// program fails; under tools/alloc_trace (`--windows`) only frames that are
+// neither a scene's first frame nor before it are counted.
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,13 +29,25 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
+#include "engine/core/problem.h"
 #include "engine/runtime/runtime.h"
+#include "engine/scene/scene_manager.h"
 
 namespace {
 
+// What one play of a level allocated on the frames' thread.
+struct PlayAllocations {
+    uint64_t firstFrame = 0;        // the level's first frame
+    uint64_t switches = 0;          // a switch to the next scene and that scene's first frame
+    uint64_t frames = 0;            // every later frame
+    uint64_t allocatingFrames = 0;  // later frames that allocated at all
+    uint64_t steps = 0;             // the autoplay's own steps after its first
+    int firstAllocatingFrame = -1;  // counted from the level's first frame
+};
+
 void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
     double wallSeconds = 0.0, gameSeconds = 0.0;
-    uint64_t stepAllocations = 0, allocatingFrames = 0;
+    PlayAllocations total;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchFolder folder("autoplay");
@@ -31,7 +55,6 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
         config.startScene = buildIndex;
         config.runtime.dataDir = folder.Path();
         config.runtime.seed = 1;
-        config.runtime.logToFile = false;
         config.runtime.logToStderr = false;
         config.runtime.reproducibleLoads = true;
         std::string error;
@@ -45,15 +68,34 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
         runtime->onFrameInput = [&] {
             const uint64_t before = bench::AllocationCount();
             autoplay.Step();
-            if (frame > 0) stepAllocations += bench::AllocationCount() - before;
+            if (frame > 0) total.steps += bench::AllocationCount() - before;
         };
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
+        const engine::Scene* scene = &runtime->ActiveScene();
+        bool sceneIsNew = true;  // the booted level's load is in Boot; its first frame is next
         for (; !autoplay.Done(); ++frame) {
-            const uint64_t before = bench::AllocationCount();
-            runtime->Frame(config.dt);
-            if (frame >= 10 && bench::AllocationCount() != before) ++allocatingFrames;
+            uint64_t allocations = 0;
+            if (sceneIsNew) {
+                const uint64_t before = bench::AllocationCount();
+                runtime->Frame(config.dt);
+                allocations = bench::AllocationCount() - before;
+            } else {
+                allocations = bench::CountAllocations([&] { runtime->Frame(config.dt); });
+            }
+            const bool switched = &runtime->ActiveScene() != scene;
+            if (frame == 0) {
+                total.firstFrame += allocations;
+            } else if (sceneIsNew || switched) {
+                total.switches += allocations;
+            } else if (allocations != 0) {
+                total.frames += allocations;
+                ++total.allocatingFrames;
+                if (total.firstAllocatingFrame < 0) total.firstAllocatingFrame = frame;
+            }
+            sceneIsNew = switched;
+            scene = &runtime->ActiveScene();
         }
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -68,18 +110,48 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
         runtime.reset();
         state.ResumeTiming();
     }
-    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
-    state.counters["wall_s_per_game_minute"] = wallSeconds / (gameSeconds / 60.0);
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["autoplay_allocs"] = static_cast<double>(stepAllocations) / iterations;
-    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames) / iterations;
+    state.counters["game_s"] = gameSeconds / iterations;
+    state.counters["wall_s_per_game_minute"] = wallSeconds / (gameSeconds / 60.0);
+    state.counters["first_frame_allocs"] = static_cast<double>(total.firstFrame) / iterations;
+    state.counters["switch_allocs"] = static_cast<double>(total.switches) / iterations;
+    state.counters["frame_allocs"] = static_cast<double>(total.frames) / iterations;
+    state.counters["allocating_frames"] = static_cast<double>(total.allocatingFrames) / iterations;
+    state.counters["autoplay_allocs"] = static_cast<double>(total.steps) / iterations;
+    if (total.frames != 0 || total.steps != 0) {
+        bench::MarkSteadyStateAllocated();
+        state.SetLabel(total.frames != 0
+                           ? "frame " + std::to_string(total.firstAllocatingFrame) + " allocates"
+                           : std::string("the autoplay's steps allocate"));
+    }
 }
 
-BENCHMARK_CAPTURE(BM_AutoplayLevel, plot1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AutoplayLevel, plot2, 2)->Unit(benchmark::kMillisecond);
+// One benchmark per level of the build list (index 0 is the loading scene),
+// named after its file: a level added to the build is held like the others.
+bool RegisterLevels() {
+    bench::BenchFolder folder("autoplay-levels");
+    engine::RuntimeOptions options;
+    options.dataDir = folder.Path();
+    options.logToFile = false;
+    options.logToStderr = false;
+    engine::Runtime runtime(options);
+    engine::Problems problems;
+    if (!runtime.Scenes().LoadBuildList(problems) || !problems.empty()) return false;
+    for (int i = 1; i < runtime.Scenes().SceneCount(); ++i) {
+        const std::string name =
+            std::filesystem::path(runtime.Scenes().ScenePath(i)).stem().string();
+        benchmark::RegisterBenchmark(("BM_AutoplayLevel/" + name).c_str(), BM_AutoplayLevel, i)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!RegisterLevels()) {
+        std::fprintf(stderr, "autoplay_bench: the build list did not load\n");
+        return 1;
+    }
     return bench::RunBenchmarks(argc, argv, "autoplay_bench");
 }

@@ -12,7 +12,7 @@ namespace engine {
 TIDYROW_COMPONENT(MusicPlayer);
 
 std::string MusicPlayer::SceneTrackPath(const std::string& scenePath) {
-    return "sounds/music_" + std::filesystem::path(scenePath).stem().string() + ".wav";
+    return "sounds/music_" + std::filesystem::path(scenePath).stem().string() + ".ogg";
 }
 
 void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
@@ -36,7 +36,7 @@ void MusicPlayer::Describe(Fields<MusicPlayer>& f) {
                 })
         .Writes([](const MusicPlayer& m) -> Json { return m.byScene; })
         .About(
-            "play the scene's own track, sounds/music_<scene file name>.wav, when the content "
+            "play the scene's own track, sounds/music_<scene file name>.ogg, when the content "
             "has it (a template every level names gives each level its music)");
     f.Add("volume", &MusicPlayer::volume)
         .About("its level under the player's music volume, 0 (silent) to 1");

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/audio/vorbis_decoder.h"
 #include "engine/core/assets.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ uint64_t NextId() {
     return next++;
 }
 
+// [SECTION] WAVE files
+
 // The WAVE reader over any source of bytes: `read(at, n, into)` copies n bytes
 // from offset `at` (false when it cannot). Headers are read a few bytes at a
 // time and the samples straight into the sound, so a file is never held twice.
@@ -43,6 +46,19 @@ struct WavLayout {
     uint64_t dataAt = 0;
     size_t sampleCount = 0;
 };
+
+// What the mixer plays, whatever the file's format.
+bool PlayableLayout(int channels, int rate, std::string& why) {
+    if (channels != 1 && channels != 2) {
+        why = "only mono and stereo are read (" + std::to_string(channels) + " channels)";
+        return false;
+    }
+    if (rate < 8000 || rate > 96000) {
+        why = "sample rate " + std::to_string(rate) + " Hz is outside 8000..96000";
+        return false;
+    }
+    return true;
+}
 
 // Reads the header chunks up to the data chunk, a few bytes at a time; the
 // samples are read apart (ReadSamples), so a long file can be read elsewhere.
@@ -83,14 +99,7 @@ bool ParseWavHeader(uint64_t fileSize, const Read& read, WavLayout& out, std::st
                       std::to_string(bits) + " bits)";
                 return false;
             }
-            if (channels != 1 && channels != 2) {
-                why = "only mono and stereo are read (" + std::to_string(channels) + " channels)";
-                return false;
-            }
-            if (rate < 8000 || rate > 96000) {
-                why = "sample rate " + std::to_string(rate) + " Hz is outside 8000..96000";
-                return false;
-            }
+            if (!PlayableLayout(channels, rate, why)) return false;
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) {
@@ -144,14 +153,48 @@ struct StreamReader {
 
 }  // namespace
 
+// [SECTION] The sound and its samples
+
 Sound::Sound() : _id(NextId()) {}
 
+// A decoding still under way ends before the samples go (_samplesRead's
+// future waits for its thread).
+Sound::~Sound() = default;
+
+void Sound::StartDecoding() const {
+    std::call_once(_decodeStarted, [this] {
+        if (!_pendingDecode) return;
+        // Nothing else touches the samples until the future says they are
+        // done (the mixer is handed them only then), so no lock is held while
+        // decoding. A stream that breaks off past its headers leaves silence
+        // for the rest, never a shorter sound. (Sounds are made non-const by
+        // their loader; only this thread writes the samples, before the
+        // future is ready.)
+        auto* samples = const_cast<std::vector<int16_t>*>(&_samples);
+        std::atomic<double>* took = &_decodeSeconds;
+        // The task lives as long as the future; the stream and the decoder's
+        // tables (half a megabyte for a track) go as soon as it is decoded.
+        _samplesRead =
+            std::async(std::launch::async, [samples, took,
+                                            decoder = std::move(_pendingDecode)]() mutable {
+                const auto start = std::chrono::steady_clock::now();
+                decoder->DecodeAll(*samples);
+                decoder.reset();
+                const std::chrono::duration<double> seconds =
+                    std::chrono::steady_clock::now() - start;
+                took->store(seconds.count(), std::memory_order_relaxed);
+            }).share();
+    });
+}
+
 const std::vector<int16_t>& Sound::Samples() const {
+    StartDecoding();
     if (_samplesRead.valid()) _samplesRead.wait();
     return _samples;
 }
 
 bool Sound::SamplesReady() const {
+    StartDecoding();
     return !_samplesRead.valid() ||
            _samplesRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -191,6 +234,36 @@ std::shared_ptr<Sound> Sound::FromSamples(std::vector<int16_t> samples, int samp
     return s;
 }
 
+// [SECTION] Loading a file
+
+bool Sound::ReadOgg(std::vector<unsigned char> bytes, std::string& why) {
+    auto decoder = std::make_unique<VorbisDecoder>();
+    if (!decoder->Open(std::move(bytes), why) ||
+        !PlayableLayout(decoder->Channels(), decoder->SampleRate(), why))
+        return false;
+    const size_t count = decoder->FrameCount() * static_cast<size_t>(decoder->Channels());
+    if (count > kMaxDecodedBytes / sizeof(int16_t)) {
+        why = "the sound decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) +
+              " MB of samples";
+        return false;
+    }
+    _sampleRate = decoder->SampleRate();
+    _channels = decoder->Channels();
+    _sampleCount = count;
+    if (count * sizeof(int16_t) < kReadApartBytes) {
+        if (!decoder->DecodeAll(_samples)) {
+            why = "the Vorbis stream breaks off before its end";
+            return false;
+        }
+        return true;
+    }
+    // A level's music: decoded when something first asks for its samples
+    // (StartDecoding), so a run without sound and a track the level never
+    // plays cost no decoding.
+    _pendingDecode = std::move(decoder);
+    return true;
+}
+
 std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
                                         const std::string& contentPath, Assets&,
                                         Problems& problems) {
@@ -218,6 +291,31 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
     auto sound = std::make_shared<Sound>();
     sound->_path = contentPath;
     std::string why;
+    // The file says what it is by its first bytes, whatever its name.
+    char magic[4] = {};
+    if (size >= sizeof magic && !read(0, sizeof magic, magic)) {
+        problems.push_back({contentPath, "", "the file cannot be read"});
+        return nullptr;
+    }
+    if (VorbisDecoder::LooksLikeOgg(magic, sizeof magic)) {
+        // The compressed stream is small (a tenth of its samples): it is read
+        // whole here and its headers and length checked, so a bad file is a
+        // problem of the load like a bad WAVE file.
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        if (!read(0, bytes.size(), reinterpret_cast<char*>(bytes.data())))
+            why = "the file cannot be read";
+        if (!why.empty() || !sound->ReadOgg(std::move(bytes), why)) {
+            problems.push_back({contentPath, "", why});
+            return nullptr;
+        }
+        return sound;
+    }
+    if (std::memcmp(magic, "RIFF", 4) != 0) {
+        problems.push_back(
+            {contentPath, "",
+             "not a sound file we read (expected a RIFF WAVE or an Ogg Vorbis file)"});
+        return nullptr;
+    }
     WavLayout layout;
     if (!ParseWavHeader(size, read, layout, why)) {
         problems.push_back({contentPath, "", why});
@@ -244,6 +342,8 @@ std::shared_ptr<Sound> Sound::LoadAsset(const std::filesystem::path& file,
                           }).share();
     return sound;
 }
+
+// [SECTION] The sound field
 
 void FieldTraits<SoundRef>::Read(SoundRef& out, const Json& v, LoadContext& ctx) {
     if (v.is_null()) {

@@ -64,8 +64,8 @@ Log::~Log() {
     Flush();
 }
 
-void Log::Write(LogLevel level, const std::string& message) {
-    _logger->log(ToSpd(level), message);
+void Log::Write(LogLevel level, std::string_view message) {
+    _logger->log(ToSpd(level), spdlog::string_view_t(message.data(), message.size()));
     if (_trace.Active()) _trace.Record("log", {{"level", LevelName(level)}, {"message", message}});
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <spdlog/fmt/fmt.h>
 
@@ -36,25 +38,33 @@ public:
 
     template <class... Args>
     void Info(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
+        Format(LogLevel::Info, format, std::forward<Args>(args)...);
     }
     template <class... Args>
     void Warn(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Warn, fmt::format(format, std::forward<Args>(args)...));
+        Format(LogLevel::Warn, format, std::forward<Args>(args)...);
     }
     template <class... Args>
     void Error(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
+        Format(LogLevel::Error, format, std::forward<Args>(args)...);
     }
     template <class... Args>
     void Debug(fmt::format_string<Args...> format, Args&&... args) {
-        Write(LogLevel::Debug, fmt::format(format, std::forward<Args>(args)...));
+        Format(LogLevel::Debug, format, std::forward<Args>(args)...);
     }
 
-    void Write(LogLevel level, const std::string& message);
+    void Write(LogLevel level, std::string_view message);
     void Flush();
 
 private:
+    // Formatted on the stack: a line of the usual length costs no allocation.
+    template <class... Args>
+    void Format(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+        fmt::memory_buffer line;
+        fmt::format_to(std::back_inserter(line), format, std::forward<Args>(args)...);
+        Write(level, std::string_view(line.data(), line.size()));
+    }
+
     Trace& _trace;
     std::shared_ptr<spdlog::logger> _logger;
 };

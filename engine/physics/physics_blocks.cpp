@@ -1,11 +1,12 @@
 #include "engine/physics/physics_blocks.h"
 
-#include <mutex>
 #include <new>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAlignedAllocator.h>
+
+#include "engine/core/free_blocks.h"
 
 namespace engine::physics_blocks {
 
@@ -17,20 +18,7 @@ constexpr std::size_t kStep = 16;
 constexpr std::size_t kHeader = 16;
 constexpr std::size_t kKeptSizes = 64;
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every block is its own allocation, so a use after the free is still
-// caught.
-constexpr bool kRecycle = false;
-#else
-constexpr bool kRecycle = true;
-#endif
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-FreeBlock* gFree[kKeptSizes] = {};
-// The loader thread may make shapes while the main thread steps the world.
-std::mutex gMutex;
+FreeBlocks<kKeptSizes> gFree;
 
 std::size_t StepOf(std::size_t size) {
     return (size + kStep - 1) / kStep;
@@ -44,13 +32,8 @@ void* Fresh(std::size_t step) {
 
 void* Allocate(std::size_t size) {
     const std::size_t step = StepOf(size ? size : 1);
-    if (kRecycle && step < kKeptSizes) {
-        std::lock_guard lock(gMutex);
-        if (FreeBlock* block = gFree[step]) {
-            gFree[step] = block->next;
-            return block;
-        }
-    }
+    if (step < kKeptSizes)
+        if (void* block = gFree.Take(step)) return block;
     return Fresh(step);
 }
 
@@ -58,13 +41,7 @@ void Release(void* p) {
     if (!p) return;
     char* header = static_cast<char*>(p) - kHeader;
     const std::size_t step = *reinterpret_cast<std::size_t*>(header);
-    if (kRecycle && step < kKeptSizes) {
-        std::lock_guard lock(gMutex);
-        auto* block = static_cast<FreeBlock*>(p);
-        block->next = gFree[step];
-        gFree[step] = block;
-        return;
-    }
+    if (step < kKeptSizes && gFree.Give(step, p)) return;
     ::operator delete(header);
 }
 
@@ -83,13 +60,8 @@ void Install() {
 
 void Reserve(std::size_t size, std::size_t count) {
     const std::size_t step = StepOf(size);
-    if (!kRecycle || step >= kKeptSizes) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* block = static_cast<FreeBlock*>(Fresh(step));
-        std::lock_guard lock(gMutex);
-        block->next = gFree[step];
-        gFree[step] = block;
-    }
+    if (!gFree.kRecycle || step >= kKeptSizes) return;
+    for (std::size_t i = 0; i < count; ++i) gFree.Give(step, Fresh(step));
 }
 
 void ReserveForJoin() {

@@ -15,12 +15,14 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/prefs/sqlite_file.h"
+#include "engine/prefs/sqlite_memory.h"
 
 namespace engine {
 
@@ -128,6 +130,36 @@ bool FoldLog(sqlite3* db, bool empty, std::string& why) {
     return (!empty && folded >= logFrames) || SyncLog(db, why);
 }
 
+// The game thread's connection set up for saving: a commit syncs nothing and
+// the log is never folded during play (see TryOpen); and the statements a
+// save steps, prepared once so that no save prepares one.
+bool ConfigureForSaving(sqlite3* db, int& rc) {
+    return Exec(db, "PRAGMA synchronous=NORMAL", rc) && Exec(db, "PRAGMA wal_autocheckpoint=0", rc);
+}
+
+bool PrepareSaves(sqlite3* db, Prefs::SavingStatements& statements, int& rc) {
+    return (rc = sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &statements.begin, nullptr)) ==
+               SQLITE_OK &&
+           (rc = sqlite3_prepare_v2(db, "COMMIT", -1, &statements.commit, nullptr)) == SQLITE_OK &&
+           (rc = sqlite3_prepare_v2(db, "ROLLBACK", -1, &statements.rollback, nullptr)) ==
+               SQLITE_OK &&
+           (rc = sqlite3_prepare_v2(
+                db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                &statements.upsert, nullptr)) == SQLITE_OK &&
+           (rc = sqlite3_prepare_v2(db, "PRAGMA synchronous=OFF", -1, &statements.unsynced,
+                                    nullptr)) == SQLITE_OK &&
+           (rc = sqlite3_prepare_v2(db, "PRAGMA synchronous=NORMAL", -1, &statements.normal,
+                                    nullptr)) == SQLITE_OK;
+}
+
+void FinalizeAll(Prefs::SavingStatements& statements) {
+    for (sqlite3_stmt** stmt : {&statements.begin, &statements.commit, &statements.rollback,
+                                &statements.upsert, &statements.unsynced, &statements.normal}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+}
+
 }  // namespace
 
 // [SECTION] Syncing on a thread of its own
@@ -152,6 +184,8 @@ public:
         _wake.notify_all();
         _thread.join();
         if (_db) sqlite3_close_v2(_db);
+        FinalizeAll(_gameStatements);
+        if (_gameDb) sqlite3_close_v2(_gameDb);
     }
     DiskSync(const DiskSync&) = delete;
     DiskSync& operator=(const DiskSync&) = delete;
@@ -173,6 +207,17 @@ public:
         _changed.wait(lock, [&] { return _ready.load(); });
         why = _openWhy;
         return _openResult;
+    }
+
+    // Once ready: the game thread's connection to the fresh file, opened and
+    // prepared here too so that taking it costs the frame nothing; false when
+    // there is none (the game thread then opens its own).
+    bool TakeGameConnection(sqlite3*& db, SavingStatements& statements) {
+        std::lock_guard lock(_mutex);
+        if (!_gameDb) return false;
+        db = std::exchange(_gameDb, nullptr);
+        statements = std::exchange(_gameStatements, {});
+        return true;
     }
 
     // Waits until the first `count` saves are synced; false once a sync fails meanwhile.
@@ -200,6 +245,7 @@ private:
     void Run() {
         std::string why;
         const OpenResult result = OpenConnection(why);
+        if (result == OpenResult::Ok && _made) OpenGameConnection();
         std::unique_lock lock(_mutex);
         _openResult = result;
         _openWhy = why;
@@ -279,16 +325,42 @@ private:
             !QueryInt(_db, "PRAGMA application_id", applicationId, rc))
             return fail("cannot read the schema");
         // Another copy may have made it meanwhile: then it is not ours to make.
-        if (_create && objects == 0 && applicationId == 0 && !CreateSchema(_db, rc))
-            return fail("cannot create the prefs table");
+        if (_create && objects == 0 && applicationId == 0) {
+            if (!CreateSchema(_db, rc)) return fail("cannot create the prefs table");
+            _made = true;
+        }
         if (!Exec(_db, "PRAGMA synchronous=FULL", rc)) return fail("cannot set synchronous writes");
         return OpenResult::Ok;
+    }
+
+    // As Prefs::TryOpen leaves it, without its checks and with nothing to load:
+    // the file was just made here (one another copy made is opened by the game thread).
+    void OpenGameConnection() {
+        sqlite3* db = nullptr;
+        SavingStatements statements;
+        int rc = sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, _vfs);
+        std::string mode;
+        const bool ok = rc == SQLITE_OK && (sqlite3_extended_result_codes(db, 1), true) &&
+                        (sqlite3_busy_timeout(db, 0), true) &&
+                        QueryText(db, "PRAGMA journal_mode=WAL", mode, rc) && mode == "wal" &&
+                        ConfigureForSaving(db, rc) && PrepareSaves(db, statements, rc);
+        if (!ok) {
+            FinalizeAll(statements);
+            sqlite3_close_v2(db);
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        _gameDb = db;
+        _gameStatements = statements;
     }
 
     const std::filesystem::path _file;
     const char* _vfs;
     const bool _create;
-    sqlite3* _db = nullptr;  // the thread's own; closed once it has ended
+    bool _made = false;          // the schema was made here, not by another copy
+    sqlite3* _db = nullptr;      // the thread's own; closed once it has ended
+    sqlite3* _gameDb = nullptr;  // made for the game thread, until it takes it
+    SavingStatements _gameStatements;
     std::mutex _mutex;
     std::condition_variable _wake;     // a save to sync, or the end
     std::condition_variable _changed;  // ready, synced, or failed
@@ -310,7 +382,32 @@ private:
 
 Prefs::Prefs(Log& log, Trace& trace, const std::filesystem::path& file, const char* vfs)
     : _log(log), _trace(trace), _file(file), _logFile(file.string() + "-wal"), _vfs(vfs) {
+    sqlite::InstallRecycledMemory();
+    _spareEntries.reserve(kSpareEntries);
+    for (size_t i = 0; i < kSpareEntries; ++i) {
+        Values made;
+        made.emplace(std::string(kSpareKeyBytes, ' '), Value{});
+        _spareEntries.push_back(made.extract(made.begin()));
+    }
     Open();
+}
+
+Prefs::KeyList::KeyList() {
+    _keys.resize(kSpareEntries);
+    for (std::string& key : _keys) key.reserve(kSpareKeyBytes);
+}
+
+bool Prefs::KeyList::Contains(std::string_view key) const {
+    return std::find(begin(), end(), key) != end();
+}
+
+void Prefs::KeyList::Add(std::string_view key) {
+    if (_count == _keys.size()) {
+        _keys.emplace_back(key);
+    } else {
+        _keys[_count].assign(key);
+    }
+    ++_count;
 }
 
 Prefs::~Prefs() {
@@ -359,6 +456,10 @@ bool Prefs::FinishOpening() {
     std::string why;
     const OpenResult made = _sync->WaitReady(why);
     if (made == OpenResult::Ok) {
+        if (_sync->TakeGameConnection(_db, _statements)) {
+            _headerUnsynced = false;
+            return true;
+        }
         OpenExisting();
         return _db != nullptr;
     }
@@ -523,19 +624,9 @@ Prefs::OpenResult Prefs::TryOpen(std::string& why) {
         std::string foldWhy;
         if (Exec(_db, "PRAGMA synchronous=FULL", rc)) FoldLog(_db, true, foldWhy);
     }
-    if (!Exec(_db, "PRAGMA synchronous=NORMAL", rc) ||
-        !Exec(_db, "PRAGMA wal_autocheckpoint=0", rc))
-        return fail("cannot set how writes reach the disk");
+    if (!ConfigureForSaving(_db, rc)) return fail("cannot set how writes reach the disk");
     _headerUnsynced = false;
-
-    const bool prepared =
-        (rc = sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr)) == SQLITE_OK &&
-        (rc = sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr)) == SQLITE_OK &&
-        (rc = sqlite3_prepare_v2(_db, "ROLLBACK", -1, &_rollback, nullptr)) == SQLITE_OK &&
-        (rc = sqlite3_prepare_v2(
-             _db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
-             &_upsert, nullptr)) == SQLITE_OK;
-    if (!prepared) return fail("wrong schema");
+    if (!PrepareSaves(_db, _statements, rc)) return fail("wrong schema");
     return OpenResult::Ok;
 }
 
@@ -659,10 +750,7 @@ bool Prefs::LoadTemporaryCopy() {
 }
 
 void Prefs::Close() {
-    for (sqlite3_stmt** stmt : {&_begin, &_commit, &_rollback, &_upsert}) {
-        sqlite3_finalize(*stmt);
-        *stmt = nullptr;
-    }
+    FinalizeAll(_statements);
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
 }
@@ -706,15 +794,20 @@ void Prefs::SetFloat(std::string_view key, float value) {
 
 void Prefs::Set(std::string_view key, const Value& value) {
     auto it = _values.find(key);
-    if (it == _values.end()) {
-        it = _values.emplace(std::string(key), value).first;
-    } else {
+    if (it != _values.end()) {
         it->second = value;
+    } else if (!_spareEntries.empty() && key.size() <= kSpareKeyBytes) {
+        Values::node_type entry = std::move(_spareEntries.back());
+        _spareEntries.pop_back();
+        entry.key().assign(key);
+        entry.mapped() = value;
+        it = _values.insert(std::move(entry)).position;
+    } else {
+        it = _values.emplace(std::string(key), value).first;
     }
     // In memory only: nothing is saved, so nothing is traced as saved.
     if (!Saving()) return;
-    if (std::find(_waiting.begin(), _waiting.end(), it->first) == _waiting.end())
-        _waiting.push_back(it->first);
+    if (!_waiting.Contains(key)) _waiting.Add(key);
     if (_batchDepth > 0) return;
     // The first set while a fresh file is being made waits for it: a set that
     // returned is one a kill cannot take back.
@@ -722,16 +815,7 @@ void Prefs::Set(std::string_view key, const Value& value) {
     WriteWaiting();
 }
 
-void Prefs::Batch(const std::function<void()>& sets) {
-    struct Depth {
-        int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    };
-    {
-        const Depth inBatch(_batchDepth);
-        sets();
-    }
+void Prefs::EndBatch() {
     if (_batchDepth > 0 || _waiting.empty() || !Saving()) return;
     FinishOpening();
     WriteWaiting();
@@ -780,15 +864,13 @@ bool Prefs::WriteWaiting() {
     // first header need not be synced on this thread (the prefs' thread syncs it).
     std::error_code ec;
     const bool logIsNew = std::filesystem::file_size(_logFile, ec) == 0 || ec;
-    if (logIsNew != _headerUnsynced) {
-        int rc = 0;
-        if (Exec(_db, logIsNew ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", rc))
-            _headerUnsynced = logIsNew;
-    }
-    bool ok = StepAndReset(_begin) == SQLITE_DONE;
+    if (logIsNew != _headerUnsynced &&
+        StepAndReset(logIsNew ? _statements.unsynced : _statements.normal) == SQLITE_DONE)
+        _headerUnsynced = logIsNew;
+    bool ok = StepAndReset(_statements.begin) == SQLITE_DONE;
     for (auto it = _waiting.begin(); ok && it != _waiting.end(); ++it)
         ok = WriteRow(*it, _values.find(*it)->second);
-    ok = ok && StepAndReset(_commit) == SQLITE_DONE;
+    ok = ok && StepAndReset(_statements.commit) == SQLITE_DONE;
     if (ok) {
         ++_savedCount;
         if (_sync) _sync->Saved(_savedCount);
@@ -799,11 +881,11 @@ bool Prefs::WriteWaiting() {
         // The operating system has it now: each line below tells QA a value
         // the next start will find after a crash or a kill.
         for (const std::string& key : _waiting) TraceSaved(key, _values.find(key)->second);
-        _waiting.clear();
+        _waiting.Clear();
         return true;
     }
     _lastError = Reason(_db, sqlite3_extended_errcode(_db));
-    if (!sqlite3_get_autocommit(_db)) StepAndReset(_rollback);
+    if (!sqlite3_get_autocommit(_db)) StepAndReset(_statements.rollback);
     if (!_writeFailureLogged) {
         _log.Error(
             "prefs: cannot save \"{}\" to {} ({}); keeping it in memory and trying again shortly",
@@ -846,15 +928,16 @@ void Prefs::TraceSaved(const std::string& key, const Value& value) {
 }
 
 bool Prefs::WriteRow(const std::string& key, const Value& value) {
-    sqlite3_bind_text(_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(_statements.upsert, 1, key.data(), static_cast<int>(key.size()),
+                      SQLITE_STATIC);
     if (value.type == Type::Int) {
-        sqlite3_bind_text(_upsert, 2, kTypeInt, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(_upsert, 3, value.intValue);
+        sqlite3_bind_text(_statements.upsert, 2, kTypeInt, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(_statements.upsert, 3, value.intValue);
     } else {
-        sqlite3_bind_text(_upsert, 2, kTypeFloat, -1, SQLITE_STATIC);
-        sqlite3_bind_double(_upsert, 3, static_cast<double>(value.floatValue));
+        sqlite3_bind_text(_statements.upsert, 2, kTypeFloat, -1, SQLITE_STATIC);
+        sqlite3_bind_double(_statements.upsert, 3, static_cast<double>(value.floatValue));
     }
-    return StepAndReset(_upsert) == SQLITE_DONE;
+    return StepAndReset(_statements.upsert) == SQLITE_DONE;
 }
 
 }  // namespace engine

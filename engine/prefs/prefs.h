@@ -11,9 +11,9 @@
 // once the operating system has it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,7 +61,20 @@ public:
     // The sets made inside `sets` reach the disk in one transaction: after a
     // crash either all of them are saved or none. A batch inside a batch joins
     // it. Their `pref` lines follow the commit, one per key with its saved value.
-    void Batch(const std::function<void()>& sets);
+    // `sets` is any callable, taken as it is: a batch during play allocates nothing.
+    template <class Sets>
+    void Batch(Sets&& sets) {
+        {
+            // Left on the way out either way, also when `sets` throws (the
+            // browser build catches nowhere but its few named places).
+            struct Leave {
+                int& depth;
+                ~Leave() { --depth; }
+            } leave{++_batchDepth};
+            sets();
+        }
+        EndBatch();
+    }
 
     // Tries again to save what waits, when the retry it scheduled is due: the
     // first 0.25 s after a failure, then twice as long each time up to 8 s.
@@ -92,6 +105,16 @@ public:
     static constexpr double kFirstRetrySeconds = 0.25;
     static constexpr double kLongestRetrySeconds = 8.0;
 
+    // [internal] The statements a save steps, prepared once with the connection.
+    struct SavingStatements {
+        sqlite3_stmt* begin = nullptr;
+        sqlite3_stmt* commit = nullptr;
+        sqlite3_stmt* rollback = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* unsynced = nullptr;  // PRAGMA synchronous=OFF: an empty log's first header
+        sqlite3_stmt* normal = nullptr;    // PRAGMA synchronous=NORMAL
+    };
+
 private:
     enum class Type { Int, Float };
     struct Value {
@@ -118,6 +141,7 @@ private:
     bool LoadTemporaryCopy();
     void Close();
     void Set(std::string_view key, const Value& value);
+    void EndBatch();
     bool WriteWaiting();
     bool WriteRow(const std::string& key, const Value& value);
     void TraceSaved(const std::string& key, const Value& value);
@@ -138,15 +162,40 @@ private:
     bool _headerUnsynced = false;
     int _logFrames = 0;  // pages in the write-ahead log after the last commit  // synchronous OFF:
                          // the log is new, its header not synced here
-    sqlite3_stmt* _begin = nullptr;
-    sqlite3_stmt* _commit = nullptr;
-    sqlite3_stmt* _rollback = nullptr;
-    sqlite3_stmt* _upsert = nullptr;
+    SavingStatements _statements;
+    // Keys in the order they were first added since the last Clear. The
+    // strings are kept for the next keys, so adding one does not allocate.
+    class KeyList {
+    public:
+        KeyList();
+        bool Contains(std::string_view key) const;
+        void Add(std::string_view key);
+        void Clear() { _count = 0; }
+        bool empty() const { return _count == 0; }
+        size_t size() const { return _count; }
+        const std::string& back() const { return _keys[_count - 1]; }
+        std::vector<std::string>::const_iterator begin() const { return _keys.begin(); }
+        std::vector<std::string>::const_iterator end() const {
+            return _keys.begin() + static_cast<std::ptrdiff_t>(_count);
+        }
+
+    private:
+        std::vector<std::string> _keys;
+        size_t _count = 0;
+    };
+    using Values = std::map<std::string, Value, std::less<>>;
+    // Room made at open for keys set during play: as many keys as the game
+    // has, each as long as its longest name and more.
+    static constexpr size_t kSpareEntries = 32;
+    static constexpr size_t kSpareKeyBytes = 48;
+
     // The in-memory copy every read is served from, loaded at open.
-    std::map<std::string, Value, std::less<>> _values;
+    Values _values;
+    // Entries made ahead for keys first set during play, their keys' room reserved.
+    std::vector<Values::node_type> _spareEntries;
     // Keys whose latest value is not on disk yet, in the order they were first
     // set since the last save: a batch in progress, or a save the disk refused.
-    std::vector<std::string> _waiting;
+    KeyList _waiting;
     std::string _lastError;  // why the last save failed
     bool _writeFailureLogged = false;
     int _batchDepth = 0;  // sets wait until the outermost batch ends

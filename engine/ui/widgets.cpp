@@ -106,9 +106,15 @@ void UiRect::Describe(Fields<UiRect>& f) {
 
 // [SECTION] Text
 
-void Text::SetText(std::string text) {
+// Room for a label's text is made with the widget, while its scene loads, so a
+// label filled during play ("3 OFFERS REMAINING") allocates nothing.
+Text::Text() {
+    _text.reserve(kReservedTextBytes);
+}
+
+void Text::SetText(std::string_view text) {
     if (text == _text) return;
-    _text = std::move(text);
+    _text.assign(text);
     Trace& trace = GetServices().GetTrace();
     if (!trace.Active()) return;
     const SceneObject& object = Object();

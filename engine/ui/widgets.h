@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -76,10 +77,13 @@ public:
     bool wrap = false;
     float minFontSize = 0.0f;
 
+    Text();
+
     const std::string& GetText() const { return _text; }
     // Changing the text is an observable effect: it is traced (setting the same text is not a
-    // change).
-    void SetText(std::string text);
+    // change). A text up to kReservedTextBytes long takes the room made when the widget was.
+    void SetText(std::string_view text);
+    static constexpr size_t kReservedTextBytes = 48;
     // The text an object starts with, for content made in code while its scene
     // loads (a map zone's name): like a file's text, it is not a change.
     void SetStartingText(std::string text) { _text = std::move(text); }

@@ -28,7 +28,7 @@ bool PlaceHolder::IsTriggerVolumeEntry(const engine::Component& sibling,
     return isTrigger && !switchedOff;
 }
 
-void PlaceHolder::Awake() {
+void PlaceHolder::MakeRoomForDeliveries() {
     // Delivered props are parented here in their hand-over frame; the bin (Any)
     // keeps some room for props sold into it.
     constexpr int kBinRoom = 16;
@@ -36,6 +36,10 @@ void PlaceHolder::Awake() {
     const int taken = type == CollectableTypes::Any ? kBinRoom : DeliveriesTaken();
     GetTransform().ReserveChildren(GetTransform().ChildCount() +
                                    static_cast<size_t>(std::clamp(taken, 0, kMostRoom)));
+}
+
+void PlaceHolder::Awake() {
+    MakeRoomForDeliveries();
     if (!HasTriggerVolume(Object()))
         GetRuntime().GetLog().Error(
             "placeholder '{}' has no trigger volume: the hero can hand it nothing",

@@ -105,6 +105,11 @@ protected:
     // count for a pile or a patch.
     virtual int DeliveriesTaken() const { return 1; }
 
+public:
+    // Room under it for what it takes; made at creation, or before it (the
+    // later stages' scenery, prepared while its scene loads).
+    void MakeRoomForDeliveries();
+
 private:
     Observer::CollectablesObserver* _collectablesObserver = nullptr;
     bool _noObserverLogged = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -40,8 +41,18 @@ private:
     void ActivateEnvironment(bool active);
     void ActivateEnv(bool active, const std::vector<engine::SceneObject*>& gameObjects);
     engine::Routine HideLaterStages();
+    void PrepareStage(int stage, const std::vector<engine::SceneObject*>& gameObjects);
+    void KeepRoom(int stage, bool keep);
 
     int _currentEnvIndex = 0;
+    // The parts of the second and third stages' scenery, counted at load: room
+    // is kept for them in the live lists until their stage switches them on.
+    struct Room {
+        std::ptrdiff_t colliders = 0, behaviours = 0, animators = 0, meshRenderers = 0,
+                       lineRenderers = 0, particleBursts = 0, lights = 0;
+        bool kept = false;
+    };
+    Room _room[2];
     engine::Subscription _onEnvironmentActivate;
 };
 

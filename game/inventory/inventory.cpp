@@ -30,11 +30,11 @@ using Upgrades::UpgradeMain;
 
 void Inventory::Awake() {
     inventoryCapacity = SavedProgress::InventoryCapacity(GetRuntime(), inventoryCapacity);
-    // Room for a full stack up front, so taking items never allocates.
-    _currentCollectablesList.reserve(
-        static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
-    GetTransform().ReserveChildren(
-        static_cast<size_t>(std::min(inventoryCapacity, kReservedItems)));
+    // Room for a full stack up front, and for what upgrades bought in this
+    // level add to it, so taking items and buying room never allocate.
+    const int room = std::min(std::max(inventoryCapacity, kStackRoomAhead), kReservedItems);
+    _currentCollectablesList.reserve(static_cast<size_t>(room));
+    GetTransform().ReserveChildren(static_cast<size_t>(room));
     // Sold trash stays under the stack (see OnIncreaseItemsAmount). The pieces
     // report themselves in their Start, in the level's first frame: the room for
     // those in the scene is made now, while it loads.
@@ -211,7 +211,8 @@ void Inventory::OnIncreaseItemsAmount(int count, CollectableTypes type) {
 }
 
 void Inventory::ReserveForTrash(int trash) {
-    const int wanted = std::min(game::SaturatingAdd(inventoryCapacity, trash), kReservedItems);
+    const int wanted = std::min(
+        game::SaturatingAdd(std::max(inventoryCapacity, kStackRoomAhead), trash), kReservedItems);
     GetTransform().ReserveChildren(static_cast<size_t>((wanted + 31) / 32 * 32));
 }
 

@@ -43,6 +43,9 @@ public:
     static constexpr float kClearDelaySeconds = 0.25f;
     // The stack's list is reserved for up to this many items (a capacity above it still works).
     static constexpr int kReservedItems = 4096;
+    // The stack's room made at load whatever its capacity: upgrades bought during the level take
+    // it.
+    static constexpr int kStackRoomAhead = 64;
 
     static void Describe(engine::Fields<Inventory>& f) {
         f.Add("_cameraFollow", &Inventory::_cameraFollow)

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <spdlog/fmt/fmt.h>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -101,11 +104,17 @@ void FinalOffers::GetRandomOffer() {
 }
 
 void FinalOffers::DisplayInfo() {
-    offerValueText->SetText(std::to_string(_currentOfferValue));
-    currentOfferNumberText->SetText("OFFER \n " + std::to_string(_currentOfferNumber));
+    // Written on the stack: the win screen fills its labels without allocating.
+    char text[engine::Text::kReservedTextBytes];
+    auto format = [&](fmt::format_string<int> pattern, int value) {
+        const auto written = fmt::format_to_n(text, sizeof text, pattern, static_cast<int>(value));
+        return std::string_view(text, std::min(written.size, sizeof text));
+    };
+    offerValueText->SetText(format("{}", _currentOfferValue));
+    currentOfferNumberText->SetText(format("OFFER \n {}", _currentOfferNumber));
     // Never below 0: with no offers to ask for, the first press would otherwise show -1.
     const int remaining = std::max(0, offersCount - _currentOfferNumber + 1);
-    offersRemainingText->SetText(std::to_string(remaining) + " OFFERS REMAINING");
+    offersRemainingText->SetText(format("{} OFFERS REMAINING", remaining));
 }
 
 }  // namespace Tidyrow::Scripts::LevelFinisher

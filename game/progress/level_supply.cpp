@@ -67,10 +67,13 @@ std::string LevelSupply::WhyNot(CollectableTypes kind, long long required) const
         return {};
     const Supply& supply = _kinds[Slot(kind)];
     if (required <= supply.placed) return {};
-    const std::string need =
-        "the zones need " + std::to_string(required) + " " + CollectableTypeName(kind) + " items";
+    // Only a level that cannot end pays for the words.
+    auto need = [&] {
+        return "the zones need " + std::to_string(required) + " " + CollectableTypeName(kind) +
+               " items";
+    };
     if (supply.perSecond <= 0.0) {
-        std::string why = need + ", and ";
+        std::string why = need() + ", and ";
         why += supply.placed == 0 ? std::string("none are placed")
                                   : "only " + std::to_string(supply.placed) + " are placed";
         why += " and no spawner makes them";
@@ -79,7 +82,7 @@ std::string LevelSupply::WhyNot(CollectableTypes kind, long long required) const
     }
     const double seconds = static_cast<double>(required - supply.placed) / supply.perSecond;
     if (seconds <= kLongestSpawnSeconds) return {};
-    return need + ": even at the fastest spawn time its spawners take " + Duration(seconds) +
+    return need() + ": even at the fastest spawn time its spawners take " + Duration(seconds) +
            " to make them";
 }
 

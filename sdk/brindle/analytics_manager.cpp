@@ -54,13 +54,16 @@ void AnalyticsManager::Flush() {
     TakeSenderMessages();
 }
 
-void AnalyticsManager::Record(int level, std::string_view event, engine::Trace::Json fields) {
+void AnalyticsManager::Record(int level, std::string_view event, std::string_view fields) {
     if (!_outbox) return;
     TakeSenderMessages();
-    _outbox->Append(NowMs(), level, event, fields.dump());
+    _outbox->Append(NowMs(), level, event, fields);
     _sender->Notify();
-    if (_trace->Active())
-        _trace->Record("analytics", {{"event", event}, {"fields", std::move(fields)}});
+    if (_trace->Active()) {
+        engine::Trace::Json parsed = engine::Trace::Json::parse(fields, nullptr, false);
+        if (parsed.is_discarded()) parsed = fields;
+        _trace->Record("analytics", {{"event", event}, {"fields", std::move(parsed)}});
+    }
 }
 
 void AnalyticsManager::TakeSenderMessages() {

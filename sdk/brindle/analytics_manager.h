@@ -48,8 +48,9 @@ public:
     const Outbox* GetOutbox() const { return _outbox.get(); }
     const Sender* GetSender() const { return _sender.get(); }
 
-    // [internal] One call of a tracker: stored, traced, handed to the sender.
-    void Record(int level, std::string_view event, engine::Trace::Json fields);
+    // [internal] One call of a tracker, its fields a JSON object's text:
+    // stored, traced, handed to the sender.
+    void Record(int level, std::string_view event, std::string_view fields);
 
 private:
     void TakeSenderMessages();

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/sqlite_file.h"
+#include "engine/prefs/sqlite_memory.h"
 
 namespace Brindle::QuillSDK {
 
@@ -92,6 +93,7 @@ auto Classify(int rc) {
 
 Outbox::Outbox(engine::Log& log, std::filesystem::path file, const char* vfs)
     : _log(log), _file(std::move(file)), _vfs(vfs) {
+    engine::sqlite::InstallRecycledMemory();
     Open();
 }
 
@@ -443,48 +445,54 @@ void Outbox::Close() {
 
 // [SECTION] Appending
 
-bool Outbox::WriteRow(const Pending& p) {
-    sqlite3_bind_int64(_insert, 1, p.createdMs);
-    sqlite3_bind_int(_insert, 2, p.level);
-    sqlite3_bind_text(_insert, 3, p.event.data(), static_cast<int>(p.event.size()), SQLITE_STATIC);
-    sqlite3_bind_text(_insert, 4, p.fields.data(), static_cast<int>(p.fields.size()),
+bool Outbox::WriteRow(const Call& call) {
+    sqlite3_bind_int64(_insert, 1, call.createdMs);
+    sqlite3_bind_int(_insert, 2, call.level);
+    sqlite3_bind_text(_insert, 3, call.event.data(), static_cast<int>(call.event.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_text(_insert, 4, call.fields.data(), static_cast<int>(call.fields.size()),
                       SQLITE_STATIC);
     return sqlite::StepAndReset(_insert) == SQLITE_DONE;
 }
 
-bool Outbox::WriteUnsavedAnd(const Pending* p, std::string& why) {
+bool Outbox::WriteUnsavedAnd(const Call* call, std::string& why) {
     bool ok;
     if (_unsaved.empty()) {
         // Autocommit: the insert is its own transaction.
-        ok = !p || WriteRow(*p);
+        ok = !call || WriteRow(*call);
     } else {
         // Records that failed earlier go in first, in the order of the calls.
         ok = sqlite::StepAndReset(_begin) == SQLITE_DONE;
-        for (const Pending& u : _unsaved) ok = ok && WriteRow(u);
-        ok = ok && (!p || WriteRow(*p)) && sqlite::StepAndReset(_commit) == SQLITE_DONE;
+        for (const Pending& u : _unsaved)
+            ok = ok && WriteRow({u.createdMs, u.level, u.event, u.fields});
+        ok = ok && (!call || WriteRow(*call)) && sqlite::StepAndReset(_commit) == SQLITE_DONE;
         if (!ok && !sqlite3_get_autocommit(_db)) sqlite::StepAndReset(_rollback);
     }
     if (!ok) {
         why = sqlite3_errmsg(_db);
         return false;
     }
-    _queued.fetch_add(static_cast<int64_t>(_unsaved.size()) + (p ? 1 : 0),
+    _queued.fetch_add(static_cast<int64_t>(_unsaved.size()) + (call ? 1 : 0),
                       std::memory_order_relaxed);
     return true;
 }
 
 void Outbox::Append(int64_t createdMs, int level, std::string_view event, std::string_view fields) {
-    Pending p{createdMs, level, std::string(event), std::string(fields)};
+    // Copied only when it has to wait: stored at once, the record is the call's own text.
+    const Call call{createdMs, level, event, fields};
+    auto waiting = [&] {
+        return Pending{createdMs, level, std::string(event), std::string(fields)};
+    };
     switch (_mode.load(std::memory_order_relaxed)) {
         case Mode::Memory: {
             std::lock_guard lock(_memoryMutex);
             _memory.push_back(
-                {++_memorySeq, p.createdMs, p.level, std::move(p.event), std::move(p.fields), 0});
+                {++_memorySeq, createdMs, level, std::string(event), std::string(fields), 0});
             _queued.fetch_add(1, std::memory_order_relaxed);
             return;
         }
         case Mode::Waiting:
-            _unsaved.push_back(std::move(p));
+            _unsaved.push_back(waiting());
             return RetryOpen();
         case Mode::File:
             break;
@@ -495,7 +503,7 @@ void Outbox::Append(int64_t createdMs, int level, std::string_view event, std::s
     std::string why;
     {
         std::lock_guard lock(_writeMutex);
-        ok = WriteUnsavedAnd(&p, why);
+        ok = WriteUnsavedAnd(&call, why);
         locked = !ok && sqlite::IsBusyCode(sqlite3_extended_errcode(_db));
     }
     if (ok) {
@@ -505,7 +513,7 @@ void Outbox::Append(int64_t createdMs, int level, std::string_view event, std::s
         _writeFailureLogged = false;
         return;
     }
-    _unsaved.push_back(std::move(p));
+    _unsaved.push_back(waiting());
     if (_writeFailureLogged) return;
     _writeFailureLogged = true;
     if (locked)

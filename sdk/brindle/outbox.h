@@ -99,9 +99,16 @@ private:
     bool MakeDurable(std::string& why);
     void CloseSender();
     void Close();
-    bool WriteRow(const Pending& p);
-    // The records that wait, then `p` (when given), in one transaction.
-    bool WriteUnsavedAnd(const Pending* p, std::string& why);
+    // What a record holds, as the game's call gave it: nothing copied.
+    struct Call {
+        int64_t createdMs;
+        int level;
+        std::string_view event;
+        std::string_view fields;
+    };
+    bool WriteRow(const Call& call);
+    // The records that wait, then `call` (when given), in one transaction.
+    bool WriteUnsavedAnd(const Call* call, std::string& why);
 
     engine::Log& _log;
     std::filesystem::path _file;

@@ -13,7 +13,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "the synthesiser failed (${rc}): ${err}")
   endif()
   file(GLOB made RELATIVE "${WORK}" "${WORK}/*")
-  file(GLOB shipped RELATIVE "${SHIPPED}" "${SHIPPED}/*.wav")
+  file(GLOB shipped RELATIVE "${SHIPPED}" "${SHIPPED}/*.wav" "${SHIPPED}/*.ogg")
   list(SORT made)
   list(SORT shipped)
   if(NOT made STREQUAL shipped)
@@ -37,13 +37,13 @@ add_test(NAME synth.makes_the_same_sounds_as_the_build
 # Headless: the music is a trace line, and the silence one log line.
 tidyrow_e2e_test(shipped_plot_plays_its_music
   ARGS --scene 1 --frames 30
-  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.wav"}]]
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.ogg"}]]
   TRACE_COUNT 1 [[{"kind": "log", "message~": "plays on without sound"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])
 
 tidyrow_e2e_test(second_plot_plays_its_own_music
   ARGS --scene 2 --frames 30
-  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.wav"}]])
+  TRACE_HAS [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.ogg"}]])
 
 tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   PLAIN
@@ -75,12 +75,12 @@ tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
             [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
             [[{"kind": "sound", "sound": "sounds/win.wav"}]]
             [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
-  TRACE_ORDER [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.wav"}]]
+  TRACE_ORDER [[{"kind": "music", "action": "play", "sound": "sounds/music_plot1.ogg"}]]
               [[{"kind": "stage", "stage": 1}]]
               [[{"kind": "sound", "sound": "sounds/stage.wav"}]]
               [[{"kind": "stage", "stage": 3}]]
               [[{"kind": "sound", "sound": "sounds/level_end.wav"}]]
               [[{"kind": "sound", "sound": "sounds/win.wav"}]]
               [[{"kind": "sound", "sound": "sounds/offer.wav"}]]
-              [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.wav"}]]
+              [[{"kind": "music", "action": "play", "sound": "sounds/music_plot2.ogg"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "warn|error"}]])

@@ -1,10 +1,11 @@
-// The game's sound as QA and a level designer meet it: the WAVE files we read
-// and the reasons for the ones we do not, the mix an output is told to play,
+// The game's sound as QA and a level designer meet it: the WAVE and Ogg
+// Vorbis files we read and the reasons for the ones we do not, the mix an output is told to play,
 // the trace lines of a run without sound, saved volumes, and the music a
 // scene file names.
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/trace.h"
 #include "engine/runtime/runtime.h"
+#include "ogg_vorbis.h"
 #include "scene_test_fixtures.h"
 #include "support/test_runtime.h"
 
@@ -130,6 +132,129 @@ TEST(SoundFile, OnlyRegularFilesAreOpened) {
     EXPECT_EQ(problems[0].reason, "no such sound file");
 }
 
+// [SECTION] Ogg Vorbis files
+
+// `frames` of a tone per channel (440 Hz left, 660 Hz right, so a swap shows).
+std::vector<int16_t> Tones(size_t frames, int channels, int rate) {
+    std::vector<int16_t> out(frames * channels);
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c] = static_cast<int16_t>(
+                std::lround(8000.0 * std::sin(2.0 * M_PI * (440.0 + 220.0 * c) * i / rate)));
+    return out;
+}
+
+std::string Ogg(const std::vector<int16_t>& pcm, int channels, int rate) {
+    std::string why;
+    std::string bytes = tools::EncodeOggVorbis(pcm, channels, rate, 0.5f, 7, why);
+    EXPECT_FALSE(bytes.empty()) << why;
+    return bytes;
+}
+
+// The lowest, over the channels, of signal to coding noise in dB: a dropped
+// or swapped channel or a shifted start is far below the codec's own noise.
+double WorstChannelSignalToNoiseDb(const std::vector<int16_t>& in, const std::vector<int16_t>& out,
+                                   int channels) {
+    double worst = 1e9;
+    for (int c = 0; c < channels; ++c) {
+        double signal = 0, noise = 0;
+        for (size_t i = c; i < in.size() && i < out.size(); i += channels) {
+            signal += double(in[i]) * in[i];
+            noise += (double(out[i]) - in[i]) * (double(out[i]) - in[i]);
+        }
+        worst = std::min(worst, 10.0 * std::log10(signal / std::max(noise, 1.0)));
+    }
+    return worst;
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A short effect is decoded with the load, a long track apart; both come out
+// as long as they went in, to the frame, so a loop neither gaps nor drifts.
+TEST(SoundFile, OggVorbisDecodesToTheLengthRateAndChannelsItWasMadeWith) {
+    const struct {
+        const char* name;
+        int channels, rate;
+        size_t frames;
+    } cases[] = {
+        {"short mono", 1, 22050, 3001},
+        {"long stereo (decoded apart)", 2, 44100, 100003},
+    };
+    testing_support::TempDir dir;
+    engine::Assets assets(dir.Path());
+    for (const auto& c : cases) {
+        const std::vector<int16_t> pcm = Tones(c.frames, c.channels, c.rate);
+        const std::string file = std::string(c.name) + ".ogg";
+        WriteFile(dir.Path() / file, Ogg(pcm, c.channels, c.rate));
+        engine::Problems problems;
+        auto sound = assets.Get<Sound>(file, problems);
+        ASSERT_NE(sound, nullptr) << c.name << ": " << testing::PrintToString(problems);
+        EXPECT_EQ(sound->FrameCount(), c.frames) << c.name;
+        EXPECT_EQ(sound->Channels(), c.channels) << c.name;
+        EXPECT_EQ(sound->SampleRate(), c.rate) << c.name;
+        ASSERT_EQ(sound->Samples().size(), pcm.size()) << c.name;
+        EXPECT_GT(WorstChannelSignalToNoiseDb(pcm, sound->Samples(), c.channels), 20.0) << c.name;
+    }
+}
+
+// Every damage a copied or hand-edited file can carry is one problem at the
+// load with its reason; none is a crash, a short loop or a huge allocation.
+TEST(SoundFile, AnOggFileWeDoNotPlaySaysWhy) {
+    const std::string good = Ogg(Tones(50000, 2, 44100), 2, 44100);
+    // The last page's position (bytes 6..13 of its header) is the stream's
+    // length; its checksum (bytes 22..25) covers the whole page.
+    const size_t lastPage = good.rfind("OggS");
+    const auto withLength = [&](uint64_t frames, bool fixChecksum) {
+        std::string bytes = good;
+        for (int i = 0; i < 8; ++i) bytes[lastPage + 6 + i] = static_cast<char>(frames >> (8 * i));
+        if (!fixChecksum) return bytes;
+        for (int i = 0; i < 4; ++i) bytes[lastPage + 22 + i] = 0;
+        uint32_t crc = 0;
+        for (size_t at = lastPage; at < bytes.size(); ++at) {
+            crc ^= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc << 1 ^ (crc & 0x80000000u ? 0x04c11db7u : 0);
+        }
+        for (int i = 0; i < 4; ++i) bytes[lastPage + 22 + i] = static_cast<char>(crc >> (8 * i));
+        return bytes;
+    };
+    std::string otherCodec = good;
+    otherCodec.replace(otherCodec.find("vorbis"), 6, "vorbiz");
+    // The comment header: its vendor string, then how many comments follow.
+    std::string manyComments = good;
+    const size_t comments = manyComments.find("\x03vorbis") + 7;
+    const size_t countAt = comments + 4 + static_cast<uint8_t>(manyComments[comments]);
+    manyComments[countAt + 3] = '\x10';  // some 268 million
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"neither format", "ID3 tag, then mp3 frames", "not a sound file we read"},
+        {"only the capture pattern", "OggS" + std::string(100, 'x'), "not an Ogg stream"},
+        {"cut inside the headers", good.substr(0, 120), "headers are damaged or cut short"},
+        {"cut inside the audio", good.substr(0, good.size() * 2 / 3), "cut short"},
+        {"a damaged last page", withLength(40000, false), "last page is damaged"},
+        {"a length of hours", withLength(400000000, true), "decodes to more than 32 MB"},
+        {"another codec", otherCodec, "another codec"},
+        {"more comments than its header holds", manyComments, "headers are damaged"},
+    };
+    testing_support::TempDir dir;
+    engine::Assets assets(dir.Path());
+    for (const auto& c : cases) {
+        const std::string file = std::string(c.name) + ".ogg";
+        WriteFile(dir.Path() / file, c.bytes);
+        engine::Problems problems;
+        EXPECT_EQ(assets.Get<Sound>(file, problems), nullptr) << c.name;
+        ASSERT_EQ(problems.size(), 1u) << c.name;
+        EXPECT_NE(problems[0].reason.find(c.reason), std::string::npos)
+            << c.name << ": " << problems[0].reason;
+    }
+}
+
 // [SECTION] The mix
 
 // An output that remembers what it was told.
@@ -164,33 +289,45 @@ int Count(const std::vector<engine::Trace::Json>& lines, const std::string& text
     return n;
 }
 
-// A level's music is read apart from the load: its length is known at once,
-// its samples arrive whole, and the output starts it only once they are there.
-TEST(SoundFile, ALongFileIsReadApartAndTheMusicStartsOnceItIsIn) {
+// A level's music is read (WAVE) or decoded (Ogg Vorbis) apart from the load:
+// its length is known at once, its samples arrive whole, and the output starts
+// it only once they are there.
+TEST(SoundFile, ALongTrackIsMadeApartAndTheMusicStartsOnceItIsIn) {
+    const std::vector<int16_t> pcm = Tones(100000, 2, 44100);  // 400 KB of stereo
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool exact;
+    } cases[] = {
+        {"theme.wav", Riff(Fmt(1, 2, 44100, 16) + Pcm(pcm)), true},
+        {"theme.ogg", Ogg(pcm, 2, 44100), false},
+    };
     testing_support::TempDir dir;
-    std::vector<int16_t> samples(2 * 100000);  // 400 KB of stereo
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7);
-    {
-        std::ofstream file(dir.Path() / "theme.wav", std::ios::binary);
-        file << Riff(Fmt(1, 2, 44100, 16) + Pcm(samples));
-    }
     testing_support::TestRuntime rt;
     FakeOutput out;
     rt->GetAudio().SetOutput(&out);
-    {
+    for (const auto& c : cases) {
+        WriteFile(dir.Path() / c.file, c.bytes);
         engine::Assets assets(dir.Path());
         engine::Problems problems;
-        auto sound = assets.Get<Sound>("theme.wav", problems);
-        ASSERT_NE(sound, nullptr) << testing::PrintToString(problems);
-        EXPECT_EQ(sound->FrameCount(), 100000u);
+        auto sound = assets.Get<Sound>(c.file, problems);
+        ASSERT_NE(sound, nullptr) << c.file << ": " << testing::PrintToString(problems);
+        EXPECT_EQ(sound->FrameCount(), 100000u) << c.file;
+        const int startsBefore = out.musicStarts;
         rt->GetAudio().PlayMusic(sound);
-        for (int frame = 0; frame < 2000 && out.musicStarts == 0; ++frame) {
+        for (int frame = 0; frame < 2000 && out.musicStarts == startsBefore; ++frame) {
             rt.Frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        EXPECT_EQ(out.musicStarts, 1);
-        EXPECT_TRUE(out.musicSamplesReady) << "the output was handed samples still being read";
-        EXPECT_TRUE(sound->Samples() == samples);
+        EXPECT_EQ(out.musicStarts, startsBefore + 1) << c.file;
+        EXPECT_TRUE(out.musicSamplesReady)
+            << c.file << ": the output was handed samples still being made";
+        if (c.exact) {
+            EXPECT_TRUE(sound->Samples() == pcm) << c.file;
+        } else {
+            EXPECT_GT(WorstChannelSignalToNoiseDb(pcm, sound->Samples(), 2), 20.0) << c.file;
+        }
+        rt->GetAudio().StopMusic();
     }
     rt->GetAudio().SetOutput(nullptr);
 }

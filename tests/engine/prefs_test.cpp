@@ -130,6 +130,33 @@ TEST_F(PrefsTest, ValuesComeBackAfterARestart) {
     EXPECT_TRUE(MovedAside().empty());
 }
 
+// Keys first set during play take the entries made at open, and the keys
+// that wait for a save reuse their strings: past as many as were made, and
+// longer than the room each was given, every key is still saved, alone or in a batch.
+TEST_F(PrefsTest, KeysBeyondTheRoomMadeAtOpenAreSavedAlike) {
+    auto key = [](const char* kind, int i) {
+        return std::string(kind) + std::to_string(i) + std::string(static_cast<size_t>(i) * 3, '.');
+    };
+    constexpr int kKeys = 60;  // past the entries made ahead, the longest past their room
+    {
+        auto prefs = Open();
+        for (int i = 0; i < kKeys; ++i) prefs->SetInt(key("alone", i), i);
+        prefs->Batch([&] {
+            for (int i = 0; i < kKeys; ++i) prefs->SetFloat(key("batch", i), 0.5f * i);
+        });
+        prefs->Batch([&] {
+            for (int i = 0; i < kKeys; i += 2) prefs->SetInt(key("alone", i), -i);  // set again
+        });
+        EXPECT_EQ(prefs->WaitingCount(), 0u);
+    }
+    auto prefs = Open();
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(prefs->GetInt(key("alone", i)), i % 2 == 0 ? -i : i) << i;
+        EXPECT_EQ(prefs->GetFloat(key("batch", i)), 0.5f * i) << i;
+    }
+    EXPECT_TRUE(ErrorLines().empty()) << testing::PrintToString(ErrorLines());
+}
+
 TEST_F(PrefsTest, IntsAndFloatsAreSeparateAndHasKeySeesBoth) {
     auto prefs = Open();
     EXPECT_FALSE(prefs->HasKey("level"));

@@ -123,6 +123,51 @@ TEST(BrindleSdk, EveryCallIsAQueuedRecordAndATraceLineThenASentLine) {
     EXPECT_GT(listing.sent[0].sentMs, 0);
 }
 
+// A call's fields are written without the JSON library, as the text it would
+// write: names that need escapes, and more values than an event keeps inline,
+// in any order and one given twice.
+TEST(BrindleSdk, ACallsFieldsAreTheTextTheJsonLibraryWrites) {
+    TestRuntime rt;
+    BrindleSDK::Start(*rt, Quiet(std::make_shared<RecordingSink>()));
+    constexpr char kControl[] =
+        "control \x01\x1f\x7f"
+        " and nul \0 byte";
+    const std::string names[] = {"ZONE_1_DONE",
+                                 "",
+                                 "quote \" and back\\slash",
+                                 "lines\n\ttab\rreturn\bback\fform",
+                                 std::string(kControl, sizeof kControl - 1),
+                                 "caf\xc3\xa9 \xe2\x9c\x93 / done"};
+    for (const std::string& name : names) BrindleSDK::Analytics().GetLevel(3).CustomEvent(name);
+
+    Data values;
+    const std::pair<const char*, int> added[] = {{"zeta", 1}, {"alpha", 2}, {"money", 3},
+                                                 {"beta", 4}, {"alpha", 6}, {"gamma", -5}};
+    for (const auto& [key, value] : added) values.AddValue(key, value);
+    const std::vector<std::pair<std::string, int>> kept(values.Values().begin(),
+                                                        values.Values().end());
+    EXPECT_EQ(kept, (std::vector<std::pair<std::string, int>>{
+                        {"zeta", 1}, {"alpha", 6}, {"money", 3}, {"beta", 4}, {"gamma", -5}}));
+    BrindleSDK::Analytics().GetLevel(3).ProgressionComplete(ProgressionEndEvent(values));
+
+    std::vector<std::string> expected;
+    for (const std::string& name : names)
+        expected.push_back(nlohmann::json{{"level", 3}, {"name", name}}.dump());
+    nlohmann::json valuesJson = nlohmann::json::object();
+    for (const auto& [key, value] : kept) valuesJson[key] = value;
+    expected.push_back(nlohmann::json{{"level", 3}, {"values", valuesJson}}.dump());
+
+    const OutboxListing listing = ReadOutbox(OutboxOf(rt));
+    ASSERT_TRUE(listing.problem.empty()) << listing.problem;
+    ASSERT_EQ(listing.queued.size(), expected.size());
+    const auto traced = rt->GetTrace().Of("analytics");
+    ASSERT_EQ(traced.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(listing.queued[i].fields, expected[i]);
+        EXPECT_EQ(traced[i]["fields"].dump(), expected[i]);
+    }
+}
+
 TEST(BrindleSdk, BeforeItIsStartedTheServiceKeepsNothingAndNeverCrashes) {
     EXPECT_EQ(BrindleSDK::Analytics().GetOutbox(), nullptr);
     BrindleSDK::Analytics().GetLevel(3).CustomEvent("nobody hears this");

@@ -63,8 +63,8 @@ before(async () => {
 
 // The speed figures are measured here and set against their goals in the
 // output (docs/benchmarks.md quotes them); a busy machine slows them, so they
-// fail no test. The download is reported the same way: the per-plot music
-// (uncompressed WAV) took it past its goal, a known open item.
+// fail no test. The download is reported the same way, and fails its own test
+// past its goal.
 const kGoals = [
   ['fps', (v) => v >= 30, 'at least 30 frames a second'],
   ['firstFrameMs', (v) => v <= 3000, 'the first frame within 3 s'],
@@ -320,6 +320,9 @@ describe('the page', () => {
     await page.evaluate(() => Module.SDL2.audioContext.suspend());
     await page.touchscreen.tap(kPhone.width / 2, kPhone.height / 2);
     await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+    // The plot's music, decoded on a thread of its own while the game plays.
+    await page.waitForFunction(() => Module._TidyrowMusicDecodeMs() > 0, null, { timeout: 10000 });
+    figures.musicDecodeMs = Number((await page.evaluate(() => Module._TidyrowMusicDecodeMs())).toFixed(1));
     assert.deepEqual(errors, []);
     await ctx.close();
   });
@@ -354,11 +357,13 @@ describe('the server', () => {
 });
 
 describe('the download', () => {
-  test('is measured compressed (wasm, scripts and packed content)', () => {
+  // Sizes, unlike timings, do not depend on the machine's load: past the goal fails.
+  test('is measured compressed (wasm, scripts and packed content) and within its goal', () => {
     let total = 0;
     for (const file of readdirSync(pageDir)) total += zlib.gzipSync(readFileSync(path.join(pageDir, file)), { level: 9 }).length;
     figures.downloadMB = Number((total / 1e6).toFixed(2));
     assert.ok(total > 0);
+    assert.ok(total <= 10e6, `the page downloads ${figures.downloadMB} MB, more than 10 MB`);
   });
 });
 

@@ -1,15 +1,26 @@
 // tidyrow_synth: makes the game's sound effects and its music bed from code,
-// so every sound the game plays is our own. Writes 16-bit PCM WAVE files at
-// 44.1 kHz into the folder it is given (the build puts them in
-// content/sounds/). The output is the same, bit for bit, on every run.
+// so every sound the game plays is our own. Writes the effects as 16-bit PCM
+// WAVE files at 44.1 kHz and the music loops as Ogg Vorbis (a tenth of the
+// size: they are most of what the browser build downloads) into the folder it
+// is given (the build puts them in content/sounds/). The output is the same,
+// bit for bit, on every run.
 //
 // Each sound is a few voices (sine, triangle, a band-limited square or saw,
 // a two-operator bell, filtered noise) under envelopes that start and end at
 // silence, summed, given a little room (a short feedback echo), then scaled
 // to a peak below full scale. The program checks what it wrote: no sample at
 // full scale, the peak at its target, silence at both ends of an effect, and a
-// loop whose end runs into its start without a jump. It exits with 1 when a
-// check fails, so the build stops instead of shipping a clipped sound.
+// loop whose end runs into its start without a jump. An encoded loop is
+// decoded again by the game's own decoder and held against what went in: the
+// same length to the frame, the same level, the coding noise far below the
+// music, and still no jump where it wraps. It exits with 1 when a check
+// fails, so the build stops instead of shipping a clipped sound.
+//
+//   tidyrow_synth FOLDER [--listen DIR]
+//
+// --listen also writes each encoded loop as it went in (NAME.master.wav) and
+// as the game will hear it (NAME.decoded.wav) into DIR, and prints what the
+// checks measured, for ears and for the record.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +32,9 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "engine/audio/vorbis_decoder.h"
+#include "ogg_vorbis.h"
 
 namespace {
 
@@ -782,7 +796,8 @@ struct Recipe {
 };
 
 // Louder for the big moments, quiet for the tick; the music sits under the effects.
-// Each music loop is named after its level's scene (music_<scene>.wav).
+// Each music loop is named after its level's scene (music_<scene>.ogg); a
+// name ending .ogg is encoded, any other is written as WAVE.
 const Recipe kSounds[] = {
     {"pickup.wav", PickUp, -6.0},
     {"hand_over.wav", HandOver, -12.0},
@@ -802,11 +817,11 @@ const Recipe kSounds[] = {
     {"level_end.wav", LevelEnd, -3.0},
     {"win.wav", Win, -4.0},
     {"offer.wav", Offer, -6.0},
-    {"music_plot1.wav", MusicPlot1, -9.0},
-    {"music_plot2.wav", MusicPlot2, -9.0},
-    {"music_plot3.wav", MusicPlot3, -9.0},
-    {"music_plot4.wav", MusicPlot4, -9.0},
-    {"music_plot5.wav", MusicPlot5, -9.0},
+    {"music_plot1.ogg", MusicPlot1, -9.0},
+    {"music_plot2.ogg", MusicPlot2, -9.0},
+    {"music_plot3.ogg", MusicPlot3, -9.0},
+    {"music_plot4.ogg", MusicPlot4, -9.0},
+    {"music_plot5.ogg", MusicPlot5, -9.0},
 };
 
 std::vector<int16_t> ToPcm(const Buffer& b, double peakDb) {
@@ -869,53 +884,203 @@ std::string Check(const std::vector<int16_t>& pcm, int channels, bool loop, doub
     return {};
 }
 
+// [SECTION] Encoding the music
+
+// Vorbis quality of the loops: about 110-130 kbit/s for these, where the
+// coding noise sits some 30 dB under the music.
+constexpr float kMusicQuality = 0.5f;
+// What a decoded loop must keep of what went in.
+constexpr double kMaxLevelChangeDb = 0.25;  // loudness (RMS), whole loop
+constexpr double kMinSignalToNoiseDb = 20.0;
+constexpr double kEdgeSeconds = 0.02;  // the stretch each side of the wrap
+
+bool Encoded(const char* file) {
+    return fs::path(file).extension() == ".ogg";
+}
+
+// A stream serial number from the file's name: the same on every run.
+uint32_t SerialFor(const char* file) {
+    uint32_t h = 2166136261u;
+    for (const char* c = file; *c; ++c) h = (h ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return h;
+}
+
+double Db(double ratio) {
+    return 10.0 * std::log10(ratio);
+}
+
+// What the checks of an encoded loop measured.
+struct Heard {
+    size_t bytes = 0;
+    double seconds = 0.0;
+    double levelChangeDb = 0.0;
+    double peakDb = 0.0;
+    double signalToNoiseDb = 0.0;
+    double edgeSignalToNoiseDb = 0.0;  // the last and first kEdgeSeconds, round the wrap
+    // The step from the last frame to the first, and the largest step of the
+    // stretch round it otherwise.
+    int seamJump = 0, masterSeamJump = 0, largestStepAround = 0;
+};
+
+// Signal (the master) to noise (what decoding changed) over frames [from, to).
+double SignalToNoiseDb(const std::vector<int16_t>& master, const std::vector<int16_t>& decoded,
+                       int channels, size_t from, size_t to) {
+    double signal = 0.0, noise = 0.0;
+    for (size_t i = from * channels; i < to * channels; ++i) {
+        const double d = static_cast<double>(decoded[i]) - master[i];
+        signal += static_cast<double>(master[i]) * master[i];
+        noise += d * d;
+    }
+    return noise > 0.0 ? Db(signal / noise) : 200.0;
+}
+
+int SeamJump(const std::vector<int16_t>& pcm, int channels) {
+    int jump = 0;
+    for (int c = 0; c < channels; ++c)
+        jump = std::max(jump, std::abs(pcm[c] - pcm[pcm.size() - channels + c]));
+    return jump;
+}
+
+// Encodes a loop and decodes it again with the game's decoder: what a
+// listener would hear as worse than the master is a fault, found by numbers.
+std::string EncodeMusic(const char* file, const std::vector<int16_t>& master, int channels,
+                        std::string& bytes, std::vector<int16_t>& decoded, Heard& heard) {
+    std::string why;
+    bytes = tools::EncodeOggVorbis(master, channels, kRate, kMusicQuality, SerialFor(file), why);
+    if (bytes.empty()) return "cannot be encoded: " + why;
+    engine::VorbisDecoder decoder;
+    if (!decoder.Open(std::vector<unsigned char>(bytes.begin(), bytes.end()), why))
+        return "does not decode: " + why;
+    if (decoder.Channels() != channels || decoder.SampleRate() != kRate)
+        return "decodes to another layout";
+    const size_t frames = master.size() / channels;
+    if (decoder.FrameCount() != frames)
+        return "decodes to " + std::to_string(decoder.FrameCount()) + " frames, not " +
+               std::to_string(frames) + " (the loop would drift or gap)";
+    if (!decoder.DecodeAll(decoded)) return "breaks off while decoding";
+
+    double masterPower = 0.0, decodedPower = 0.0;
+    int peak = 0;
+    for (size_t i = 0; i < master.size(); ++i) {
+        masterPower += static_cast<double>(master[i]) * master[i];
+        decodedPower += static_cast<double>(decoded[i]) * decoded[i];
+        peak = std::max(peak, std::abs(static_cast<int>(decoded[i])));
+    }
+    // The stretch round the wrap, as it plays: the end, then the start.
+    const size_t edge = std::min(frames / 2, static_cast<size_t>(kEdgeSeconds * kRate));
+    const auto wrap = [edge, channels](const std::vector<int16_t>& pcm) {
+        const long span = static_cast<long>(edge) * channels;
+        std::vector<int16_t> out(pcm.end() - span, pcm.end());
+        out.insert(out.end(), pcm.begin(), pcm.begin() + span);
+        return out;
+    };
+    heard.bytes = bytes.size();
+    heard.seconds = static_cast<double>(frames) / kRate;
+    heard.levelChangeDb = Db(decodedPower / masterPower);
+    heard.peakDb = 20.0 * std::log10(peak / 32767.0);
+    heard.signalToNoiseDb = SignalToNoiseDb(master, decoded, channels, 0, frames);
+    heard.edgeSignalToNoiseDb = SignalToNoiseDb(wrap(master), wrap(decoded), channels, 0, 2 * edge);
+    heard.seamJump = SeamJump(decoded, channels);
+    heard.masterSeamJump = SeamJump(master, channels);
+    // A click is a jump that stands out from the steps around it.
+    const std::vector<int16_t> around = wrap(decoded);
+    for (size_t i = static_cast<size_t>(channels); i < around.size(); ++i)
+        if (i / channels != edge)
+            heard.largestStepAround =
+                std::max(heard.largestStepAround, std::abs(around[i] - around[i - channels]));
+
+    if (peak >= 32767) return "clips once decoded";
+    if (std::fabs(heard.levelChangeDb) > kMaxLevelChangeDb)
+        return "changes level by " + std::to_string(heard.levelChangeDb) + " dB once decoded";
+    if (heard.signalToNoiseDb < kMinSignalToNoiseDb)
+        return "has coding noise " + std::to_string(heard.signalToNoiseDb) +
+               " dB under the music, less than " + std::to_string(kMinSignalToNoiseDb);
+    if (heard.edgeSignalToNoiseDb < kMinSignalToNoiseDb)
+        return "has coding noise " + std::to_string(heard.edgeSignalToNoiseDb) +
+               " dB under the music where it wraps (a click at the seam)";
+    if (heard.seamJump > heard.largestStepAround)
+        return "jumps where it wraps, once decoded (a click at the seam)";
+    return {};
+}
+
+// Writes `bytes` as `target`: aside and renamed, so a build that reads the
+// folder never sees half a file; the name holds the process id, as two build
+// trees (debug and release) may make the sounds at the same time.
+bool WriteFile(const fs::path& target, const std::string& bytes) {
+    const fs::path partial = target.parent_path() / (target.filename().string() + "." +
+                                                     std::to_string(getpid()) + ".part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) {
+            std::fprintf(stderr, "tidyrow_synth: cannot write %s\n", partial.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(partial, target, ec);
+    if (ec) {
+        std::fprintf(stderr, "tidyrow_synth: cannot write %s: %s\n", target.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tidyrow_synth OUTPUT_FOLDER\n");
+    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--listen")) {
+        std::fprintf(stderr, "usage: tidyrow_synth OUTPUT_FOLDER [--listen DIR]\n");
         return 2;
     }
     const fs::path folder = argv[1];
+    const fs::path listen = argc == 4 ? fs::path(argv[3]) : fs::path();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    if (!listen.empty()) fs::create_directories(listen, ec);
     int failures = 0;
     for (const Recipe& recipe : kSounds) {
         Buffer buffer = recipe.make();
         buffer.FadeOut(0.03);
         const std::vector<int16_t> pcm = ToPcm(buffer, recipe.peakDb);
-        const std::string fault = Check(pcm, buffer.channels, buffer.loop, recipe.peakDb);
+        std::string fault = Check(pcm, buffer.channels, buffer.loop, recipe.peakDb);
+        std::string bytes;
+        if (fault.empty() && Encoded(recipe.file)) {
+            std::vector<int16_t> decoded;
+            Heard heard;
+            fault = EncodeMusic(recipe.file, pcm, buffer.channels, bytes, decoded, heard);
+            if (!listen.empty() && heard.bytes > 0) {
+                const std::string stem = fs::path(recipe.file).stem().string();
+                if (!WriteFile(listen / (stem + ".master.wav"), Wav(pcm, buffer.channels)) ||
+                    !WriteFile(listen / (stem + ".decoded.wav"), Wav(decoded, buffer.channels)))
+                    return 1;
+                std::printf(
+                    "%s: %.2f s, %zu bytes (%.0f kbit/s, %.1f%% of the PCM); level %+.3f dB, "
+                    "peak %.2f dBFS; coding noise %.1f dB under the music (%.1f dB round the "
+                    "wrap); jump at the wrap %d (master %d; largest step round it %d)\n",
+                    recipe.file, heard.seconds, heard.bytes,
+                    heard.bytes * 8.0 / heard.seconds / 1000.0,
+                    100.0 * heard.bytes / (pcm.size() * 2.0), heard.levelChangeDb, heard.peakDb,
+                    heard.signalToNoiseDb, heard.edgeSignalToNoiseDb, heard.seamJump,
+                    heard.masterSeamJump, heard.largestStepAround);
+            }
+        } else if (fault.empty()) {
+            bytes = Wav(pcm, buffer.channels);
+        }
         if (!fault.empty()) {
             std::fprintf(stderr, "tidyrow_synth: %s %s\n", recipe.file, fault.c_str());
             ++failures;
             continue;
         }
-        // Written aside and renamed, so a build that reads the folder never sees
-        // half a file; the name holds the process id, as two build trees (debug
-        // and release) may make the sounds at the same time.
-        const fs::path target = folder / recipe.file;
-        const fs::path partial =
-            folder / (std::string(recipe.file) + "." + std::to_string(getpid()) + ".part");
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out << Wav(pcm, buffer.channels);
-            if (!out) {
-                std::fprintf(stderr, "tidyrow_synth: cannot write %s\n", partial.c_str());
-                return 1;
-            }
-        }
-        fs::rename(partial, target, ec);
-        if (ec) {
-            std::fprintf(stderr, "tidyrow_synth: cannot write %s: %s\n", target.c_str(),
-                         ec.message().c_str());
-            return 1;
-        }
+        if (!WriteFile(folder / recipe.file, bytes)) return 1;
     }
-    // A sound no recipe makes any more (renamed or dropped) would still ship
-    // from a folder that was built before: the folder holds what the recipes make.
+    // A sound no recipe makes any more (renamed, dropped, or now encoded)
+    // would still ship from a folder that was built before: the folder holds
+    // what the recipes make.
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const fs::path& path = entry.path();
-        if (path.extension() != ".wav") continue;
+        if (path.extension() != ".wav" && path.extension() != ".ogg") continue;
         const bool made = std::any_of(std::begin(kSounds), std::end(kSounds),
                                       [&](const Recipe& r) { return path.filename() == r.file; });
         if (!made) fs::remove(path, ec);
