@@ -18,6 +18,7 @@ struct AppConfig {
     std::string inputScript;        // --input
     bool autoplay = false;          // --autoplay
     int levels = 1;                 // --levels (with --autoplay)
+    bool buyNothing = false;        // --buy-nothing (with --autoplay)
     std::string dumpFile;           // --dump
     std::string screenshotFile;     // --screenshot (windowed)
     // --fixed-step (windowed): each frame is --dt of game time and loads finish

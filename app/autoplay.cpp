@@ -467,7 +467,7 @@ bool Autoplay::UpgradePaysOff(UpgradeKind kind) {
 
 Shop* Autoplay::ShopWorthAVisit() {
     const int money = _view.Money();
-    if (money <= _shopMoney) return nullptr;
+    if (_options.buyNothing || money <= _shopMoney) return nullptr;
     for (Shop* shop : _view.Shops()) {
         if (!shop->IsActiveAndEnabled() ||
             !Tidyrow::Scripts::Environment::HasTriggerVolume(shop->Object()) ||

@@ -33,6 +33,9 @@ struct AutoplayOptions {
     int levels = 1;  // levels to play in a row (--levels), at least 1
     // Game seconds one level may take before it counts as not finished.
     double levelTimeLimitSeconds = 1800.0;
+    // Never shop (--buy-nothing): plays as a player who spends nothing, to
+    // show that every level can be finished without an upgrade.
+    bool buyNothing = false;
 };
 
 // What became of one level the autoplay played.

@@ -105,7 +105,8 @@ int RunHeadless(const AppConfig& given) {
     }
     std::optional<Autoplay> autoplay;
     if (config.autoplay) {
-        autoplay.emplace(*runtime, AutoplayOptions{config.levels});
+        autoplay.emplace(*runtime,
+                         AutoplayOptions{.levels = config.levels, .buyNothing = config.buyNothing});
         runtime->onFrameInput = [&autoplay] { autoplay->Step(); };
     }
     // The run ends early when the script fails or the autoplay has played its levels.

@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 1000))
         ->needs(autoplayFlag);
+    cli.add_flag("--buy-nothing", config.buyNothing,
+                 "With --autoplay: never shop, as a player who spends nothing")
+        ->needs(autoplayFlag);
     cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")
         ->type_name("FILE");
     cli.add_option("--dump", config.dumpFile,

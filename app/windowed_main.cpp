@@ -195,7 +195,9 @@ std::optional<int> WindowedGame::Open() {
     _input->isResume = [this](engine::Vec2 p) { return _paused && _resumeRect.Contains(p); };
 
     if (_script) _player.emplace(*_runtime, std::move(*_script));
-    if (_config.autoplay) _autoplay.emplace(*_runtime, AutoplayOptions{_config.levels});
+    if (_config.autoplay)
+        _autoplay.emplace(
+            *_runtime, AutoplayOptions{.levels = _config.levels, .buyNothing = _config.buyNothing});
     // A script or the autoplay drives the input alone: the live axes would
     // undo its joystick every frame. Once the autoplay has played its levels
     // the game is the player's.

@@ -293,9 +293,14 @@ void BM_FramePlot1(benchmark::State& state) {
 void BM_FramePlot2(benchmark::State& state) {
     FrameShippedPlot(state, 2);
 }
+// The largest plot: held to 1.5 times the first's frame.
+void BM_FramePlot5(benchmark::State& state) {
+    FrameShippedPlot(state, 5);
+}
 
 BENCHMARK(BM_FramePlot1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramePlot2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePlot5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,10 +1,12 @@
-// The shipped first plot as a whole level: its three zones, panels, piles and
-// patches, the level bar and the stage scenery with its three spawners.
+// A shipped plot as a whole level, the first (three zones) and the largest, the
+// fifth (nine zones, six spawners): their zones, panels, piles and patches, the
+// level bar and the stage scenery with its spawners.
 //   - loading it, from the file to the end of its first frame;
 //   - a frame with the hero walking a circle and every spawner running: the
-//     scenery of the later stages swapped in (the grass, flower-pot and box
-//     spawners all on), their spawn points full, their routines ticking.
-// Figures: docs/benchmarks.md, "The first plot as a whole level".
+//     scenery of the later stages swapped in (every spawner on), their spawn
+//     points full, their routines ticking.
+// Figures: docs/benchmarks.md, "The first plot as a whole level" and "Five
+// plots: the largest against the first".
 #include <cmath>
 #include <filesystem>
 
@@ -41,28 +43,36 @@ engine::RuntimeOptions Options(const fs::path& folder) {
     return options;
 }
 
-void BM_LoadPlot1Level(benchmark::State& state) {
+void LoadLevel(benchmark::State& state, int buildIndex) {
     BenchFolder folder("level-load");
     GameWallet::ResetForTests();
     engine::Runtime runtime(Options(folder.Path()));
     engine::Problems problems;
     if (!runtime.Scenes().LoadBuildList(problems)) return state.SkipWithError("no build list");
     for (auto _ : state) {
-        if (!runtime.Scenes().LoadSceneNow(1, problems))
+        if (!runtime.Scenes().LoadSceneNow(buildIndex, problems))
             return state.SkipWithError("the plot does not load");
         runtime.Frame(kFrameSeconds);
     }
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
     GameWallet::ResetForTests();
 }
+void BM_LoadPlot1Level(benchmark::State& state) {
+    LoadLevel(state, 1);
+}
+void BM_LoadPlot5Level(benchmark::State& state) {
+    LoadLevel(state, 5);
+}
 BENCHMARK(BM_LoadPlot1Level)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlot5Level)->Unit(benchmark::kMillisecond);
 
-void BM_FramePlot1LevelSpawning(benchmark::State& state) {
+void FrameLevelSpawning(benchmark::State& state, int buildIndex) {
     BenchFolder folder("level-frame");
     GameWallet::ResetForTests();
     engine::Runtime runtime(Options(folder.Path()));
     engine::Problems problems;
-    if (!runtime.Scenes().LoadBuildList(problems) || !runtime.Scenes().LoadSceneNow(1, problems))
+    if (!runtime.Scenes().LoadBuildList(problems) ||
+        !runtime.Scenes().LoadSceneNow(buildIndex, problems))
         return state.SkipWithError("the plot does not load");
     runtime.Frame(kFrameSeconds);
     runtime.Frame(kFrameSeconds);  // the later stages' scenery is hidden after the first frame
@@ -87,7 +97,14 @@ void BM_FramePlot1LevelSpawning(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(runtime.Objects().LiveCount());
     GameWallet::ResetForTests();
 }
+void BM_FramePlot1LevelSpawning(benchmark::State& state) {
+    FrameLevelSpawning(state, 1);
+}
+void BM_FramePlot5LevelSpawning(benchmark::State& state) {
+    FrameLevelSpawning(state, 5);
+}
 BENCHMARK(BM_FramePlot1LevelSpawning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePlot5LevelSpawning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

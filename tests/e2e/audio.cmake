@@ -51,15 +51,15 @@ tidyrow_e2e_test(sound_volume_out_of_range_is_refused
   EXIT "1[0-9][0-9]"
   OUTPUT_HAS "--volume")
 
-# A whole game played by the autoplay from the loading screen (both plots, the
-# win screen and its offers between them) is heard at every moment: each
-# sale its coin (50 of 50), each moment of play its own sound, each plot its
+# The first two plots played by the autoplay from the loading screen (the
+# win screen and its offers between them) are heard at every moment: each
+# sale its coin (64 of 64), each moment of play its own sound, each plot its
 # own music.
 tidyrow_e2e_test(whole_autoplayed_game_sounds_every_moment
   ARGS --autoplay --levels 2
   TIMEOUT 300
-  TRACE_COUNT 50 [[{"kind": "sold"}]]
-              50 [[{"kind": "sound", "sound~": "^sounds/coin(_step[1-4])?\\.wav$"}]]
+  TRACE_COUNT 64 [[{"kind": "sold"}]]
+              64 [[{"kind": "sound", "sound~": "^sounds/coin(_step[1-4])?\\.wav$"}]]
   TRACE_HAS [[{"kind": "sound", "sound": "sounds/pickup.wav"}]]
             [[{"kind": "sound", "sound": "sounds/hand_over.wav"}]]
             [[{"kind": "sound", "sound": "sounds/coin.wav"}]]

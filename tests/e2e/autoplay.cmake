@@ -35,3 +35,16 @@ tidyrow_e2e_test(autoplay_plays_every_plot_then_a_random_level
               0 [[{"kind": "deliver", "item~": "^(Decoration Box|Gnome|Lantern|Birdbath)", "placeholder": "trashBin"}]]
   TRACE_LACKS [[{"kind": "log", "level": "error"}]]
   OUTPUT_HAS "^plot1 \\(scene 1\\): finished")
+
+# A player who never shops still finishes every plot: the plots in build order
+# from a first start, not one purchase made.
+tidyrow_e2e_test(autoplay_buying_nothing_finishes_every_plot
+  ARGS --autoplay --levels ${_autoplay_plots} --buy-nothing
+  EXIT 0
+  TIMEOUT 600
+  TRACE_COUNT ${_autoplay_plots} [[{"kind": "autoplay", "finished": true}]]
+              0 [[{"kind": "autoplay", "finished": false}]]
+              0 [[{"kind": "upgrade"}]]
+              0 [[{"kind": "pref", "key~": "LVL$", "key!": "LVL"}]]
+  OUTPUT_HAS "^plot${_autoplay_plots} \\(scene ${_autoplay_plots}\\): finished, .*, 0 upgrades bought$"
+  OUTPUT_LACKS "[1-9][0-9]* upgrades? bought")

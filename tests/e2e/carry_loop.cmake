@@ -15,17 +15,19 @@ add_test(NAME carry.content
           ${carry_content})
 set_tests_properties(carry.content PROPERTIES FIXTURES_REQUIRED carry_clear FIXTURES_SETUP carry_content)
 
-# 5 + 12 + 5 + 8 + 12 + 5 + 5 + 12 + 8 + 5 + 5 + 12 = 94 earned, 60 spent.
+# The fixture's hero carries 30, so the twelve go in one trip.
+# 8 + 20 + 8 + 12 + 20 + 8 + 8 + 20 + 12 + 8 + 8 + 20 = 152 earned, 60 spent: the 92
+# left pays for the next speed level (90).
 tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
   ARGS --content-dir ${carry_content} --scene 1 --seconds 8 --input ${carry_content}/collect_sell_buy.json
   TRACE_COUNT 12 [[{"kind": "collect"}]]
               12 [[{"kind": "deliver", "item~": "^[a-z]+[0-9]+$", "placeholder": "trashBin"}]]
               12 [[{"kind": "sold"}]]
   TRACE_HAS [[{"kind": "collect", "item": "tyre12", "type": "Trash", "count": 12}]]
-            [[{"kind": "money", "value": 94}]]
+            [[{"kind": "money", "value": 152}]]
             [[{"kind": "pref", "key": "SPEEDLVL", "type": "int", "value": 1}]]
-            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.25}]]
-            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 34}]]
+            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.5}]]
+            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 92}]]
             [[{"kind": "upgrade", "which": "speed", "level": 1, "price": 60}]]
   TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "deliver", "item": "tyre12"}]]
               [[{"kind": "sold", "item": "bottle1"}]] [[{"kind": "upgrade"}]]
@@ -36,7 +38,7 @@ tidyrow_e2e_test(carry_loop_collects_sells_and_buys_speed
        gauge/fullBadge [[{"activeSelf": false}]]
        upgradePanel/window [[{"activeSelf": true}]]
        upgradePanel/speed/price [[{"Text.text": "90"}]]
-       upgradePanel/speed/button [[{"Button.interactable": false}]]
+       upgradePanel/speed/button [[{"Button.interactable": true}]]
        upgradePanel/inventoryCapacity/price [[{"Text.text": "60"}]])
 set_tests_properties(e2e.carry_loop_collects_sells_and_buys_speed PROPERTIES FIXTURES_REQUIRED carry_content)
 

@@ -11,7 +11,8 @@ foreach(screen "540 960" "1280 720" "900 840")
   add_test(NAME e2e.layout.${name}
     COMMAND tidyrow_layout_check --tidyrow $<TARGET_FILE:tidyrow> --content ${PROJECT_SOURCE_DIR}/content
             --work ${CMAKE_CURRENT_BINARY_DIR}/layout-${name} --screen ${size})
-  set_tests_properties(e2e.layout.${name} PROPERTIES TIMEOUT 300)
+  # Every plot at three sizes: several minutes under the sanitizers.
+  set_tests_properties(e2e.layout.${name} PROPERTIES TIMEOUT 1200)
 endforeach()
 
 # The test finds what it is meant to: the one-level folder of the scene-file

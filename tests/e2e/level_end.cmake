@@ -32,7 +32,7 @@ if(NOT TIDYROW_HEADLESS AND TIDYROW_XVFB_RUN)
       ARGS --content-dir ${win_content} --scene 1 --frames 20 --seed 1
            --window ${size} --data-dir ${data} --dump ${dump}
       CHECK --colour "#16283d" 0.08 --colour "#3fb35a" 0.01 --colour "#f6c945" 0.002 --colour "#3f8fd8" 0.003)
-    # The screen as shown: its first offer, three to ask for, both plots on the map.
+    # The screen as shown: its first offer, three to ask for, every plot on the map.
     add_test(NAME level_end.screenshot.${shape}.dump COMMAND ${CMAKE_COMMAND} -E cat ${dump})
     set_tests_properties(level_end.screenshot.${shape}.dump PROPERTIES FIXTURES_REQUIRED win_${shape}
       PASS_REGULAR_EXPRESSION "\"text\": \"3 OFFERS REMAINING\"")

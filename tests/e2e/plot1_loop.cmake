@@ -15,9 +15,9 @@ set_tests_properties(e2e.plot1_loop.clear PROPERTIES FIXTURES_SETUP plot1_loop_c
 
 # A first start: the tutorial's flights (the upgrade pad's, the props area's)
 # hold the hero 2 s each and hide the pad until the guide ends.
-# 28 pieces, seven of each look: bottles and cans at 5, bags at 8, tyres at 12 = 210;
-# the first load of ten sells for 67, capacity then costs 60 (7 left), and speed
-# at the end another 60: 210 - 120 = 90.
+# 28 pieces, seven of each look: bottles and cans at 8, bags at 12, tyres at 20 = 336;
+# the first load of ten sells for 108, capacity then costs 60 (48 left), the
+# three loads bring it to 276, and speed at the end costs another 60: 336 - 120 = 216.
 tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
   DATA_DIR ${plot1_loop_data}
   ARGS --scene 1 --seconds 58 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot1_collect_sell_buy.json
@@ -31,30 +31,30 @@ tidyrow_e2e_test(shipped_plot_collects_all_trash_sells_it_and_buys_speed
               0 [[{"kind": "collect", "count>=": 16}]]
               2 [[{"kind": "collect", "count": 10}]]
               1 [[{"kind": "collect", "count": 15}]]
-  TRACE_HAS [[{"kind": "money", "value": 67}]]
-            [[{"kind": "money", "value": 90}]]
+  TRACE_HAS [[{"kind": "money", "value": 108}]]
+            [[{"kind": "money", "value": 216}]]
             [[{"kind": "upgrade", "which": "capacity", "level": 1, "price": 60}]]
             [[{"kind": "pref", "key": "CAPACITY", "type": "int", "value": 15}]]
             [[{"kind": "pref", "key": "CAPACITYLVL", "type": "int", "value": 1}]]
             [[{"kind": "upgrade", "which": "speed", "level": 1, "price": 60}]]
             [[{"kind": "pref", "key": "SPEEDLVL", "type": "int", "value": 1}]]
-            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.25}]]
-            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 90}]]
+            [[{"kind": "pref", "key": "SPEED", "type": "float", "value": 5.5}]]
+            [[{"kind": "pref", "key": "MONEY", "type": "int", "value": 216}]]
   TRACE_ORDER [[{"kind": "collect", "item": "bottle1"}]] [[{"kind": "collect", "count": 10}]]
-              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "sold"}]] [[{"kind": "money", "value": 67}]]
+              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "sold"}]] [[{"kind": "money", "value": 108}]]
               [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]]
               [[{"kind": "capacity", "value": 15}]] [[{"kind": "upgrade", "which": "capacity"}]]
               [[{"kind": "collect", "count": 15}]] [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]]
-              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "money", "value": 150}]]
+              [[{"kind": "input", "walk_to": "trashBin", "arrived": true}]] [[{"kind": "money", "value": 276}]]
               [[{"kind": "input", "walk_to": "upgradePad", "arrived": true}]] [[{"kind": "upgrade", "which": "speed"}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
   DUMP gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
        gauge/fullBadge [[{"activeSelf": false}]]
-       header/moneyText [[{"Text.text": "90"}]]
+       header/moneyText [[{"Text.text": "216"}]]
        upgradePanel/window [[{"activeSelf": true}]]
        upgradePanel/speed/price [[{"Text.text": "90"}]]
        upgradePanel/inventoryCapacity/price [[{"Text.text": "90"}]]
-       hero [[{"HeroMove.MovementSpeed": 5.25}]]
+       hero [[{"HeroMove.MovementSpeed": 5.5}]]
        bottle1 [[{"activeSelf": false}]]
        can2 [[{"activeSelf": false}]]
        bag3 [[{"activeSelf": false}]]
@@ -89,11 +89,11 @@ set_tests_properties(e2e.shipped_plot_collects_all_trash_sells_it_and_buys_speed
 tidyrow_e2e_test(shipped_plot_second_run_keeps_the_speed_and_the_money
   DATA_DIR ${plot1_loop_data}
   ARGS --scene 1 --frames 5
-  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 90}}}]]
+  TRACE_COUNT 1 [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 1, "values": {"money": 216}}}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
-  DUMP hero [[{"HeroMove.MovementSpeed": 5.25}]]
+  DUMP hero [[{"HeroMove.MovementSpeed": 5.5}]]
        gauge/fullnessText [[{"Text.text~": "^0[^0-9]+15$"}]]
-       header/moneyText [[{"Text.text": "90"}]]
+       header/moneyText [[{"Text.text": "216"}]]
        bottle1 [[{"activeSelf": true}]])
 set_tests_properties(e2e.shipped_plot_second_run_keeps_the_speed_and_the_money PROPERTIES
   FIXTURES_REQUIRED plot1_loop_bought)

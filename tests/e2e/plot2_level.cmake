@@ -1,7 +1,8 @@
-# The shipped second plot played through under walk_to scripts: reached the
-# way the game reaches it (the first level finished, so the saved level is 2),
-# the hero sells the trash, sets down the decorations, cleans the beach, lays
-# the lawn and fills the two flower beds, one pot at a time; the three stages
+# The shipped second plot played through by the autoplay: reached the way the
+# game reaches it (the first level finished, so the saved level is 2), the
+# hero sells the trash, lays the lawn and the picnic meadow, sets down the
+# decorations, cleans the beach and fills the two flower beds, one pot at a
+# time; the three stages
 # are logged and reported on the level-2 tracker, the bar reaches 100 % and
 # the scenery of each stage is swapped in.
 include(${CMAKE_CURRENT_LIST_DIR}/run_and_check.cmake)
@@ -15,12 +16,10 @@ set_tests_properties(e2e.plot2.clear PROPERTIES FIXTURES_SETUP plot2_clear)
 add_test(NAME e2e.plot2.seed COMMAND tidyrow_prefs_seed ${plot2_data} LVL=2)
 set_tests_properties(e2e.plot2.seed PROPERTIES FIXTURES_REQUIRED plot2_clear FIXTURES_SETUP plot2_seed)
 
-# The run ends as the level's end opens (the hero at the viewpoint, 102.9 s):
-# a second later the build's last level goes on to a random level, and the
-# dump shows the finished plot.
+# The run ends as the win screen opens, and the dump shows the finished plot.
 tidyrow_e2e_test(plot2_plays_through_to_the_level_end
   DATA_DIR ${plot2_data}
-  ARGS --scene 2 --seconds 103.5 --input ${CMAKE_CURRENT_LIST_DIR}/scripts/plot2_play_through.json
+  ARGS --scene 2 --autoplay
   TRACE_HAS [[{"kind": "analytics", "event": "ProgressionStart", "fields": {"level": 2}}]]
             [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 2, "name": "ZONE_1_DONE"}}]]
             [[{"kind": "analytics", "event": "CustomEvent", "fields": {"level": 2, "name": "ZONE_2_DONE"}}]]
@@ -29,9 +28,9 @@ tidyrow_e2e_test(plot2_plays_through_to_the_level_end
             [[{"kind": "deliver", "placeholder": "oilPatch"}]]
             [[{"kind": "zone_done", "zone": "lawn"}]]
             [[{"kind": "group_done", "group": "flowerBeds"}]]
-  TRACE_COUNT 22 [[{"kind": "sold"}]]
+  TRACE_COUNT 36 [[{"kind": "sold"}]]
               3 [[{"kind": "deliver", "item": "Decoration Box"}]]
-              8 [[{"kind": "deliver", "item": "Flower Pot"}]]
+              10 [[{"kind": "deliver", "item": "Flower Pot", "placeholder~": "^(westBed|eastBed)$"}]]
               1 [[{"kind": "haptic", "impact": "heavy"}]]
   TRACE_ORDER [[{"kind": "log", "message": "1 STAGE SUCCESSFULLY ENDED"}]]
               [[{"kind": "environment", "step": 0}]]
@@ -43,7 +42,6 @@ tidyrow_e2e_test(plot2_plays_through_to_the_level_end
               [[{"kind": "environment", "step": 2}]]
   TRACE_LACKS [[{"kind": "log", "level~": "^(error|warn)$"}]]
               [[{"kind": "analytics", "fields": {"level": 1}}]]
-              [[{"kind": "input", "arrived": false}]]
   DUMP oldWreck [[{"activeSelf": false}]]
        boathouse [[{"activeSelf": true}]]
        boat [[{"activeSelf": true}]]

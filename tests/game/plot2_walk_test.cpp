@@ -14,7 +14,7 @@ namespace {
 using testing_support::ShippedPlotTest;
 
 // Inside of the fences and the shore rail, from the scene.
-constexpr float kWest = -3.0f, kEast = 37.0f, kSouth = -18.0f, kNorth = 8.0f;
+constexpr float kWest = -3.0f, kEast = 37.0f, kSouth = -28.0f, kNorth = 8.0f;
 
 class SecondPlotTest : public ShippedPlotTest {
 protected:

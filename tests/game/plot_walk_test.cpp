@@ -147,7 +147,7 @@ TEST(FirstPlotDeterminism, TheSameWalkGivesTheSamePathEveryTime) {
 
 }  // namespace
 
-TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkHalfAMetreLonger) {
+TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkOneMetreLonger) {
     // Up the path for two seconds, back to the start, buy one level of speed
     // (+0.25 a second) at the plot's own panel, and the same walk again.
     const engine::Vec3 start = HeroPosition();
@@ -168,12 +168,15 @@ TEST_F(FirstPlotTest, TheSpeedUpgradeBoughtOnThePlotMakesATwoSecondWalkHalfAMetr
     panel->SetActive(true);
     rt.Frames(1);
     Tidyrow::Scripts::Wallet::GameWallet::SetMoney(60);
-    panel->GetComponent<Tidyrow::Scripts::Upgrades::UpgradeMain>()->UpgradePlayerSpeed();
+    auto* shop = panel->GetComponent<Tidyrow::Scripts::Upgrades::UpgradeMain>();
+    ASSERT_FLOAT_EQ(shop->playerAddSpeedPerUpgrade,
+                    0.5f);  // a level is felt: a tenth of the base 5
+    shop->UpgradePlayerSpeed();
     EXPECT_EQ(Tidyrow::Scripts::Wallet::GameWallet::Money(), 0);
     EXPECT_EQ(rt->GetPrefs().GetInt("SPEEDLVL", 0), 1);
     panel->SetActive(false);
     rt.Frames(
         130);  // a first start: the tutorial's flight to the upgrade pad holds the hero for 2 s
     const float after = walkTwoSeconds();
-    EXPECT_NEAR(after - before, 0.25f * 2.0f, 0.05f) << before << " then " << after;
+    EXPECT_NEAR(after - before, 0.5f * 2.0f, 0.05f) << before << " then " << after;
 }

@@ -282,7 +282,7 @@ describe('the page', () => {
     const next = await openGame({ args: ['--scene', '1', '--frames', '3', '--trace', '/trace.jsonl'], context: ctx });
     assert.equal(await runEnd(next.page), 0);
     const trace = await readGameFile(next.page, '/trace.jsonl');
-    assert.match(trace, /"object":"header\/moneyText","text":"5"/);
+    assert.match(trace, /"object":"header\/moneyText","text":"8"/);
     assert.deepEqual([...errors, ...next.errors], []);
     await ctx.close();
   });
