@@ -55,7 +55,9 @@ TEST(Feedback, EachMomentPlaysItsOwnSoundAndTheHapticTheGameGivesIt) {
         EXPECT_EQ(sounds[0]["sound"], c.sound) << name;
         const auto haptics = rt->GetTrace().Of("haptic");
         ASSERT_EQ(haptics.size(), c.haptic ? 1u : 0u) << name;
-        if (c.haptic) EXPECT_EQ(haptics[0]["impact"], c.haptic) << name;
+        if (c.haptic) {
+            EXPECT_EQ(haptics[0]["impact"], c.haptic) << name;
+        }
     }
     for (const auto& line : rt->GetTrace().Of("log"))
         EXPECT_NE(line["level"], "warn") << line.dump();
