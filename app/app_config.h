@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/runtime.h"
 
@@ -20,7 +21,10 @@ struct AppConfig {
     int levels = 1;                 // --levels (with --autoplay)
     bool buyNothing = false;        // --buy-nothing (with --autoplay)
     std::string dumpFile;           // --dump
-    std::string screenshotFile;     // --screenshot (windowed)
+    // --dump-at (headless, with --dump): game times, rising, at which the run also
+    // writes the dump, to FILE's name with ".1", ".2"... before its extension.
+    std::vector<double> dumpAt;
+    std::string screenshotFile;  // --screenshot (windowed)
     // --fixed-step (windowed): each frame is --dt of game time and loads finish
     // in the frame that asks, as headless, so a scripted run repeats its trace.
     bool fixedStep = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "app/autoplay.h"
@@ -21,6 +22,14 @@
 namespace app {
 
 namespace {
+
+// dump.json -> dump.3.json: the file of a run's third --dump-at time.
+std::string NumberedDumpFile(const std::string& file, size_t number) {
+    std::filesystem::path path(file);
+    const std::string extension = path.extension().string();
+    path.replace_extension();
+    return path.string() + "." + std::to_string(number) + extension;
+}
 
 constexpr int kDefaultHeadlessFrames = 600;
 
@@ -117,9 +126,25 @@ int RunHeadless(const AppConfig& given) {
 
     const engine::Time& time = runtime->GetTime();
     int framesRun = 0;
+    // --dump-at: the dump of each time is what a run of `--seconds` that time ends with.
+    size_t dumpsWritten = 0;
+    bool dumpFailed = false;
+    auto dumpDue = [&] {
+        while (dumpsWritten < config.dumpAt.size() &&
+               time.UnscaledElapsed() + kScriptTimeToleranceSeconds >=
+                   config.dumpAt[dumpsWritten]) {
+            ++dumpsWritten;
+            if (!WriteDump(*runtime, NumberedDumpFile(config.dumpFile, dumpsWritten),
+                           config.screenWidth, config.screenHeight, error)) {
+                std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
+                dumpFailed = true;
+            }
+        }
+    };
     auto frame = [&] {
         runtime->Frame(config.dt);
         if (++framesRun == 1) TellFirstFrame();
+        dumpDue();
     };
     const auto loopStart = std::chrono::steady_clock::now();
     if (config.seconds) {
@@ -171,6 +196,7 @@ int RunHeadless(const AppConfig& given) {
         std::fprintf(stderr, "tidyrow: %s\n", error.c_str());
         code = static_cast<int>(ExitCode::OutputFailed);
     }
+    if (dumpFailed) code = static_cast<int>(ExitCode::OutputFailed);
     if (scriptFailed()) code = static_cast<int>(ExitCode::InputScript);
     if (autoplay && !autoplay->AllFinished() && code == static_cast<int>(ExitCode::Ok))
         code = static_cast<int>(ExitCode::Unfinished);

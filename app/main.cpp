@@ -139,9 +139,14 @@ int main(int argc, char** argv) {
         ->needs(autoplayFlag);
     cli.add_option("--trace", traceFile, "Write the trace, one JSON object per line, to FILE")
         ->type_name("FILE");
-    cli.add_option("--dump", config.dumpFile,
-                   "Write the scene tree as JSON to FILE at the end of the run")
-        ->type_name("FILE");
+    auto* dumpOption = cli.add_option("--dump", config.dumpFile,
+                                      "Write the scene tree as JSON to FILE at the end of the run")
+                           ->type_name("FILE");
+    cli.add_option("--dump-at", config.dumpAt,
+                   "Headless, with --dump: also write the dump at each of these game times "
+                   "(seconds, rising), to FILE with .1, .2... before its extension")
+        ->type_name("SECONDS...")
+        ->needs(dumpOption);
     cli.add_flag("--device", config.runtime.device,
                  "Emulate a phone: no keyboard, not a development build");
     // Settings: each one given holds for this run only; the player's saved
@@ -255,6 +260,11 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError("--autoplay",
                                        "plays instead of an input script: give --autoplay or "
                                        "--input, not both");
+        for (size_t i = 0; i < config.dumpAt.size(); ++i)
+            if (!std::isfinite(config.dumpAt[i]) || config.dumpAt[i] < 0.0 ||
+                (i > 0 && config.dumpAt[i] < config.dumpAt[i - 1]))
+                throw CLI::ValidationError("--dump-at",
+                                           "must be finite game times from 0 up, in rising order");
         if (secondsOption->count() && !(std::isfinite(seconds) && seconds > 0.0))
             throw CLI::ValidationError("--seconds",
                                        "must be a finite number of seconds, more than 0");

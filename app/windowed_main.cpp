@@ -101,7 +101,7 @@ public:
     bool Turn();
     // The page was hidden: a browser may close it without another frame, so
     // what lives in memory is saved now, before the tab's last event ends.
-    void Hidden();
+    [[maybe_unused]] void Hidden();  // the browser page calls it
     // After the last turn: the dump, the run's end. Returns the exit code.
     int Close();
 

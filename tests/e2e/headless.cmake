@@ -32,6 +32,15 @@ tidyrow_e2e_test(headless_runs_frames_and_dumps
        plain [[{"activeSelf": false}]]
        Money [[{"name": "Money"}]])
 
+# --dump-at: the run's dumps on the way, each numbered in the order of its time,
+# beside the one at the end (the layout test takes a level's moments this way).
+tidyrow_e2e_test(headless_dumps_at_the_times_asked_on_the_way
+  FILES ${E2E_SMALL_GAME}
+  ARGS --dt 0.1 --frames 7 --dump-at 0 0.25 0.25
+  DUMP . [[{"frame": 7}]]
+  PATHS_PRESENT @WORK@/dump.1.json @WORK@/dump.2.json @WORK@/dump.3.json
+  PATHS_ABSENT @WORK@/dump.4.json)
+
 # Ten frames of 0.11 s (a float a little under 0.11) sum to 1.0999999940 s:
 # that is 1.1 seconds, not a frame short.
 tidyrow_e2e_test(headless_seconds_count_game_time
@@ -173,6 +182,8 @@ e2e_bad_option(nan_seconds "--seconds: must be a finite number of seconds" --sec
 e2e_bad_option(infinite_seconds "--seconds: must be a finite number of seconds" --seconds inf)
 e2e_bad_option(negative_seconds "--seconds: must be a finite number of seconds" --seconds -2)
 e2e_bad_option(negative_frames "--frames" --frames -1)
+e2e_bad_option(falling_dump_times "--dump-at: must be finite game times from 0 up, in rising order"
+               --dump-at 2 1)
 e2e_bad_option(unknown_option "--fast" --fast)
 e2e_bad_option(screenshot_headless "excludes --screenshot" --screenshot shot.png)
 

@@ -358,37 +358,8 @@ int main(int argc, char** argv) {
         const std::string level = fs::path(file).stem().string();
         const fs::path data = fs::path(work) / (level + "-data");
         const fs::path trace = fs::path(work) / (level + ".jsonl");
-        // Each look: what to call it and how to get there.
-        std::vector<std::pair<std::string, std::vector<std::string>>> looks{
-            {"", {"--frames", "1"}}};
-        if (index > 0) {
-            fs::remove_all(data);
-            auto args = common;
-            args.insert(args.end(), {"--scene", std::to_string(index), "--autoplay", "--data-dir",
-                                     data.string(), "--trace", trace.string()});
-            if (const int code = Run(args); code != 0) {
-                problems.push_back(level + ": the autoplay did not finish it (exit code " +
-                                   std::to_string(code) + ")");
-                continue;
-            }
-            looks.clear();
-            for (const double t : Moments(ReadLines(trace)))
-                looks.push_back(
-                    {"", {"--autoplay", "--seconds", std::to_string(std::max(t, 0.02))}});
-            // The settings panel, which the autoplay never opens (the game stands
-            // still while it is open, so the frames count).
-            looks.push_back({"with the settings open",
-                             {"--input", settingsScript.string(), "--frames", "120"}});
-        }
-        for (const auto& [label, how] : looks) {
-            const fs::path dumpFile = fs::path(work) / "dump.json";
-            fs::remove(dumpFile);
-            fs::remove_all(data);
-            auto args = common;
-            args.insert(args.end(), {"--scene", std::to_string(index), "--data-dir", data.string(),
-                                     "--dump", dumpFile.string()});
-            args.insert(args.end(), how.begin(), how.end());
-            Run(args);  // 6 when the level is not over yet: the dump is what counts
+        // Looks a dump of that file, taken at the moment it tells.
+        auto look = [&](const fs::path& dumpFile, const std::string& label) {
             std::ifstream in(dumpFile);
             const Json dump = Json::parse(in, nullptr, false);
             std::ostringstream where;
@@ -397,13 +368,58 @@ int main(int argc, char** argv) {
                   << (label.empty() ? "" : " " + label) << " on " << screen;
             if (dump.is_discarded()) {
                 problems.push_back(where.str() + ": no dump was written");
-                continue;
+                return;
             }
             Check check{where.str(), static_cast<float>(width), static_cast<float>(height), {}};
             check.Dump(dump);
             ++taken;
             for (const std::string& p : check.problems) problems.push_back(p);
+        };
+        // One run of the level and its dump at the end, after `how`.
+        auto run = [&](const std::vector<std::string>& how, const std::string& label) {
+            const fs::path dumpFile = fs::path(work) / "dump.json";
+            fs::remove(dumpFile);
+            fs::remove_all(data);
+            auto args = common;
+            args.insert(args.end(), {"--scene", std::to_string(index), "--data-dir", data.string(),
+                                     "--dump", dumpFile.string()});
+            args.insert(args.end(), how.begin(), how.end());
+            Run(args);  // 6 when the level is not over yet: the dump is what counts
+            look(dumpFile, label);
+        };
+        if (index == 0) {
+            run({"--frames", "1"}, "");
+            continue;
         }
+        fs::remove_all(data);
+        auto args = common;
+        args.insert(args.end(), {"--scene", std::to_string(index), "--autoplay", "--data-dir",
+                                 data.string(), "--trace", trace.string()});
+        if (const int code = Run(args); code != 0) {
+            problems.push_back(level + ": the autoplay did not finish it (exit code " +
+                               std::to_string(code) + ")");
+            continue;
+        }
+        // The same play again (it is deterministic), dumped at each moment on the way.
+        std::vector<std::string> how{"--autoplay", "--dump-at"};
+        std::vector<double> moments;
+        for (const double t : Moments(ReadLines(trace))) moments.push_back(std::max(t, 0.02));
+        std::sort(moments.begin(), moments.end());
+        for (const double t : moments) how.push_back(std::to_string(t));
+        const fs::path dumpFile = fs::path(work) / "dump.json";
+        for (size_t i = 1; i <= moments.size(); ++i)
+            fs::remove(fs::path(work) / ("dump." + std::to_string(i) + ".json"));
+        fs::remove_all(data);
+        auto play = common;
+        play.insert(play.end(), {"--scene", std::to_string(index), "--data-dir", data.string(),
+                                 "--dump", dumpFile.string()});
+        play.insert(play.end(), how.begin(), how.end());
+        Run(play);
+        for (size_t i = 1; i <= moments.size(); ++i)
+            look(fs::path(work) / ("dump." + std::to_string(i) + ".json"), "");
+        // The settings panel, which the autoplay never opens (the game stands
+        // still while it is open, so the frames count).
+        run({"--input", settingsScript.string(), "--frames", "120"}, "with the settings open");
     }
     // A fault that stays on screen is told once, at its first moment.
     std::set<std::string> told;
