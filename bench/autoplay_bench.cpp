@@ -4,12 +4,13 @@
 // `wall_s_per_game_minute` reports it (frames of 1/60 s, the game's and the
 // autoplay's work together; start-up is not counted).
 //
-// Every frame of a level is free of heap allocations, save its load: the frame
-// that switches to it and its first frame (its objects' before-first-frame
-// steps, which build its panels). `first_frame_allocs` counts the level's own
+// Every frame of a level is free of heap allocations, save its load: the frames
+// from the one that asks for it (its load job and path) to the one that switches
+// to it, and its first frame (its objects' before-first-frame steps, which build
+// its panels). `first_frame_allocs` counts the level's own
 // first frame (it is booted into, its load is not a frame), `switch_allocs`
-// the frame at its end that switches to the next scene and that scene's first
-// frame. `allocating_frames` and `frame_allocs` count every other frame that
+// the frames at its end that ask for and switch to the next scene and that
+// scene's first frame. `allocating_frames` and `frame_allocs` count every other frame that
 // allocated, and its allocations; `autoplay_allocs` what the autoplay's own
 // steps allocate after its first (which takes the level in). When any of those
 // three is not 0 the benchmark's label names the first such frame and the
@@ -30,6 +31,7 @@
 #include "bench/support/bench_folder.h"
 #include "bench/support/steady_state.h"
 #include "engine/core/problem.h"
+#include "engine/core/scene.h"
 #include "engine/runtime/runtime.h"
 #include "engine/scene/scene_manager.h"
 
@@ -73,7 +75,7 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        const engine::Scene* scene = &runtime->ActiveScene();
+        uint64_t scene = runtime->ActiveScene().Serial();
         bool sceneIsNew = true;  // the booted level's load is in Boot; its first frame is next
         for (; !autoplay.Done(); ++frame) {
             uint64_t allocations = 0;
@@ -84,10 +86,12 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
             } else {
                 allocations = bench::CountAllocations([&] { runtime->Frame(config.dt); });
             }
-            const bool switched = &runtime->ActiveScene() != scene;
+            const bool switched = runtime->ActiveScene().Serial() != scene;
+            // From the frame that asks for the next scene to the one that switches to it.
+            const bool changing = runtime->Scenes().SwitchPending();
             if (frame == 0) {
                 total.firstFrame += allocations;
-            } else if (sceneIsNew || switched) {
+            } else if (sceneIsNew || switched || changing) {
                 total.switches += allocations;
             } else if (allocations != 0) {
                 total.frames += allocations;
@@ -95,7 +99,7 @@ void BM_AutoplayLevel(benchmark::State& state, int buildIndex) {
                 if (total.firstAllocatingFrame < 0) total.firstAllocatingFrame = frame;
             }
             sceneIsNew = switched;
-            scene = &runtime->ActiveScene();
+            scene = runtime->ActiveScene().Serial();
         }
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

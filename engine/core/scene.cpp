@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <functional>
 
@@ -8,8 +9,15 @@
 
 namespace engine {
 
+namespace {
+std::atomic<uint64_t> g_scenesMade{0};
+}  // namespace
+
 Scene::Scene(Services& services, std::string name, int buildIndex)
-    : _services(&services), _name(std::move(name)), _buildIndex(buildIndex) {}
+    : _services(&services),
+      _name(std::move(name)),
+      _buildIndex(buildIndex),
+      _serial(++g_scenesMade) {}
 
 Scene::~Scene() {
     if (!_objects.empty()) Unload();

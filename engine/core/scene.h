@@ -3,6 +3,7 @@
 // activates its objects in file order; unloading deactivates and destroys them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ public:
     const std::string& Name() const { return _name; }
     // Index in the build list; -1 for scenes made in code or the kept-alive scene.
     int BuildIndex() const { return _buildIndex; }
+    // Tells the scenes of a run apart: a new scene may take a freed one's address.
+    uint64_t Serial() const { return _serial; }
     SceneSettings& Settings() { return _settings; }
     const SceneSettings& Settings() const { return _settings; }
 
@@ -84,6 +87,7 @@ private:
     Services* _services;
     std::string _name;
     int _buildIndex;
+    uint64_t _serial;
     SceneSettings _settings;
     std::vector<std::unique_ptr<SceneObject>> _objects;
     std::vector<SceneObject*> _roots;

@@ -67,6 +67,14 @@ void Reserve(std::size_t size, std::size_t count) {
 void ReserveForJoin() {
     Reserve(Requested(sizeof(btDbvtProxy)), 1);
     Reserve(Requested(sizeof(btDbvtNode)), 2);
+    // The broadphase's rebalancing takes a list of all its leaves for a moment,
+    // of a size that grows with the level: one block of every kept size, once,
+    // so no plot's rebalancing during play reaches the system heap.
+    static const bool everySize = [] {
+        for (std::size_t step = 1; step < kKeptSizes; ++step) Reserve(step * kStep, 1);
+        return true;
+    }();
+    (void)everySize;
 }
 
 }  // namespace engine::physics_blocks

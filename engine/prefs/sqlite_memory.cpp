@@ -25,7 +25,7 @@ constexpr Tier kTiers[] = {{1024, 16}, {8 * 1024, 256}, {kLargest, 4 * 1024}};
 constexpr std::size_t kClasses = 1024 / 16 + (8 * 1024 - 1024) / 256 + (kLargest - 8 * 1024) / 4096;
 
 // Made ahead at install (about 220 KiB in all).
-constexpr std::size_t kSmallBlocksAhead = 2;
+constexpr std::size_t kSmallBlocksAhead = 4;
 constexpr std::size_t kPagesAhead = 12;
 constexpr std::size_t kPageBytes = 4096;  // the files' page size (SQLite's default)
 

@@ -555,6 +555,10 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(int buildIndex) {
     return job;
 }
 
+bool SceneManager::SwitchPending() const {
+    return _impl->current != nullptr;
+}
+
 void SceneManager::PrepareAhead(int buildIndex) {
     Impl& m = *_impl;
     Problems problems;

@@ -77,6 +77,9 @@ public:
     // scene at the end of the first frame after it is ready. A later load
     // request supersedes it (it then reports failure).
     std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
+    // True from a LoadSceneAsync until its scene has replaced the active one or
+    // the load failed: the frames of a scene change.
+    bool SwitchPending() const;
     // Loads now (start-up, tools and tests; never from inside a frame). False
     // with problems, and nothing changed, on failure.
     bool LoadSceneNow(int buildIndex, Problems& problems);

@@ -7,6 +7,7 @@
 #include "engine/core/event.h"
 #include "engine/core/fields.h"
 #include "engine/core/routine.h"
+#include "game/environment/switch_on_room.h"
 
 namespace engine {
 class SceneObject;
@@ -42,17 +43,10 @@ private:
     void ActivateEnv(bool active, const std::vector<engine::SceneObject*>& gameObjects);
     engine::Routine HideLaterStages();
     void PrepareStage(int stage, const std::vector<engine::SceneObject*>& gameObjects);
-    void KeepRoom(int stage, bool keep);
 
     int _currentEnvIndex = 0;
-    // The parts of the second and third stages' scenery, counted at load: room
-    // is kept for them in the live lists until their stage switches them on.
-    struct Room {
-        std::ptrdiff_t colliders = 0, behaviours = 0, animators = 0, meshRenderers = 0,
-                       lineRenderers = 0, particleBursts = 0, lights = 0;
-        bool kept = false;
-    };
-    Room _room[2];
+    // Room for switching the second and third stages' scenery on, kept from load.
+    SwitchOnRoom _room[2];
     engine::Subscription _onEnvironmentActivate;
 };
 

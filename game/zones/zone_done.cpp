@@ -12,6 +12,14 @@ namespace Tidyrow::Scripts::Environment {
 
 TIDYROW_COMPONENT(ZoneDone);
 
+void ZoneDone::Awake() {
+    if (toActivate) _rewardRoom.Prepare(GetRuntime(), {toActivate});
+}
+
+void ZoneDone::OnDestroy() {
+    _rewardRoom.Release(GetRuntime());
+}
+
 void ZoneDone::OnEnable() {
     StopRoutine(_checkRoutine);
     _checkRoutine = StartRoutine(CheckIfGroupFilled());
@@ -40,6 +48,7 @@ void ZoneDone::Finish() {
         engine::Transform& shown = toActivate->GetTransform();
         const engine::Vec3 scale = shown.LocalScale();
         shown.SetLocalScale(engine::Vec3(0.0f));
+        _rewardRoom.Release(GetRuntime());
         toActivate->SetActive(true);
         GetRuntime().GetTweens().Scale(shown, scale, animationTime).SetEase(easeType);
     }

@@ -6,6 +6,7 @@
 #include "engine/tween/ease.h"
 #include "game/checked_fields.h"
 #include "game/collectables/collectable_types.h"
+#include "game/environment/switch_on_room.h"
 
 namespace Tidyrow::Scripts::Inventory {
 class Inventory;
@@ -49,13 +50,17 @@ public:
     }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
 private:
     engine::Routine CheckIfGroupFilled();
     void Finish();
 
     engine::RoutineHandle _checkRoutine;
+    // Room for switching the reward on, made at load so the zone's end allocates nothing.
+    SwitchOnRoom _rewardRoom;
 };
 
 }  // namespace Tidyrow::Scripts::Environment
