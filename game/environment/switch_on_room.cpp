@@ -34,8 +34,10 @@ void SwitchOnRoom::Prepare(engine::Runtime& runtime,
                            const std::vector<engine::SceneObject*>& objects) {
     Keep(runtime, false);
     const auto colliders = Under<engine::Collider>(objects);
-    for (engine::Collider* collider : colliders) runtime.Get<engine::PhysicsWorld>().Prepare(*collider);
-    for (PlaceHolder* placeHolder : Under<PlaceHolder>(objects)) placeHolder->MakeRoomForDeliveries();
+    for (engine::Collider* collider : colliders)
+        runtime.Get<engine::PhysicsWorld>().Prepare(*collider);
+    for (PlaceHolder* placeHolder : Under<PlaceHolder>(objects))
+        placeHolder->MakeRoomForDeliveries();
     _colliders = std::ssize(colliders);
     _behaviours = std::ssize(Under<engine::Behaviour>(objects));
     _animators = std::ssize(Under<engine::Animator>(objects));
